@@ -1,0 +1,35 @@
+#include "platform/Platform.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kelvara::platform {
+
+namespace {
+std::atomic<Platform*> g_current{nullptr};
+}
+
+Platform& Platform::current() {
+    Platform* p = g_current.load();
+    if (!p) {
+        std::fprintf(stderr, "[Platform] no platform installed\n");
+        std::abort();
+    }
+    return *p;
+}
+
+void Platform::setCurrent(Platform* platform) { g_current.store(platform); }
+
+const char* systemEventName(SystemEvent event) {
+    switch (event) {
+        case SystemEvent::PowerSourceChanged: return "powerSourceChanged";
+        case SystemEvent::WillSleep: return "willSleep";
+        case SystemEvent::DidWake: return "didWake";
+        case SystemEvent::LidClosed: return "lidClosed";
+        case SystemEvent::LidOpened: return "lidOpened";
+    }
+    return "unknown";
+}
+
+}  // namespace kelvara::platform

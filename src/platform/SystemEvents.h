@@ -1,0 +1,27 @@
+#pragma once
+// Notifications the system sends about power: power-source changes, sleep
+// and wake, the lid. Each observer runs on the executor it names.
+#include <functional>
+
+#include "base/Executor.h"
+#include "base/Signal.h"
+
+namespace kelvara::platform {
+
+enum class SystemEvent {
+    PowerSourceChanged,
+    WillSleep,
+    DidWake,
+    LidClosed,
+    LidOpened,
+};
+
+const char* systemEventName(SystemEvent event);
+
+class SystemEvents {
+public:
+    virtual ~SystemEvents() = default;
+    [[nodiscard]] virtual Subscription observe(Executor& deliverOn, std::function<void(SystemEvent)> fn) = 0;
+};
+
+}  // namespace kelvara::platform
