@@ -1,0 +1,118 @@
+#pragma once
+// The simulated Mac: SMC key table and driver, battery and adapter physics,
+// the registry entries derived from them, sysctl values, sleep, wake, lid
+// and the power notifications. Thread-safe: the daemon serves several
+// clients at once. Observers are called on the thread that caused the
+// event, after the machine's lock is released.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Clock.h"
+#include "base/Signal.h"
+#include "platform/IOKit.h"
+#include "platform/PropertyValue.h"
+#include "platform/SystemEvents.h"
+#include "sim/BatteryPhysics.h"
+#include "sim/MachineProfile.h"
+#include "sim/MachineStatus.h"
+#include "sim/SmcKeyTable.h"
+
+namespace kelvara::sim {
+
+class Machine {
+public:
+    struct Options {
+        bool hasBattery = true;
+        double hardwarePercent = 70;   // the battery's level at start
+        bool adapterConnected = true;
+    };
+
+    Machine();
+    explicit Machine(MachineProfile profile);
+    Machine(MachineProfile profile, Options options);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const MachineProfile& profile() const { return profile_; }
+    bool hasBattery() const { return hasBattery_; }
+
+    // sysctl by name: "hw.machine", "hw.model", "kern.osproductversion"
+    // (strings), "hw.optional.arm64" (1 on Apple silicon, absent on Intel).
+    std::optional<std::string> sysctlString(const std::string& name) const;
+    std::optional<std::int64_t> sysctlInt(const std::string& name) const;
+
+    // The AppleSMC user client's structure method. Selector 2 with 80-byte
+    // blocks, else kIOReturnBadArgument; writes from an unprivileged caller
+    // get kIOReturnNotPrivileged. The SMC's own answer is the result byte.
+    platform::kern_return_t smcCall(bool privileged, std::uint32_t selector, const void* input,
+                                    std::size_t inputSize, void* output, std::size_t* outputSize);
+
+    // The key table, for tests and the daemon's tools.
+    std::optional<SmcKey> smcKey(const std::string& key) const;
+    void setSmcKey(const std::string& key, SmcKey value);
+    // False when the key is absent. Control keys take effect at once.
+    bool setSmcBytes(const std::string& key, std::vector<std::uint8_t> bytes);
+    void removeSmcKey(const std::string& key);
+    std::vector<std::string> smcKeyNames() const;
+
+    // Properties of every registry entry of the class: "AppleSmartBattery"
+    // (none without a battery) and "AppleSMC".
+    std::vector<platform::PropertyDict> registryEntries(const std::string& serviceClass) const;
+
+    // Driving the machine. Each may announce a power-source change.
+    void setAdapterConnected(bool connected);
+    void setAdapterWatts(double watts);
+    void setHardwarePercent(double percent);  // also snaps the macOS percentage
+    void setTemperature(double celsius);
+    void setAmbientTemperature(double celsius);
+    void setSystemLoad(double watts);
+    void setCycleCount(int cycles);
+    void setCapacities(double designMah, double fullChargeMah);
+    void sleep();   // will-sleep, then sleeping
+    void wake();    // did-wake
+    void closeLid();
+    void openLid();
+
+    // Advances the physics by simulated time and derives the SMC telemetry
+    // keys and the registry from the new state.
+    void step(Duration simulated);
+
+    MachineStatus status() const;
+    BatteryState batteryState() const;
+    PowerInputs powerInputs() const;
+
+    // Thread-safe; the subscription may be dropped from any thread, also
+    // after the machine is gone.
+    [[nodiscard]] Subscription observe(std::function<void(platform::SystemEvent)> fn);
+
+private:
+    struct Observers;
+    using Events = std::vector<platform::SystemEvent>;
+
+    void stepLocked(double dtSeconds, Events& events);
+    void deriveLocked();
+    void readControlKeysLocked();
+    void emit(const Events& events);
+    std::uint8_t handleBlockLocked(bool privileged, const std::uint8_t* in, std::uint8_t* out,
+                                   platform::kern_return_t& kr, Events& events);
+    platform::PropertyDict batteryPropertiesLocked() const;
+
+    MachineProfile profile_;
+    bool hasBattery_;
+    mutable std::mutex mutex_;
+    SmcKeyTable keys_;
+    BatteryState battery_;
+    PowerInputs inputs_;
+    int magSafeMode_ = 0;
+    std::shared_ptr<Observers> observers_;
+};
+
+}  // namespace kelvara::sim

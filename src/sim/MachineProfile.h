@@ -1,0 +1,38 @@
+#pragma once
+// What kind of Mac the simulation is: architecture, model, macOS version and
+// the battery it left the factory with. Tests pick a preset per case.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvara::sim {
+
+struct BatterySpec {
+    int designCapacityMah = 4400;
+    int fullChargeCapacityMah = 4180;
+    int cycleCount = 120;
+    double adapterWatts = 70;
+    std::string deviceName = "bq40z651";
+    std::string serial = "F5D1234567ABCDEF";
+};
+
+struct MachineProfile {
+    std::string name;          // preset name: "apple-silicon-15", "apple-silicon-26.4", "intel"
+    std::string architecture;  // hw.machine: "arm64" or "x86_64"
+    std::string model;         // hw.model
+    std::string osVersion;     // kern.osproductversion
+    BatterySpec battery;
+
+    bool isAppleSilicon() const { return architecture == "arm64"; }
+
+    // Apple silicon on macOS 15: the default machine.
+    static MachineProfile appleSiliconSequoia();
+    // Apple silicon on macOS 26.4.
+    static MachineProfile appleSiliconTahoe();
+    static MachineProfile intel();
+
+    static std::optional<MachineProfile> byName(const std::string& name);
+    static std::vector<std::string> presetNames();
+};
+
+}  // namespace kelvara::sim

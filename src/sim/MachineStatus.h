@@ -1,0 +1,44 @@
+#pragma once
+// A snapshot of the simulated Mac for `kelvara-sim status` (also as JSON).
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace kelvara::sim {
+
+struct MachineStatus {
+    std::string profile;             // preset name
+    std::string architecture;
+    std::string model;
+    std::string osVersion;
+    bool hasBattery = true;
+    double levelMah = 0;
+    double fullChargeCapacityMah = 0;
+    double designCapacityMah = 0;
+    double hardwarePercent = 0;
+    int macPercent = 0;
+    bool charging = false;
+    bool fullyCharged = false;
+    double amperageMa = 0;
+    double voltage = 0;
+    double temperatureC = 0;
+    int cycleCount = 0;
+    double healthPercent = 0;
+    bool adapterConnected = false;
+    double adapterWatts = 0;
+    double systemLoadWatts = 0;
+    bool chargeInhibited = false;
+    bool dischargeForced = false;
+    int magSafeMode = 0;              // 0 normal, 1 off, 2 on
+    std::string magSafeLight;         // "none", "off", "amber", "green"
+    bool sleeping = false;
+    bool lidClosed = false;
+
+    nlohmann::json toJson() const;
+    static std::optional<MachineStatus> fromJson(const nlohmann::json& j);
+    // Lines for a person reading the terminal.
+    std::string toText() const;
+};
+
+}  // namespace kelvara::sim
