@@ -1,0 +1,279 @@
+#include "platform/sim/PlistUserDefaults.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <unistd.h>
+
+#include "base/Log.h"
+#include "platform/SimulationRoot.h"
+
+namespace kelvara::platform::sim {
+
+namespace {
+
+constexpr const char* kLog = "UserDefaults";
+
+struct PlistDeleter {
+    void operator()(void* p) const {
+        if (p) plist_free(p);
+    }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// Node kinds that user defaults do not hold (keys, UIDs) give nothing.
+std::optional<PropertyValue> decode(plist_t node) {
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return PropertyValue::boolean(b != 0);
+        }
+        case PLIST_UINT: {
+            // Signed values are stored in two's complement.
+            uint64_t u = 0;
+            plist_get_uint_val(node, &u);
+            return PropertyValue::integer(static_cast<std::int64_t>(u));
+        }
+        case PLIST_REAL: {
+            double d = 0;
+            plist_get_real_val(node, &d);
+            return PropertyValue::real(d);
+        }
+        case PLIST_STRING: {
+            char* s = nullptr;
+            plist_get_string_val(node, &s);
+            std::string text = s ? s : "";
+            std::free(s);
+            return PropertyValue::string(std::move(text));
+        }
+        case PLIST_DATA: {
+            char* bytes = nullptr;
+            uint64_t length = 0;
+            plist_get_data_val(node, &bytes, &length);
+            PropertyData data(bytes, bytes + length);
+            std::free(bytes);
+            return PropertyValue::data(std::move(data));
+        }
+        case PLIST_DATE: {
+            int32_t sec = 0;
+            int32_t usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return PropertyValue::date(fromSecondsSinceReferenceDate(sec + usec / 1e6));
+        }
+        case PLIST_ARRAY: {
+            PropertyArray items;
+            uint32_t n = plist_array_get_size(node);
+            for (uint32_t i = 0; i < n; ++i) {
+                if (auto v = decode(plist_array_get_item(node, i))) items.push_back(std::move(*v));
+            }
+            return PropertyValue::array(std::move(items));
+        }
+        case PLIST_DICT: {
+            PropertyDict entries;
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            for (;;) {
+                char* key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, it, &key, &value);
+                if (!key) break;
+                std::string name = key;
+                std::free(key);
+                if (auto v = decode(value)) entries.emplace(std::move(name), std::move(*v));
+            }
+            std::free(it);
+            return PropertyValue::dict(std::move(entries));
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+plist_t encode(const PropertyValue& value) {
+    switch (value.kind()) {
+        case PropertyValue::Kind::Boolean: return plist_new_bool(*value.asBoolean() ? 1 : 0);
+        case PropertyValue::Kind::Integer: return plist_new_uint(static_cast<uint64_t>(*value.asInteger()));
+        case PropertyValue::Kind::Real: return plist_new_real(*value.asReal());
+        case PropertyValue::Kind::String: return plist_new_string(value.asString()->c_str());
+        case PropertyValue::Kind::Data: {
+            const auto& d = *value.asData();
+            return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
+        }
+        case PropertyValue::Kind::Date: {
+            double s = secondsSinceReferenceDate(*value.asDate());
+            double whole = std::floor(s);
+            auto usec = static_cast<int32_t>(std::lround((s - whole) * 1e6));
+            auto sec = static_cast<int32_t>(whole);
+            if (usec >= 1000000) {
+                ++sec;
+                usec -= 1000000;
+            }
+            return plist_new_date(sec, usec);
+        }
+        case PropertyValue::Kind::Array: {
+            plist_t a = plist_new_array();
+            for (const auto& item : *value.asArray()) plist_array_append_item(a, encode(item));
+            return a;
+        }
+        case PropertyValue::Kind::Dict: {
+            plist_t d = plist_new_dict();
+            for (const auto& [k, v] : *value.asDict()) plist_dict_set_item(d, k.c_str(), encode(v));
+            return d;
+        }
+    }
+    return plist_new_dict();
+}
+
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+PlistUserDefaults::PlistUserDefaults(std::string domain, std::filesystem::path file)
+    : domain_(std::move(domain)), file_(std::move(file)) {
+    load();
+}
+
+std::filesystem::path PlistUserDefaults::fileForDomain(const std::string& domain) {
+    if (!isPlainName(domain)) return {};
+    return SimulationRoot::map("~/Library/Preferences/" + domain + ".plist");
+}
+
+void PlistUserDefaults::load() {
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return;
+
+    std::ifstream in(file_, std::ios::binary);
+    std::string bytes;
+    bool readOk = false;
+    if (in) {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        readOk = !in.bad();
+    }
+    plist_t raw = nullptr;
+    if (readOk && !bytes.empty() && bytes.size() <= UINT32_MAX) {
+        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+    }
+    PlistPtr root(raw);
+    if (root && plist_get_node_type(root.get()) == PLIST_DICT) {
+        if (auto dict = decode(root.get()); dict && dict->asDict()) {
+            values_ = *dict->asDict();
+            return;
+        }
+    }
+    damagedFileOnDisk_ = true;
+    Log::writef(kLog, "偏好设置文件无法读取，使用默认值：%s", file_.c_str());
+}
+
+std::optional<PropertyValue> PlistUserDefaults::object(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void PlistUserDefaults::set(const std::string& key, PropertyValue value) {
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+    dirty_ = true;
+    writeLocked();
+}
+
+void PlistUserDefaults::remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (values_.erase(key) == 0 && !dirty_) return;
+    dirty_ = true;
+    writeLocked();
+}
+
+PropertyDict PlistUserDefaults::dictionaryRepresentation() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
+bool PlistUserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    return !dirty_ || writeLocked();
+}
+
+bool PlistUserDefaults::moveDamagedFileAsideLocked() {
+    std::error_code ec;
+    std::filesystem::path aside = file_;
+    aside += ".corrupt";
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
+        aside = file_;
+        aside += ".corrupt." + std::to_string(n);
+    }
+    std::filesystem::rename(file_, aside, ec);
+    if (ec && std::filesystem::exists(file_)) {
+        Log::writef(kLog, "无法保留损坏的偏好设置文件 %s：%s", file_.c_str(), ec.message().c_str());
+        return false;
+    }
+    if (!ec) Log::writef(kLog, "损坏的偏好设置文件已另存为 %s", aside.c_str());
+    damagedFileOnDisk_ = false;
+    return true;
+}
+
+bool PlistUserDefaults::writeLocked() {
+    if (file_.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    // What the user had stays on disk until it is safely aside.
+    if (damagedFileOnDisk_ && !moveDamagedFileAsideLocked()) return false;
+
+    PlistPtr root(encode(PropertyValue::dict(values_)));
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root.get(), &bytes, &length);
+    if (!bytes) {
+        Log::writef(kLog, "偏好设置无法编码：%s", domain_.c_str());
+        return false;
+    }
+    std::filesystem::path temp = file_;
+    temp += ".tmp." + std::to_string(::getpid());
+    bool ok = false;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(bytes, length);
+            out.flush();
+            ok = static_cast<bool>(out);
+        }
+    }
+    plist_to_bin_free(bytes);
+    if (ok) {
+        std::filesystem::rename(temp, file_, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        Log::writef(kLog, "偏好设置写入失败：%s", file_.c_str());
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+PlistUserDefaultsProvider::PlistUserDefaultsProvider(std::string applicationDomain)
+    : applicationDomain_(std::move(applicationDomain)) {}
+
+std::shared_ptr<UserDefaults> PlistUserDefaultsProvider::standard() { return suite(applicationDomain_); }
+
+std::shared_ptr<UserDefaults> PlistUserDefaultsProvider::suite(const std::string& name) {
+    auto file = PlistUserDefaults::fileForDomain(name);
+    if (file.empty()) return nullptr;
+    std::lock_guard lock(mutex_);
+    if (auto existing = open_[file].lock()) return existing;
+    auto opened = std::make_shared<PlistUserDefaults>(name, file);
+    open_[file] = opened;
+    return opened;
+}
+
+}  // namespace kelvara::platform::sim

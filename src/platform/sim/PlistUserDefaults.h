@@ -1,0 +1,63 @@
+#pragma once
+// User defaults on the simulated Mac: one binary property list per domain at
+// ~/Library/Preferences/<domain>.plist under the simulation root, read once
+// when opened and rewritten (temp file + rename) on every change.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/UserDefaults.h"
+
+namespace kelvara::platform::sim {
+
+class PlistUserDefaults final : public UserDefaults {
+public:
+    // Reads the file now. A missing file is an empty domain; an unreadable
+    // one is logged, treated as empty and moved aside (never overwritten)
+    // before the domain is first written.
+    PlistUserDefaults(std::string domain, std::filesystem::path file);
+
+    // Where a domain lives under the current simulation root; empty for a
+    // name that is not a plain file name.
+    static std::filesystem::path fileForDomain(const std::string& domain);
+
+    std::optional<PropertyValue> object(const std::string& key) const override;
+    void set(const std::string& key, PropertyValue value) override;
+    void remove(const std::string& key) override;
+    PropertyDict dictionaryRepresentation() const override;
+    bool synchronize() override;
+
+    const std::string& domain() const { return domain_; }
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    void load();
+    bool writeLocked();
+    bool moveDamagedFileAsideLocked();
+
+    const std::string domain_;
+    const std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    PropertyDict values_;
+    bool damagedFileOnDisk_ = false;
+    bool dirty_ = false;
+};
+
+// Hands out one object per domain file, so every holder of a domain in this
+// process shares its values.
+class PlistUserDefaultsProvider final : public UserDefaults::Provider {
+public:
+    explicit PlistUserDefaultsProvider(std::string applicationDomain);
+
+    std::shared_ptr<UserDefaults> standard() override;
+    std::shared_ptr<UserDefaults> suite(const std::string& name) override;
+
+private:
+    const std::string applicationDomain_;
+    std::mutex mutex_;
+    std::map<std::filesystem::path, std::weak_ptr<PlistUserDefaults>> open_;
+};
+
+}  // namespace kelvara::platform::sim
