@@ -22,6 +22,7 @@ struct BatteryState {
     double nominalCapacityMah = 4250;
     double levelMah = 3000;
     int macPercent = 72;             // what macOS shows, smoothed
+    double macPercentCredit = 0;     // simulated seconds toward the next point
     double voltage = 12.2;           // V
     double amperageMa = 0;           // positive while charging
     double temperatureC = 30;
@@ -43,7 +44,13 @@ class BatteryPhysics {
 public:
     static constexpr int kCells = 3;
     static constexpr double kAdapterVoltage = 20.0;
-    static constexpr double kAdapterEfficiency = 0.92;
+    static constexpr double kPackResistanceOhm = 0.15;
+    static constexpr double kMaxChargeRateC = 0.7;     // of the full-charge capacity per hour
+    static constexpr double kTaperFloor = 0.03;         // of the top rate, in the last percent
+    static constexpr double kSleepLoadWatts = 0.4;
+    static constexpr double kBacklightWatts = 2.5;
+    static constexpr double kThermalTimeConstant = 600;  // seconds
+    static constexpr double kLongestSubstep = 10;        // seconds
     static constexpr double kTaperStartFraction = 0.8;
     // Seconds per point the macOS percentage may move toward the hardware's.
     static constexpr double kMacPercentSecondsPerPoint = 20.0;
@@ -53,7 +60,9 @@ public:
     static void step(BatteryState& state, const PowerInputs& in, double dtSeconds);
 
     // The battery's open-circuit voltage at a state of charge 0..1.
-    static double openCircuitVoltage(double stateOfCharge);
+    static double openCircuitVoltage(double stateOfCharge);  // of the pack
+    // What the system draws for these inputs.
+    static double effectiveLoadWatts(const PowerInputs& in);
     // The highest charge current the charger allows at this state of charge.
     static double maxChargeCurrentMa(const BatteryState& state);
     // The percentage macOS would settle on for this hardware level.

@@ -95,15 +95,20 @@ public:
 
 private:
     struct Observers;
+    struct PowerSignature;
     using Events = std::vector<platform::SystemEvent>;
 
+    PowerSignature signatureLocked() const;
     void stepLocked(double dtSeconds, Events& events);
     void deriveLocked();
     void readControlKeysLocked();
+    void applyControlChangeLocked(Events& events);
+    void handleBlockLocked(const std::uint8_t* in, std::uint8_t* out, Events& events);
+    // Runs change under the lock, recomputes the flows and announces what changed.
+    void mutate(const std::function<void()>& change);
     void emit(const Events& events);
-    std::uint8_t handleBlockLocked(bool privileged, const std::uint8_t* in, std::uint8_t* out,
-                                   platform::kern_return_t& kr, Events& events);
     platform::PropertyDict batteryPropertiesLocked() const;
+    std::string magSafeLightLocked() const;
 
     MachineProfile profile_;
     bool hasBattery_;
