@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "base/ManualExecutor.h"
+#include "sim/Machine.h"
+#include "sim/MachineDriver.h"
+#include "sim/SmcTestBlock.h"
+
+using namespace kelvara;
+using namespace kelvara::sim;
+using namespace kelvara::sim::testing;
+
+namespace {
+
+struct Rig {
+    explicit Rig(double percent = 50, MachineProfile profile = MachineProfile::appleSiliconSequoia())
+        : machine(std::move(profile), Machine::Options{true, percent, true}), driver(machine, ex) {
+        driver.start();
+    }
+    void write(const char* key, std::uint8_t v) {
+        ASSERT_EQ(call(machine, request(key, 6, 1, {v})).result(), 0) << key;
+    }
+    ManualExecutor ex;
+    Machine machine;
+    MachineDriver driver;
+};
+
+}  // namespace
+
+TEST(MachinePhysics, ChargesAtTheChargersRateBelowTheTaper) {
+    Rig rig(50);
+    auto before = rig.machine.batteryState();
+    // Current-limited: 0.7 C of the full-charge capacity.
+    double expectedMa = 0.7 * before.fullChargeCapacityMah;
+    EXPECT_NEAR(before.amperageMa, expectedMa, 1);
+    EXPECT_TRUE(before.charging);
+
+    rig.ex.advance(seconds(60));
+    auto after = rig.machine.batteryState();
+    EXPECT_NEAR(after.levelMah - before.levelMah, expectedMa * 60 / 3600, 0.01);
+}
+
+TEST(MachinePhysics, SpeedFactorScalesSimulatedTime) {
+    Rig rig(20);
+    ASSERT_TRUE(rig.driver.setSpeed(60));
+    EXPECT_FALSE(rig.driver.setSpeed(-1));
+    auto before = rig.machine.batteryState();
+    rig.ex.advance(seconds(10));
+    EXPECT_NEAR(rig.machine.batteryState().levelMah - before.levelMah, before.amperageMa * 600 / 3600, 0.5);
+}
+
+TEST(MachinePhysics, InhibitStopsChargingWhileTheAdapterCarriesTheLoad) {
+    Rig rig(50);
+    rig.write("CH0B", 2);
+    auto before = rig.machine.batteryState();
+    EXPECT_FALSE(before.charging);
+    EXPECT_NEAR(before.amperageMa, 0, 1);
+    EXPECT_NEAR(before.adapterInputWatts, before.loadWatts, 0.01);
+
+    rig.ex.advance(seconds(600));
+    EXPECT_NEAR(rig.machine.batteryState().levelMah, before.levelMah, 0.01);
+    EXPECT_TRUE(rig.machine.status().adapterConnected);
+
+    rig.write("CH0B", 0);
+    EXPECT_TRUE(rig.machine.batteryState().charging);
+}
+
+TEST(MachinePhysics, ForcedDischargeDrainsWithTheAdapterIn) {
+    Rig rig(60);
+    rig.write("CH0I", 1);
+    auto before = rig.machine.batteryState();
+    EXPECT_LT(before.amperageMa, 0);
+    EXPECT_NEAR(before.adapterInputWatts, 0, 1e-9);
+    rig.ex.advance(seconds(600));
+    auto after = rig.machine.batteryState();
+    EXPECT_LT(after.levelMah, before.levelMah);
+    auto st = rig.machine.status();
+    EXPECT_TRUE(st.adapterConnected);
+    EXPECT_TRUE(st.dischargeForced);
+    EXPECT_EQ(readKey(rig.machine, "ACDC"), std::vector<std::uint8_t>{0});
+}
+
+TEST(MachinePhysics, ChargingTapersNearFullAndStopsAt100) {
+    Rig low(50);
+    Rig high(92);
+    EXPECT_LT(high.machine.batteryState().amperageMa, 0.5 * low.machine.batteryState().amperageMa);
+
+    high.driver.setSpeed(100);
+    high.ex.advance(seconds(200));  // over five simulated hours
+    auto st = high.machine.batteryState();
+    EXPECT_DOUBLE_EQ(st.levelMah, st.fullChargeCapacityMah);
+    EXPECT_TRUE(st.fullyCharged);
+    EXPECT_FALSE(st.charging);
+    EXPECT_EQ(st.amperageMa, 0);
+    EXPECT_EQ(st.macPercent, 100);
+    EXPECT_EQ(high.machine.status().magSafeLight, "green");
+}
+
+TEST(MachinePhysics, UnpluggedDischargeWearsCyclesAndTemperatureFollowsCurrent) {
+    Rig rig(100);
+    rig.machine.setAdapterConnected(false);
+    rig.machine.setSystemLoad(30);
+    rig.machine.setTemperature(25);
+    rig.driver.setSpeed(60);
+    rig.ex.advance(seconds(10));
+    auto st = rig.machine.batteryState();
+    EXPECT_LT(st.hardwarePercent(), 100);
+    EXPECT_GT(st.temperatureC, 26);  // warmed by the current
+    int cycles = st.cycleCount;
+
+    // A whole capacity discharged is one cycle.
+    rig.machine.setHardwarePercent(100);
+    rig.ex.advance(seconds(600));
+    EXPECT_EQ(rig.machine.batteryState().cycleCount, cycles + 1);
+    EXPECT_DOUBLE_EQ(rig.machine.batteryState().levelMah, 0);
+
+    rig.machine.setSystemLoad(0);
+    rig.machine.setTemperature(45);
+    rig.ex.advance(seconds(600));
+    EXPECT_NEAR(rig.machine.batteryState().temperatureC, 25, 0.5);  // relaxed to ambient
+}
+
+TEST(MachinePhysics, MacPercentTrailsTheHardwareLevel) {
+    Rig rig(50);
+    EXPECT_EQ(rig.machine.batteryState().macPercent, 50);
+    rig.machine.setAdapterConnected(false);
+    rig.machine.setSystemLoad(300);
+    rig.machine.step(seconds(20));
+    auto st = rig.machine.batteryState();
+    EXPECT_LT(st.hardwarePercent(), 48);
+    EXPECT_EQ(st.macPercent, 49);  // one point per 20 s
+    rig.machine.setSystemLoad(0);
+    rig.machine.step(seconds(600));
+    st = rig.machine.batteryState();
+    EXPECT_NEAR(st.macPercent, st.hardwarePercent(), 1);
+}
+
+TEST(MachinePhysics, MagSafeLightFollowsModeAndCharging) {
+    Rig rig(50);
+    EXPECT_EQ(rig.machine.status().magSafeLight, "amber");
+    rig.write("MSLE", 1);
+    EXPECT_EQ(rig.machine.status().magSafeLight, "off");
+    rig.write("MSLE", 2);
+    EXPECT_EQ(rig.machine.status().magSafeMode, 2);
+    EXPECT_EQ(rig.machine.status().magSafeLight, "green");
+    rig.write("MSLE", 0);
+    rig.write("CH0B", 2);
+    EXPECT_EQ(rig.machine.status().magSafeLight, "green");
+    rig.machine.setAdapterConnected(false);
+    EXPECT_EQ(rig.machine.status().magSafeLight, "off");
+    EXPECT_EQ(Machine(MachineProfile::intel()).status().magSafeLight, "none");
+}
