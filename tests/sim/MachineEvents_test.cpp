@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sim/Machine.h"
+#include "sim/SmcTestBlock.h"
+
+using namespace kelvara;
+using namespace kelvara::sim;
+using platform::SystemEvent;
+
+namespace {
+
+struct Recorder {
+    explicit Recorder(Machine& m) : sub(m.observe([this](SystemEvent e) { events.push_back(e); })) {}
+    std::vector<SystemEvent> take() { return std::exchange(events, {}); }
+    std::vector<SystemEvent> events;
+    Subscription sub;
+};
+
+}  // namespace
+
+TEST(MachineEvents, PowerChangesSleepAndLidReachObservers) {
+    Machine m;
+    Recorder r(m);
+    using E = SystemEvent;
+
+    m.setAdapterConnected(false);
+    EXPECT_EQ(r.take(), std::vector<E>{E::PowerSourceChanged});
+    m.setAdapterConnected(false);
+    EXPECT_TRUE(r.take().empty());
+    m.setAdapterConnected(true);
+    EXPECT_EQ(r.take(), std::vector<E>{E::PowerSourceChanged});
+
+    // Inhibiting charging changes the charging state.
+    sim::testing::call(m, sim::testing::request("CH0B", 6, 1, {2}));
+    EXPECT_EQ(r.take(), std::vector<E>{E::PowerSourceChanged});
+
+    m.sleep();
+    m.sleep();
+    m.wake();
+    m.closeLid();
+    m.openLid();
+    EXPECT_EQ(r.take(), (std::vector<E>{E::WillSleep, E::DidWake, E::LidClosed, E::LidOpened}));
+
+    r.sub.reset();
+    m.setAdapterConnected(false);
+    EXPECT_TRUE(r.take().empty());
+}
+
+TEST(MachineEvents, PercentageChangesAnnounceAndTimeAloneDoesNot) {
+    Machine m(MachineProfile::appleSiliconSequoia(), Machine::Options{true, 50, false});
+    m.setSystemLoad(0);
+    Recorder r(m);
+    m.step(seconds(60));
+    EXPECT_TRUE(r.take().empty());
+    m.setSystemLoad(60);
+    m.step(seconds(120));
+    EXPECT_FALSE(r.take().empty());
+}
+
+TEST(MachineEvents, SubscriptionMayOutliveTheMachine) {
+    Subscription sub;
+    {
+        Machine m;
+        sub = m.observe([](SystemEvent) {});
+    }
+    sub.reset();
+}
