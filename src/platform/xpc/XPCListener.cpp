@@ -1,0 +1,168 @@
+#include "platform/xpc/XPCListener.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/Log.h"
+#include "platform/xpc/XPCSocket.h"
+
+namespace kelvara::platform {
+
+namespace {
+
+constexpr const char* kLog = "XPC";
+
+void setError(std::string* error, std::string text) {
+    Log::write(kLog, text);
+    if (error) *error = std::move(text);
+}
+
+}  // namespace
+
+std::filesystem::path XPCListener::socketPath(const std::string& serviceName) {
+    return xpcsocket::servicePath(serviceName);
+}
+
+std::unique_ptr<XPCListener> XPCListener::forService(const std::string& serviceName, CodeSigning& codeSigning,
+                                                     std::string* error) {
+    auto path = socketPath(serviceName);
+    if (path.empty()) {
+        setError(error, "无效的服务名：" + serviceName);
+        return nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (std::filesystem::exists(path, ec)) {
+        int probe = xpcsocket::connectTo(path);
+        if (probe >= 0) {
+            ::close(probe);
+            setError(error, "服务 " + serviceName + " 已有监听者");
+            return nullptr;
+        }
+        // Left behind by a listener that is gone.
+        std::filesystem::remove(path, ec);
+    }
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.native().size());
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+        std::string reason = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        setError(error, "无法监听服务 " + serviceName + "：" + reason);
+        return nullptr;
+    }
+    return std::unique_ptr<XPCListener>(new XPCListener(fd, codeSigning, path));
+}
+
+std::unique_ptr<XPCListener> XPCListener::fromDescriptor(int fd, CodeSigning& codeSigning, std::string* error) {
+    int listening = 0;
+    int domain = 0;
+    socklen_t len = sizeof listening;
+    socklen_t domainLen = sizeof domain;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening ||
+        ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &domainLen) != 0 || domain != AF_UNIX) {
+        setError(error, "继承的描述符不是监听中的本地套接字");
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return std::unique_ptr<XPCListener>(new XPCListener(fd, codeSigning, {}));
+}
+
+XPCListener::XPCListener(int fd, CodeSigning& codeSigning, std::filesystem::path ownedPath)
+    : fd_(fd), codeSigning_(codeSigning), ownedPath_(std::move(ownedPath)) {
+    if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+}
+
+XPCListener::~XPCListener() {
+    invalidate();
+    ::close(fd_);
+    if (wake_[0] >= 0) ::close(wake_[0]);
+    if (wake_[1] >= 0) ::close(wake_[1]);
+}
+
+void XPCListener::resume() {
+    std::lock_guard lock(mutex_);
+    if (resumed_ || invalidated_) return;
+    resumed_ = true;
+    thread_ = std::thread([this] { acceptLoop(); });
+}
+
+void XPCListener::invalidate() {
+    {
+        std::lock_guard lock(mutex_);
+        if (invalidated_) return;
+        invalidated_ = true;
+    }
+    if (wake_[1] >= 0) {
+        char c = 0;
+        [[maybe_unused]] auto n = ::write(wake_[1], &c, 1);
+    }
+    if (thread_.joinable()) thread_.join();
+    if (!ownedPath_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(ownedPath_, ec);
+    }
+    std::map<XPCConnection*, std::shared_ptr<XPCConnection>> connections;
+    {
+        std::lock_guard lock(accepted_->mutex);
+        connections.swap(accepted_->connections);
+    }
+    for (auto& [raw, connection] : connections) connection->invalidate();
+}
+
+void XPCListener::acceptLoop() {
+    for (;;) {
+        pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        int ready = ::poll(fds, wake_[0] >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (fds[1].revents & POLLIN)) return;
+        if (!(fds[0].revents & POLLIN)) {
+            if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+            continue;
+        }
+        int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) continue;
+        admit(client);
+    }
+}
+
+void XPCListener::admit(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    std::optional<XPCPeer> peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.pid > 0) {
+        peer = XPCPeer{cred.pid, cred.uid, cred.gid, codeSigning_.identityOfProcess(cred.pid)};
+    }
+    auto connection = std::make_shared<XPCConnection>(XPCConnection::Private{}, "accepted", nullptr, fd, peer);
+    bool accepted = peer && delegate_ && delegate_->shouldAcceptNewConnection(*this, connection);
+    if (!accepted) {
+        Log::writef(kLog, "拒绝了来自 pid %d 的连接", peer ? peer->pid : 0);
+        connection->invalidate();
+        return;
+    }
+    {
+        std::lock_guard lock(accepted_->mutex);
+        accepted_->connections[connection.get()] = connection;
+    }
+    std::weak_ptr<Accepted> weakList = accepted_;
+    connection->setInvalidationHook([weakList, raw = connection.get()] {
+        auto list = weakList.lock();
+        if (!list) return;
+        std::shared_ptr<XPCConnection> gone;
+        std::lock_guard lock(list->mutex);
+        auto it = list->connections.find(raw);
+        if (it == list->connections.end()) return;
+        gone = std::move(it->second);
+        list->connections.erase(it);
+    });
+    connection->resume();
+}
+
+}  // namespace kelvara::platform

@@ -1,0 +1,65 @@
+#pragma once
+// Accepts connections to a named service on a thread of its own and lets
+// the delegate admit or refuse each one. The peer's pid comes from the
+// socket's credentials, its identity from the code-signing service.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/CodeSigning.h"
+#include "platform/xpc/XPCConnection.h"
+#include "platform/xpc/XPCListenerDelegate.h"
+
+namespace kelvara::platform {
+
+class XPCListener {
+public:
+    // Listens on the service's socket under the simulation root. Null, with
+    // the reason in *error, when the name is invalid, the service already
+    // has a live listener, or the socket cannot be made.
+    static std::unique_ptr<XPCListener> forService(const std::string& serviceName, CodeSigning& codeSigning,
+                                                   std::string* error = nullptr);
+    // Takes over a listening socket handed down by the process's launcher.
+    static std::unique_ptr<XPCListener> fromDescriptor(int fd, CodeSigning& codeSigning,
+                                                       std::string* error = nullptr);
+
+    // The socket a service name maps to; empty for an invalid name.
+    static std::filesystem::path socketPath(const std::string& serviceName);
+
+    ~XPCListener();
+    XPCListener(const XPCListener&) = delete;
+    XPCListener& operator=(const XPCListener&) = delete;
+
+    // Set before resume(); the delegate must outlive the listener. Without
+    // one every connection is refused.
+    void setDelegate(XPCListenerDelegate* delegate) { delegate_ = delegate; }
+    void resume();
+    // Stops accepting and closes every connection it accepted.
+    void invalidate();
+
+private:
+    struct Accepted {
+        std::mutex mutex;
+        std::map<XPCConnection*, std::shared_ptr<XPCConnection>> connections;
+    };
+
+    XPCListener(int fd, CodeSigning& codeSigning, std::filesystem::path ownedPath);
+    void acceptLoop();
+    void admit(int fd);
+
+    const int fd_;
+    CodeSigning& codeSigning_;
+    const std::filesystem::path ownedPath_;
+    int wake_[2] = {-1, -1};
+    XPCListenerDelegate* delegate_ = nullptr;
+    std::shared_ptr<Accepted> accepted_ = std::make_shared<Accepted>();
+    std::mutex mutex_;
+    bool resumed_ = false;
+    bool invalidated_ = false;
+    std::thread thread_;
+};
+
+}  // namespace kelvara::platform
