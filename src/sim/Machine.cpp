@@ -350,39 +350,43 @@ void Machine::setCapacities(double designMah, double fullChargeMah) {
 }
 
 void Machine::sleep() {
+    Events events;
     {
         std::lock_guard lock(mutex_);
         if (inputs_.sleeping) return;
+        inputs_.sleeping = true;
+        events.push_back(SystemEvent::WillSleep);
+        stepLocked(0, events);
     }
-    emit({SystemEvent::WillSleep});
-    mutate([&] { inputs_.sleeping = true; });
+    emit(events);
 }
 
 void Machine::wake() {
+    Events events;
     {
         std::lock_guard lock(mutex_);
         if (!inputs_.sleeping) return;
+        inputs_.sleeping = false;
+        stepLocked(0, events);
+        events.push_back(SystemEvent::DidWake);
     }
-    mutate([&] { inputs_.sleeping = false; });
-    emit({SystemEvent::DidWake});
+    emit(events);
 }
 
-void Machine::closeLid() {
-    bool changed = false;
-    mutate([&] {
-        changed = !inputs_.lidClosed;
-        inputs_.lidClosed = true;
-    });
-    if (changed) emit({SystemEvent::LidClosed});
-}
+void Machine::closeLid() { setLid(true); }
 
-void Machine::openLid() {
-    bool changed = false;
-    mutate([&] {
-        changed = inputs_.lidClosed;
-        inputs_.lidClosed = false;
-    });
-    if (changed) emit({SystemEvent::LidOpened});
+void Machine::openLid() { setLid(false); }
+
+void Machine::setLid(bool closed) {
+    Events events;
+    {
+        std::lock_guard lock(mutex_);
+        if (inputs_.lidClosed == closed) return;
+        inputs_.lidClosed = closed;
+        stepLocked(0, events);
+        events.push_back(closed ? SystemEvent::LidClosed : SystemEvent::LidOpened);
+    }
+    emit(events);
 }
 
 // --- Registry --------------------------------------------------------------------

@@ -76,7 +76,7 @@ public:
     void setSystemLoad(double watts);
     void setCycleCount(int cycles);
     void setCapacities(double designMah, double fullChargeMah);
-    void sleep();   // will-sleep, then sleeping
+    void sleep();   // sleeping, announced as will-sleep
     void wake();    // did-wake
     void closeLid();
     void openLid();
@@ -106,6 +106,7 @@ private:
     void handleBlockLocked(const std::uint8_t* in, std::uint8_t* out, Events& events);
     // Runs change under the lock, recomputes the flows and announces what changed.
     void mutate(const std::function<void()>& change);
+    void setLid(bool closed);
     void emit(const Events& events);
     platform::PropertyDict batteryPropertiesLocked() const;
     std::string magSafeLightLocked() const;

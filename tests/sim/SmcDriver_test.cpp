@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/IOKit.h"
 #include "sim/Machine.h"
 #include "sim/SmcTestBlock.h"
@@ -127,4 +130,26 @@ TEST(SmcDriver, ProfilesCarryTheirOwnControlKeys) {
     EXPECT_TRUE(has(tahoe, "CH0I") || has(tahoe, "CHIE"));
     EXPECT_TRUE(has(intel, "BC0 ") && has(intel, "CH0C") && has(intel, "ACDC"));
     EXPECT_FALSE(has(intel, "CH0B") || has(intel, "B0AC") || has(intel, "MSLE") || has(intel, "ALRV"));
+}
+
+TEST(SmcDriver, ConcurrentClientsSeeWholeValues) {
+    Machine m;
+    std::atomic<bool> torn{false};
+    auto writer = [&](std::uint8_t v) {
+        for (int i = 0; i < 2000; ++i) call(m, request("CH0B", 6, 1, {v}));
+    };
+    auto reader = [&] {
+        for (int i = 0; i < 2000; ++i) {
+            auto level = readKey(m, "B0RM");
+            auto ctl = readKey(m, "CH0B");
+            if (level.size() != 2 || ctl.size() != 1 || (ctl[0] != 0 && ctl[0] != 2)) torn = true;
+            m.step(seconds(1));
+        }
+    };
+    std::thread a(writer, 0), b(writer, 2), c(reader);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_FALSE(torn);
+    EXPECT_EQ(m.status().chargeInhibited, m.smcKey("CH0B")->bytes[0] != 0);
 }
