@@ -133,6 +133,10 @@ SettingsManager::SettingsManager(std::shared_ptr<platform::UserDefaults> default
     if (defaults_) defaults_->remove("menuBarStyle");
     bind(appearance, "appearance", AppearanceMode::system);
     bind(systemMenuBarShowsPercentage, "systemMenuBarShowsPercentage", false);
+    systemMenuBarShowsPercentage.setPersist([this](const bool& enabled) {
+        store("systemMenuBarShowsPercentage", PropertyValue::boolean(enabled));
+        updateSystemBatteryPercentage(enabled, batteryMenuSuite_.get(), notifications_.get());
+    });
     bind(useHardwareBatteryPercentage, "useHardwareBatteryPercentage", true);
     bind(reduceTransparency, "reduceTransparency", false);
     bind(magsafeLEDMode, "magsafeLEDMode", MagSafeLEDMode::normal);

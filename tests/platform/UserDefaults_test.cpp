@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/Log.h"
+#include "base/ManualExecutor.h"
+#include "platform/SimulationRoot.h"
+#include "platform/sim/InProcessNotificationCenter.h"
+#include "platform/sim/PlistUserDefaults.h"
+
+using namespace kelvara;
+using namespace kelvara::platform;
+using kelvara::platform::sim::PlistUserDefaults;
+using kelvara::platform::sim::PlistUserDefaultsProvider;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelvara-defaults-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        previous_ = SimulationRoot::current();
+        SimulationRoot::setCurrent(root_);
+    }
+    void TearDown() override {
+        SimulationRoot::setCurrent(previous_);
+        fs::remove_all(root_);
+    }
+
+    fs::path prefs(const std::string& domain) { return PlistUserDefaults::fileForDomain(domain); }
+    std::vector<std::string> filesInPreferences() {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(prefs("x").parent_path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void writeFile(const fs::path& p, const std::string& bytes) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    std::string readFile(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path root_;
+    fs::path previous_;
+};
+
+TEST_F(UserDefaultsTest, EveryKindSurvivesTheFileAndKindsStayApart) {
+    auto when = fromSecondsSinceReferenceDate(789012345.25);
+    PropertyDict nested{{"a", PropertyValue::integer(1)}, {"b", PropertyValue::string("x")}};
+    {
+        PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+        d.set("bool", PropertyValue::boolean(true));
+        d.set("int", PropertyValue::integer(80));
+        d.set("negative", PropertyValue::integer(-5));
+        d.set("big", PropertyValue::integer(INT64_MIN));
+        d.set("real", PropertyValue::real(38.5));
+        d.set("wholeReal", PropertyValue::real(96.0));
+        d.set("text", PropertyValue::string("80"));
+        d.set("data", PropertyValue::data({0, 1, 255}));
+        d.set("date", PropertyValue::date(when));
+        d.set("array", PropertyValue::array({PropertyValue::string("ports"), PropertyValue::integer(3)}));
+        d.set("dict", PropertyValue::dict(nested));
+    }
+    PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+    EXPECT_EQ(d.object("bool"), PropertyValue::boolean(true));
+    EXPECT_EQ(d.object("int"), PropertyValue::integer(80));
+    EXPECT_EQ(d.object("negative"), PropertyValue::integer(-5));
+    EXPECT_EQ(d.object("big"), PropertyValue::integer(INT64_MIN));
+    EXPECT_EQ(d.object("real"), PropertyValue::real(38.5));
+    EXPECT_TRUE(d.object("wholeReal")->isReal());
+    EXPECT_EQ(d.object("text"), PropertyValue::string("80"));
+    EXPECT_FALSE(d.object("text")->asInteger());
+    EXPECT_EQ(d.object("data"), PropertyValue::data({0, 1, 255}));
+    EXPECT_EQ(d.object("date"), PropertyValue::date(when));
+    EXPECT_EQ(d.object("array"),
+              PropertyValue::array({PropertyValue::string("ports"), PropertyValue::integer(3)}));
+    EXPECT_EQ(d.object("dict"), PropertyValue::dict(nested));
+    EXPECT_FALSE(d.object("missing"));
+}
+
+TEST_F(UserDefaultsTest, WritesEveryChangeAtOnceWithoutLeavingTemporaryFiles) {
+    PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+    d.set("a", PropertyValue::integer(1));
+    d.set("b", PropertyValue::integer(2));
+    d.remove("a");
+    PlistUserDefaults reopened("com.example.app", prefs("com.example.app"));
+    EXPECT_EQ(reopened.dictionaryRepresentation(), (PropertyDict{{"b", PropertyValue::integer(2)}}));
+    EXPECT_EQ(filesInPreferences(), std::vector<std::string>{"com.example.app.plist"});
+}
+
+TEST_F(UserDefaultsTest, ReadsXmlPropertyLists) {
+    writeFile(prefs("com.example.app"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>chargeLimit</key><integer>75</integer><key>appearance</key><string>dark</string></dict></plist>
+)");
+    PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+    EXPECT_EQ(d.object("chargeLimit"), PropertyValue::integer(75));
+    EXPECT_EQ(d.object("appearance"), PropertyValue::string("dark"));
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileReadsEmptyAndIsKeptAsideOnTheFirstWrite) {
+    for (std::string damaged : {std::string("not a property list"), std::string("bplist00\x01\x02", 10),
+                                std::string("<plist><array><string>x</string></array></plist>")}) {
+        SCOPED_TRACE(damaged);
+        fs::remove_all(prefs("x").parent_path());
+        writeFile(prefs("com.example.app"), damaged);
+        LogCapture log;
+        PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+        EXPECT_TRUE(d.dictionaryRepresentation().empty());
+        EXPECT_TRUE(log.contains("[UserDefaults] 偏好设置文件无法读取"));
+
+        // Reading and removing absent keys writes nothing: the file stays as it was.
+        d.remove("menuBarStyle");
+        EXPECT_EQ(readFile(prefs("com.example.app")), damaged);
+
+        d.set("chargeLimit", PropertyValue::integer(80));
+        EXPECT_EQ(readFile(prefs("com.example.app").string() + ".corrupt"), damaged);
+        EXPECT_TRUE(log.contains("另存为"));
+        PlistUserDefaults reopened("com.example.app", prefs("com.example.app"));
+        EXPECT_EQ(reopened.object("chargeLimit"), PropertyValue::integer(80));
+
+        // Only the first write moves a file aside.
+        d.set("chargeLimit", PropertyValue::integer(81));
+        EXPECT_EQ(filesInPreferences(), (std::vector<std::string>{"com.example.app.plist", "com.example.app.plist.corrupt"}));
+    }
+}
+
+TEST_F(UserDefaultsTest, AnEarlierDamagedCopyIsNeverOverwritten) {
+    auto file = prefs("com.example.app");
+    writeFile(fs::path(file.string() + ".corrupt"), "first");
+    writeFile(file, "second");
+    PlistUserDefaults d("com.example.app", file);
+    d.set("k", PropertyValue::boolean(true));
+    EXPECT_EQ(readFile(file.string() + ".corrupt"), "first");
+    EXPECT_EQ(readFile(file.string() + ".corrupt.1"), "second");
+}
+
+TEST_F(UserDefaultsTest, ProviderSharesOneObjectPerDomainAndRefusesUnsafeNames) {
+    PlistUserDefaultsProvider provider("com.example.app");
+    auto a = provider.standard();
+    auto b = provider.suite("com.example.app");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    auto suite = provider.suite("com.apple.menuextra.battery");
+    ASSERT_TRUE(suite);
+    EXPECT_NE(suite, a);
+    suite->set("ShowPercent", PropertyValue::boolean(true));
+    EXPECT_TRUE(fs::exists(root_ / "Users/user/Library/Preferences/com.apple.menuextra.battery.plist"));
+
+    for (const char* bad : {"", "..", "../evil", "a/b", ".hidden"}) EXPECT_FALSE(provider.suite(bad)) << bad;
+
+    // Two holders of a domain never overwrite each other's keys.
+    a->set("one", PropertyValue::integer(1));
+    b->set("two", PropertyValue::integer(2));
+    PlistUserDefaults reopened("com.example.app", prefs("com.example.app"));
+    EXPECT_EQ(reopened.dictionaryRepresentation().size(), 2u);
+}
+
+TEST_F(UserDefaultsTest, ProcessWideDomainsComeFromTheInstalledProvider) {
+    UserDefaults::setProvider(nullptr);
+    EXPECT_FALSE(UserDefaults::standard());
+    EXPECT_FALSE(UserDefaults::suite("com.apple.menuextra.battery"));
+    UserDefaults::setProvider(std::make_shared<PlistUserDefaultsProvider>("com.example.app"));
+    ASSERT_TRUE(UserDefaults::standard());
+    EXPECT_EQ(UserDefaults::standard(), UserDefaults::standard());
+    UserDefaults::setProvider(nullptr);
+}
+
+TEST(InProcessNotificationCenter, DeliversPostsByNameOnTheObserversExecutor) {
+    ManualExecutor ex;
+    sim::InProcessNotificationCenter center;
+    std::vector<std::string> seen;
+    auto sub = center.observe("a", ex, [&](const std::string& n) { seen.push_back(n); });
+    auto other = center.observe("b", ex, [&](const std::string& n) { seen.push_back("other:" + n); });
+    center.post("a");
+    EXPECT_TRUE(seen.empty());  // delivered on the executor, not inside post
+    ex.runUntilIdle();
+    EXPECT_EQ(seen, std::vector<std::string>{"a"});
+
+    // A delivery already queued is dropped once the subscription ends.
+    center.post("a");
+    sub.reset();
+    center.post("a");
+    ex.runUntilIdle();
+    EXPECT_EQ(seen, std::vector<std::string>{"a"});
+}
+
+}  // namespace
