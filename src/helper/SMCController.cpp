@@ -23,8 +23,10 @@ SMCController::SMCController(platform::Platform& platform) : platform_(platform)
 SMCController::~SMCController() { disconnect(); }
 
 SMCController& SMCController::shared() {
-    static SMCController instance(platform::Platform::current());
-    return instance;
+    // Never destroyed: at exit the platform may already be gone, and the
+    // kernel closes the user client with the process anyway.
+    static SMCController* instance = new SMCController(platform::Platform::current());
+    return *instance;
 }
 
 bool SMCController::isConnected() const {
@@ -194,7 +196,6 @@ std::optional<std::string> SMCController::resolveKey(const std::vector<std::stri
     }
     std::optional<std::string> found;
     for (const auto& key : candidates) {
-        if (!isConnected_) continue;
         if (smc_key_exists(&conn_, key.c_str())) {
             found = key;
             break;

@@ -45,6 +45,7 @@ public:
     SMCArchitecture architecture() const { return architecture_; }
     bool isAppleSilicon() const { return architecture_ == kSMCArchitectureAppleSilicon; }
     const std::string& machineModel() const { return machineModel_; }
+    const SMCKeyMap& keyMap() const { return *keyMap_; }
 
     bool connect();
     void disconnect();
