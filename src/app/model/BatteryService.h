@@ -1,0 +1,159 @@
+#pragma once
+// The application's observable battery telemetry: polls the battery's
+// registry entry, decides whether the battery is feeding the Mac, and
+// publishes a snapshot on the main thread whenever it differs visibly from
+// the published one. Reads once a second while someone can see the figures,
+// every 30 s otherwise, and not at all while the system sleeps.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "app/energy/EnergyBreakdownSource.h"
+#include "app/model/BatteryStatus.h"
+#include "app/model/SettingsManager.h"
+#include "app/model/TypeCPortInfo.h"
+#include "base/Executor.h"
+#include "base/Lifetime.h"
+#include "base/Published.h"
+#include "base/SerialQueue.h"
+#include "base/Signal.h"
+#include "base/Timer.h"
+#include "platform/ApplicationEvents.h"
+#include "platform/Platform.h"
+
+namespace kelvara::app {
+
+// What the service takes from its neighbours; every default does nothing.
+struct BatteryServiceHooks {
+    // Runs the battery queue on this executor instead of a thread of its own.
+    Executor* queueExecutor = nullptr;
+    // The split of the system load and the energy baseline; none: no breakdown.
+    std::shared_ptr<EnergyBreakdownSource> energy;
+    // The USB-C ports; none: no ports.
+    std::function<std::vector<TypeCPortInfo>()> readPorts;
+    // The power display pipeline, fed with each instant sample (or none)
+    // and the published status as context.
+    std::function<void(const std::optional<BatteryStatus>& sample, const BatteryStatus& context, WallTime at)>
+        updatePowerDisplay;
+};
+
+class BatteryService {
+public:
+    static constexpr double kRefreshInterval = 1.0;
+    static constexpr double kSlowRefreshInterval = 30.0;
+    static constexpr double kInstantInterval = 1.0;
+    static constexpr double kInstantSampleLifetime = 5.0;
+    static constexpr double kPortCacheAge = 5.0;
+    static constexpr double kEmptyPortGrace = 30.0;
+    static constexpr double kQuietWatchdog = 1.0;
+    static constexpr double kSupplyingEnterWatts = -0.8;
+    static constexpr double kSupplyingLeaveWatts = -0.15;
+    static constexpr std::int64_t kSupplyingSamples = 2;
+    static constexpr double kBreakdownMinimumLoad = 0.05;
+
+    // One merged instant-power reading: adapter input W, adapter V and A,
+    // battery W (positive into the battery).
+    struct InstantPower {
+        double adapter = 0;
+        double volts = 0;
+        double amps = 0;
+        double battery = 0;
+    };
+
+    using Hooks = BatteryServiceHooks;
+
+    // settings null: the application's store, else the shared one.
+    // applicationEvents may be null (nothing reports activation). Starts one
+    // asynchronous refresh and observes the system; starts no timer.
+    BatteryService(Executor& main, platform::Platform& platform, platform::ApplicationEvents* applicationEvents,
+                   std::shared_ptr<SettingsManager> settings, Hooks hooks = {});
+    ~BatteryService();
+    BatteryService(const BatteryService&) = delete;
+    BatteryService& operator=(const BatteryService&) = delete;
+
+    // The first service made in this process, null before and after it.
+    static BatteryService* shared();
+
+    // (Re)creates the refresh timer at the rate the state asks for, and the
+    // instant timer if there is none.
+    void start();
+    // Drops the refresh timer only.
+    void stop();
+    // Reads on the battery queue and publishes on the main thread.
+    void refresh();
+    // Reads and publishes on the calling (main) thread.
+    void refreshNow();
+    void setPanelOpen(bool open);
+    // Bracket the panel's show and hide animations: publication waits.
+    void beginPresentationTransition();
+    void endPresentationTransition();
+
+    Published<BatteryStatus> status;
+
+    // For tests and diagnostics.
+    std::optional<Duration> refreshTimerInterval() const;
+    bool isInstantTimerRunning() const { return instantTimer_.isActive(); }
+    bool isPresentationQuiet() const { return isPresentationQuiet_; }
+
+    // Applies one instant reading to a snapshot, as both the instant merge
+    // and the periodic refresh do.
+    static void patchWithInstantPower(BatteryStatus& status, const InstantPower& sample);
+
+private:
+    // The state the battery queue shares with the main thread; held by the
+    // queued blocks so that it outlives a service destroyed meanwhile.
+    struct Shared;
+    struct ReadResult {
+        bool readSucceeded = false;
+        BatteryStatus snapshot;
+        std::optional<BatteryStatus> registryPower;
+    };
+
+    void refreshBatteryStatus();
+    void finishRefresh(ReadResult result, std::uint64_t generation);
+    bool acceptRead(bool succeeded);
+    void applyPowerBreakdown(BatteryStatus& status);
+    void applyBatterySupplyingDecision(BatteryStatus& status);
+    void publish(BatteryStatus snapshot);
+    void publishIfDifferent(BatteryStatus snapshot);
+    void updateInstantTimer();
+    void fetchInstantPowerTelemetry();
+    void handleSystemEvent(platform::SystemEvent event);
+    void handleApplicationEvent(platform::ApplicationEvent event);
+    bool isIdle() const { return !isPanelOpen_ && !isAppActive_; }
+
+    Executor& main_;
+    platform::IOKit& iokit_;
+    std::shared_ptr<SettingsManager> settings_;
+    Hooks hooks_;
+    std::shared_ptr<Shared> shared_;
+
+    Timer updateTimer_;
+    Timer instantTimer_;
+    bool isAppActive_ = true;
+    bool isSystemSleeping_ = false;
+    bool isPanelOpen_ = false;
+    bool isPresentationQuiet_ = false;
+    std::optional<BatteryStatus> deferredStatus_;
+    std::optional<TaskId> quietWatchdog_;
+    std::optional<BatteryStatus> latestRegistryPower_;
+    bool isBatterySupplyingStable_ = false;
+    std::int64_t batterySupplyingCandidateCount_ = 0;
+
+    // A read answered after a newer synchronous one is stale: it carries the
+    // generation it was asked under.
+    std::uint64_t syncGeneration_ = 0;
+    bool hadGoodRead_ = false;
+    bool readFailureLogged_ = false;
+
+    std::vector<Subscription> observers_;
+    Subscription preferenceSubscription_;
+    Lifetime lifetime_;
+    // Last, so that it drains before the rest of the service goes.
+    std::unique_ptr<SerialQueue> updateQueue_;
+};
+
+}  // namespace kelvara::app
