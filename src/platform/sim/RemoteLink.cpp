@@ -1,0 +1,112 @@
+#include "platform/sim/RemoteLink.h"
+
+#include "base/Log.h"
+#include "platform/sim/RemoteProtocol.h"
+
+namespace kelvara::platform::sim {
+
+using nlohmann::json;
+
+std::shared_ptr<RemoteLink> RemoteLink::create(const std::filesystem::path& root) {
+    if (auto fd = RemoteConnection::claimInheritedPrivilegedFd()) {
+        return std::shared_ptr<RemoteLink>(
+            new RemoteLink(remote::socketPath(root), RemoteConnection::adopt(*fd, true), true));
+    }
+    return std::shared_ptr<RemoteLink>(new RemoteLink(remote::socketPath(root), nullptr, false));
+}
+
+std::shared_ptr<RemoteLink> RemoteLink::over(std::shared_ptr<RemoteConnection> connection) {
+    bool privileged = connection->isPrivileged();
+    return std::shared_ptr<RemoteLink>(new RemoteLink({}, std::move(connection), privileged));
+}
+
+RemoteLink::RemoteLink(std::filesystem::path socketPath, std::shared_ptr<RemoteConnection> fixed, bool privileged)
+    : socketPath_(std::move(socketPath)), privileged_(privileged), fixed_(fixed != nullptr),
+      connection_(std::move(fixed)) {}
+
+std::optional<SystemEvent> RemoteLink::eventFromName(const std::string& name) {
+    for (auto e : {SystemEvent::PowerSourceChanged, SystemEvent::WillSleep, SystemEvent::DidWake,
+                   SystemEvent::LidClosed, SystemEvent::LidOpened}) {
+        if (name == systemEventName(e)) return e;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<RemoteConnection> RemoteLink::connection(std::string* error) {
+    std::lock_guard connecting(connectMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (connection_ && (fixed_ || connection_->isOpen())) {
+            if (!connection_->isOpen() && error) *error = "the privileged channel to kelvara-simd is closed";
+            return connection_;
+        }
+    }
+    auto fresh = RemoteConnection::connect(socketPath_, error);
+    if (!fresh) return nullptr;
+    std::lock_guard lock(mutex_);
+    connection_ = fresh;
+    subscribedOn_ = nullptr;
+    return fresh;
+}
+
+std::optional<json> RemoteLink::request(const std::string& op, json args, std::string* error, Duration timeout) {
+    auto conn = connection(error);
+    if (!conn) return std::nullopt;
+    ensureSubscribed();
+    return conn->request(op, std::move(args), timeout, error);
+}
+
+void RemoteLink::ensureSubscribed() {
+    std::shared_ptr<RemoteConnection> conn;
+    {
+        std::lock_guard lock(mutex_);
+        if (observers_.empty() || !connection_ || subscribedOn_ == connection_.get()) return;
+        conn = connection_;
+        subscribedOn_ = conn.get();
+    }
+    std::weak_ptr<RemoteLink> weak = weak_from_this();
+    conn->setEventHandler([weak](const std::string& name) {
+        if (auto self = weak.lock()) self->deliver(name);
+    });
+    std::string error;
+    if (!conn->request("subscribe", json::object(), seconds(RemoteConnection::kDefaultTimeoutSeconds), &error)) {
+        Log::write("RemoteLink", "event subscription failed: " + error);
+        std::lock_guard lock(mutex_);
+        if (subscribedOn_ == conn.get()) subscribedOn_ = nullptr;
+    }
+}
+
+void RemoteLink::deliver(const std::string& name) {
+    auto event = eventFromName(name);
+    if (!event) return;
+    std::lock_guard lock(mutex_);
+    for (auto& [id, o] : observers_) {
+        o.executor->post([fn = o.fn, alive = o.alive, e = *event] {
+            if (alive->load()) (*fn)(e);
+        });
+    }
+}
+
+Subscription RemoteLink::observe(Executor& deliverOn, std::function<void(SystemEvent)> fn) {
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextObserver_++;
+        observers_.emplace(id, Observer{&deliverOn, std::make_shared<std::function<void(SystemEvent)>>(std::move(fn)),
+                                        alive});
+    }
+    // Without a daemon yet, the subscription is made by the first request
+    // that finds one.
+    if (connection(nullptr)) ensureSubscribed();
+    std::weak_ptr<RemoteLink> weak = weak_from_this();
+    return Subscription([weak, id, alive] {
+        alive->store(false);
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->mutex_);
+            self->observers_.erase(id);
+        }
+    });
+}
+
+}  // namespace kelvara::platform::sim

@@ -1,0 +1,153 @@
+#include "sim/cli/CliCommand.h"
+
+#include "base/Format.h"
+#include "platform/sim/RemoteProtocol.h"
+#include "platform/sim/RemoteWire.h"
+
+namespace kelvara::sim {
+
+namespace remote = platform::sim::remote;
+
+namespace {
+
+struct BadArguments {
+    std::string message;
+};
+
+[[noreturn]] void bad(const std::string& message) { throw BadArguments{message}; }
+
+double numberIn(const std::string& what, const std::string& text, const remote::Range& range, const char* unit) {
+    auto v = remote::parseNumber(text);
+    if (!v || !range.contains(*v)) {
+        bad(format("%s: expected a number from %g to %g%s, got \"%s\"", what.c_str(), range.min, range.max, unit,
+                   text.c_str()));
+    }
+    return *v;
+}
+
+void expectCount(const std::vector<std::string>& words, std::size_t count, const std::string& form) {
+    if (words.size() != count) bad("usage: kelvara-sim " + form);
+}
+
+std::string smcKey(const std::string& text) {
+    if (text.size() != 4) bad("smc: a key has exactly four characters, got \"" + text + "\"");
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7e) bad("smc: a key is printable ASCII");
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CliCommand::usage() {
+    return "usage: kelvara-sim [--root DIR] COMMAND\n"
+           "  status [--json]            the machine's state\n"
+           "  watch [--json]             the state once a second until interrupted\n"
+           "  adapter in [--watts N]     connect the power adapter\n"
+           "  adapter out                disconnect it\n"
+           "  level N                    battery level in percent\n"
+           "  temperature N              battery temperature in C\n"
+           "  load N                     system load in W\n"
+           "  sleep | wake               system sleep and wake\n"
+           "  lid open|close             the lid\n"
+           "  speed N                    simulated seconds per second\n"
+           "  smc read KEY               a key's type and bytes\n"
+           "  smc write KEY HEXBYTES     write a key (needs sudo)\n"
+           "  sudo COMMAND...            run a command with the privileged channel\n";
+}
+
+std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
+    CliCommand c;
+    try {
+        std::size_t i = 0;
+        while (i < args.size() && args[i].rfind("--", 0) == 0) {
+            if (args[i] == "--help") return c;
+            if (args[i] != "--root") bad("unknown option: " + args[i]);
+            if (i + 1 >= args.size() || args[i + 1].empty()) bad("--root needs a folder");
+            c.root = args[i + 1];
+            i += 2;
+        }
+        if (i >= args.size()) bad("missing command");
+        const std::string command = args[i];
+        std::vector<std::string> words(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+
+        if (command == "help" || command == "-h") {
+            c.kind = Kind::Help;
+        } else if (command == "status" || command == "watch") {
+            c.kind = command == "status" ? Kind::Status : Kind::Watch;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim " + command + " [--json]");
+                c.json = true;
+            }
+        } else if (command == "adapter") {
+            c.kind = Kind::Adapter;
+            if (words.empty() || (words[0] != "in" && words[0] != "out")) bad("usage: kelvara-sim adapter in [--watts N] | out");
+            c.flag = words[0] == "in";
+            if (c.flag && words.size() == 3 && words[1] == "--watts") {
+                c.value = numberIn("--watts", words[2], remote::kAdapterWattsRange, " W");
+            } else if (words.size() != 1) {
+                bad("usage: kelvara-sim adapter in [--watts N] | out");
+            }
+        } else if (command == "level") {
+            c.kind = Kind::Level;
+            expectCount(words, 1, "level N");
+            c.value = numberIn("level", words[0], remote::kLevelRange, " %");
+        } else if (command == "temperature") {
+            c.kind = Kind::Temperature;
+            expectCount(words, 1, "temperature N");
+            c.value = numberIn("temperature", words[0], remote::kTemperatureRange, " C");
+        } else if (command == "load") {
+            c.kind = Kind::Load;
+            expectCount(words, 1, "load N");
+            c.value = numberIn("load", words[0], remote::kLoadRange, " W");
+        } else if (command == "speed") {
+            c.kind = Kind::Speed;
+            expectCount(words, 1, "speed N");
+            c.value = numberIn("speed", words[0], remote::kSpeedRange, "");
+        } else if (command == "sleep" || command == "wake") {
+            c.kind = command == "sleep" ? Kind::Sleep : Kind::Wake;
+            expectCount(words, 0, command);
+        } else if (command == "lid") {
+            c.kind = Kind::Lid;
+            if (words.size() != 1 || (words[0] != "open" && words[0] != "close")) bad("usage: kelvara-sim lid open|close");
+            c.flag = words[0] == "close";
+        } else if (command == "smc") {
+            if (!words.empty() && words[0] == "read") {
+                c.kind = Kind::SmcRead;
+                expectCount(words, 2, "smc read KEY");
+                c.key = smcKey(words[1]);
+            } else if (!words.empty() && words[0] == "write") {
+                c.kind = Kind::SmcWrite;
+                expectCount(words, 3, "smc write KEY HEXBYTES");
+                c.key = smcKey(words[1]);
+                auto bytes = platform::sim::RemoteWire::fromHex(words[2]);
+                if (!bytes || bytes->empty() || bytes->size() > 32) {
+                    bad("smc write: HEXBYTES is 1 to 32 bytes as hexadecimal digits, e.g. 02 or 0a00, got \"" +
+                        words[2] + "\"");
+                }
+                c.bytes = std::move(*bytes);
+            } else {
+                bad("usage: kelvara-sim smc read KEY | smc write KEY HEXBYTES");
+            }
+        } else if (command == "sudo") {
+            c.kind = Kind::Sudo;
+            if (words.empty()) bad("usage: kelvara-sim sudo COMMAND...");
+            // Checked here too, so a mistake is reported before anything starts.
+            std::string nested;
+            auto inner = parse(words, &nested);
+            if (!inner) bad(nested);
+            if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help) {
+                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc");
+            }
+            c.sudoArgs = std::move(words);
+        } else {
+            bad("unknown command: " + command);
+        }
+    } catch (const BadArguments& e) {
+        if (error) *error = e.message;
+        return std::nullopt;
+    }
+    return c;
+}
+
+}  // namespace kelvara::sim

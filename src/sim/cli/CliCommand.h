@@ -1,0 +1,30 @@
+#pragma once
+// kelvara-sim's command line, parsed and checked before anything is asked of
+// the daemon, so bad arguments change nothing.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvara::sim {
+
+struct CliCommand {
+    enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
+                      SmcWrite, Sudo };
+
+    Kind kind = Kind::Help;
+    std::optional<std::filesystem::path> root;
+    bool json = false;                    // status, watch
+    bool flag = false;                    // adapter in, lid close
+    std::optional<double> value;          // watts, level, temperature, load, speed
+    std::string key;                      // smc
+    std::vector<std::uint8_t> bytes;      // smc write
+    std::vector<std::string> sudoArgs;    // sudo
+
+    // nullopt with a message for a person on bad arguments.
+    static std::optional<CliCommand> parse(const std::vector<std::string>& args, std::string* error);
+    static std::string usage();
+};
+
+}  // namespace kelvara::sim

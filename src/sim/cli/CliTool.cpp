@@ -1,0 +1,264 @@
+#include "sim/cli/CliTool.h"
+
+#include <array>
+#include <csignal>
+#include <ctime>
+
+#include "base/Format.h"
+#include "platform/IOKit.h"
+#include "platform/SimulationRoot.h"
+#include "platform/sim/RemoteProtocol.h"
+#include "platform/sim/RemoteWire.h"
+#include "sim/MachineStatus.h"
+#include "sim/SmcBlock.h"
+#include "sim/SmcKey.h"
+
+namespace kelvara::sim {
+
+using nlohmann::json;
+using platform::sim::RemoteConnection;
+using platform::sim::RemoteWire;
+
+namespace {
+
+using Block = std::array<std::uint8_t, smc::kBlockSize>;
+
+void putLittleEndian32(Block& b, std::size_t offset, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t littleEndian32(const std::vector<std::uint8_t>& b, std::size_t offset) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t(b[offset + i]) << (8 * i);
+    return v;
+}
+
+Block smcBlock(const std::string& key, std::uint8_t command, std::uint32_t dataSize,
+              const std::vector<std::uint8_t>& payload = {}) {
+    Block b{};
+    putLittleEndian32(b, smc::kOffsetKey, fourCharCode(key));
+    putLittleEndian32(b, smc::kOffsetDataSize, dataSize);
+    b[smc::kOffsetCommand] = command;
+    for (std::size_t i = 0; i < payload.size() && i < smc::kPayloadSize; ++i) b[smc::kOffsetBytes + i] = payload[i];
+    return b;
+}
+
+std::string smcResultText(std::uint8_t result) {
+    switch (result) {
+        case smc::kResultKeyNotFound: return "key not found";
+        case smc::kResultKeyNotWritable: return "key not writable";
+        case smc::kResultKeySizeMismatch: return "wrong size";
+        case smc::kResultBadCommand: return "bad command";
+        default: return format("SMC result 0x%02x", result);
+    }
+}
+
+std::string spaced(const std::vector<std::uint8_t>& bytes) {
+    std::string out;
+    for (auto b : bytes) out += (out.empty() ? "" : " ") + format("%02x", b);
+    return out;
+}
+
+}  // namespace
+
+int CliTool::run(const std::vector<std::string>& args) {
+    std::string error;
+    auto command = CliCommand::parse(args, &error);
+    if (!command) {
+        std::fprintf(err_, "kelvara-sim: %s\n", error.c_str());
+        std::fprintf(err_, "run \"kelvara-sim help\" for the commands\n");
+        return 2;
+    }
+    if (command->kind == CliCommand::Kind::Help) {
+        std::fputs(CliCommand::usage().c_str(), out_);
+        return 0;
+    }
+    if (auto fd = RemoteConnection::claimInheritedPrivilegedFd()) {
+        connection_ = RemoteConnection::adopt(*fd, true);
+    } else {
+        auto root = command->root ? *command->root : platform::SimulationRoot::defaultRoot();
+        connection_ = RemoteConnection::connect(platform::sim::remote::socketPath(root), &error);
+        if (!connection_) return fail(error);
+    }
+    return execute(*command);
+}
+
+int CliTool::fail(const std::string& message) {
+    std::fprintf(err_, "kelvara-sim: %s\n", message.c_str());
+    return 1;
+}
+
+std::optional<json> CliTool::request(const std::string& op, json args, double timeoutSeconds) {
+    return connection_->request(op, std::move(args), seconds(timeoutSeconds), &lastError_);
+}
+
+int CliTool::execute(const CliCommand& c) {
+    using Kind = CliCommand::Kind;
+    switch (c.kind) {
+        case Kind::Help: return 0;
+        case Kind::Status: return status(c.json);
+        case Kind::Watch: return watch(c.json);
+        case Kind::Adapter: {
+            json args = {{"action", "adapter"}, {"connected", c.flag}};
+            if (c.value) args["watts"] = *c.value;
+            return control(std::move(args));
+        }
+        case Kind::Level: return control({{"action", "level"}, {"percent", *c.value}});
+        case Kind::Temperature: return control({{"action", "temperature"}, {"celsius", *c.value}});
+        case Kind::Load: return control({{"action", "load"}, {"watts", *c.value}});
+        case Kind::Sleep: return control({{"action", "sleep"}});
+        case Kind::Wake: return control({{"action", "wake"}});
+        case Kind::Lid: return control({{"action", "lid"}, {"closed", c.flag}});
+        case Kind::Speed: return control({{"action", "speed"}, {"factor", *c.value}});
+        case Kind::SmcRead: return smcRead(c.key);
+        case Kind::SmcWrite: return smcWrite(c.key, c.bytes);
+        case Kind::Sudo: return sudo(c.sudoArgs);
+    }
+    return 2;
+}
+
+std::optional<std::string> CliTool::statusText(bool asJson) {
+    auto reply = request("status");
+    if (!reply) return std::nullopt;
+    auto status = MachineStatus::fromJson(reply->value("status", json()));
+    double speed = reply->value("speed", 0.0);
+    if (!status) {
+        lastError_ = "kelvara-simd sent a status this tool does not understand";
+        return std::nullopt;
+    }
+    if (asJson) {
+        json j = status->toJson();
+        j["speed"] = speed;
+        return j.dump() + "\n";
+    }
+    return status->toText() + format("speed:        %g simulated s per s\n", speed);
+}
+
+int CliTool::status(bool asJson) {
+    auto text = statusText(asJson);
+    if (!text) return fail(lastError_);
+    std::fputs(text->c_str(), out_);
+    return 0;
+}
+
+int CliTool::watch(bool asJson) {
+    // The one-second wait is a wait for SIGINT or SIGTERM, so an interrupt
+    // ends the loop at once and cleanly.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    for (;;) {
+        auto text = statusText(asJson);
+        if (!text) return fail(lastError_);
+        if (!asJson) {
+            std::time_t now = std::time(nullptr);
+            char stamp[16];
+            std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&now));
+            std::fprintf(out_, "--- %s ---\n", stamp);
+        }
+        std::fputs(text->c_str(), out_);
+        std::fflush(out_);
+        timespec second{1, 0};
+        if (sigtimedwait(&stopSignals, nullptr, &second) > 0) return 0;
+    }
+}
+
+int CliTool::control(json args) {
+    if (!request("control", std::move(args))) return fail(lastError_);
+    return 0;
+}
+
+int CliTool::smcRead(const std::string& key) {
+    auto opened = request("iokit.open", {{"service", "AppleSMC"}, {"type", 0}});
+    if (!opened) return fail(lastError_);
+    if (opened->value("kr", platform::kIOReturnError) != platform::kIOReturnSuccess) return fail("the machine has no SMC");
+    std::uint32_t connect = opened->value("connect", 0u);
+    auto call = [&](const Block& in, std::vector<std::uint8_t>& out, std::string& why) {
+        auto reply = request("iokit.call", {{"connect", connect},
+                                            {"selector", smc::kStructMethodSelector},
+                                            {"input", RemoteWire::toHex(in.data(), in.size())},
+                                            {"outputSize", smc::kBlockSize}});
+        if (!reply) {
+            why = lastError_;
+            return false;
+        }
+        auto kr = reply->value("kr", platform::kIOReturnError);
+        auto bytes = RemoteWire::fromHex(reply->value("output", std::string()));
+        if (kr != platform::kIOReturnSuccess || !bytes || bytes->size() < smc::kBlockSize) {
+            why = format("the SMC call failed (0x%08x)", static_cast<unsigned>(kr));
+            return false;
+        }
+        out = std::move(*bytes);
+        if (out[smc::kOffsetResult] != smc::kResultSuccess) {
+            why = key + ": " + smcResultText(out[smc::kOffsetResult]);
+            return false;
+        }
+        return true;
+    };
+    std::vector<std::uint8_t> info, data;
+    std::string why;
+    bool ok = call(smcBlock(key, smc::kCommandReadKeyInfo, 0), info, why);
+    std::uint32_t size = ok ? littleEndian32(info, smc::kOffsetDataSize) : 0;
+    ok = ok && call(smcBlock(key, smc::kCommandReadBytes, size), data, why);
+    request("iokit.close", {{"connect", connect}});
+    if (!ok) return fail(why);
+    std::string type = fourCharText(littleEndian32(info, smc::kOffsetDataType));
+    std::vector<std::uint8_t> payload(data.begin() + smc::kOffsetBytes,
+                                      data.begin() + smc::kOffsetBytes + std::min<std::size_t>(size, smc::kPayloadSize));
+    std::fprintf(out_, "%s  type \"%s\"  size %u  bytes [%s]\n", key.c_str(), type.c_str(), size, spaced(payload).c_str());
+    return 0;
+}
+
+int CliTool::smcWrite(const std::string& key, const std::vector<std::uint8_t>& bytes) {
+    auto opened = request("iokit.open", {{"service", "AppleSMC"}, {"type", 0}});
+    if (!opened) return fail(lastError_);
+    if (opened->value("kr", platform::kIOReturnError) != platform::kIOReturnSuccess) return fail("the machine has no SMC");
+    std::uint32_t connect = opened->value("connect", 0u);
+    auto call = [&](const Block& in, std::vector<std::uint8_t>& out) -> platform::kern_return_t {
+        auto reply = request("iokit.call", {{"connect", connect},
+                                            {"selector", smc::kStructMethodSelector},
+                                            {"input", RemoteWire::toHex(in.data(), in.size())},
+                                            {"outputSize", smc::kBlockSize}});
+        if (!reply) return platform::kIOReturnNoDevice;
+        auto kr = reply->value("kr", platform::kIOReturnError);
+        auto decoded = RemoteWire::fromHex(reply->value("output", std::string()));
+        if (kr == platform::kIOReturnSuccess && (!decoded || decoded->size() < smc::kBlockSize)) return platform::kIOReturnError;
+        if (decoded) out = std::move(*decoded);
+        return kr;
+    };
+    std::vector<std::uint8_t> info, reply;
+    std::string why;
+    auto kr = call(smcBlock(key, smc::kCommandReadKeyInfo, 0), info);
+    if (kr != platform::kIOReturnSuccess) {
+        why = kr == platform::kIOReturnNoDevice ? lastError_ : format("the SMC call failed (0x%08x)", static_cast<unsigned>(kr));
+    } else if (info[smc::kOffsetResult] != smc::kResultSuccess) {
+        why = key + ": " + smcResultText(info[smc::kOffsetResult]);
+    } else if (auto size = littleEndian32(info, smc::kOffsetDataSize); size != bytes.size()) {
+        why = format("%s takes %u bytes, got %zu", key.c_str(), size, bytes.size());
+    } else {
+        kr = call(smcBlock(key, smc::kCommandWriteBytes, static_cast<std::uint32_t>(bytes.size()), bytes), reply);
+        if (kr == platform::kIOReturnNotPrivileged) {
+            why = "writing " + key + " needs the privileged channel (kelvara-sim sudo smc write " + key + " ...)";
+        } else if (kr != platform::kIOReturnSuccess) {
+            why = kr == platform::kIOReturnNoDevice ? lastError_ : format("the SMC call failed (0x%08x)", static_cast<unsigned>(kr));
+        } else if (reply[smc::kOffsetResult] != smc::kResultSuccess) {
+            why = key + ": " + smcResultText(reply[smc::kOffsetResult]);
+        }
+    }
+    request("iokit.close", {{"connect", connect}});
+    if (!why.empty()) return fail(why);
+    std::fprintf(out_, "%s  written [%s]\n", key.c_str(), spaced(bytes).c_str());
+    return 0;
+}
+
+int CliTool::sudo(const std::vector<std::string>& args) {
+    auto reply = request("sudo", {{"argv", args}}, 90);
+    if (!reply) return fail(lastError_);
+    std::fputs(reply->value("stdout", std::string()).c_str(), out_);
+    std::fputs(reply->value("stderr", std::string()).c_str(), err_);
+    return reply->value("exitCode", 1);
+}
+
+}  // namespace kelvara::sim

@@ -1,0 +1,54 @@
+#pragma once
+// One connection to kelvara-simd: a thread reads and answers requests, a
+// second writes replies and events in order, so a slow reader never holds up
+// the machine. A client that stops reading is dropped once its queue is full.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/simd/RequestHandler.h"
+
+namespace kelvara::sim {
+
+class ClientSession : public std::enable_shared_from_this<ClientSession> {
+public:
+    static constexpr std::size_t kMaxQueuedMessages = 1024;
+
+    ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context);
+    ~ClientSession();  // stops and joins
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
+
+    // Call on a shared_ptr-owned session.
+    void start();
+    // Ends the connection from the daemon's side; safe from any thread.
+    void stop();
+    bool isFinished() const { return finishedThreads_.load() == 2; }
+
+private:
+    void readLoop();
+    void writeLoop();
+    void queue(const nlohmann::json& message);
+    void endWriting();
+
+    const int fd_;
+    const bool privileged_;
+    const std::string label_;
+    RequestHandler::Context& context_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::string> frames_;
+    bool closing_ = false;
+    std::atomic<int> finishedThreads_{0};
+    std::thread reader_;
+    std::thread writer_;
+};
+
+}  // namespace kelvara::sim

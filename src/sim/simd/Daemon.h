@@ -1,0 +1,37 @@
+#pragma once
+// kelvara-simd: one simulated Mac stepped in simulated time on the main
+// loop, served to every client over the socket in the simulation root.
+#include <memory>
+#include <string>
+
+#include "base/RunLoopExecutor.h"
+#include "sim/Machine.h"
+#include "sim/MachineDriver.h"
+#include "sim/simd/DaemonOptions.h"
+#include "sim/simd/RequestHandler.h"
+#include "sim/simd/SocketServer.h"
+
+namespace kelvara::sim {
+
+class Daemon {
+public:
+    explicit Daemon(DaemonOptions options);
+    ~Daemon();
+
+    // Prepares the root, its log and the socket; false with the reason.
+    bool open(std::string* error);
+    // Serves until stop(); returns on the main loop's thread.
+    void run();
+    // Safe from any thread.
+    void stop() { executor_.stop(); }
+
+private:
+    DaemonOptions options_;
+    RunLoopExecutor executor_;
+    Machine machine_;
+    MachineDriver driver_;
+    RequestHandler::Context context_;
+    SocketServer server_;
+};
+
+}  // namespace kelvara::sim

@@ -1,0 +1,70 @@
+#include "sim/simd/DaemonOptions.h"
+
+#include "base/Format.h"
+#include "platform/SimulationRoot.h"
+#include "platform/sim/RemoteProtocol.h"
+
+namespace kelvara::sim {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+}  // namespace
+
+std::optional<MachineProfile> DaemonOptions::profileNamed(const std::string& name) {
+    if (name == "apple-silicon") return MachineProfile::appleSiliconSequoia();
+    return MachineProfile::byName(name);
+}
+
+std::string DaemonOptions::usage() {
+    return "usage: kelvara-simd [--root DIR] [--profile apple-silicon|" + joined(MachineProfile::presetNames()) +
+           "] [--speed N]\n";
+}
+
+std::optional<DaemonOptions> DaemonOptions::parse(const std::vector<std::string>& args, std::string* error,
+                                                  bool* help) {
+    auto fail = [&](const std::string& why) -> std::optional<DaemonOptions> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    DaemonOptions options;
+    options.root = platform::SimulationRoot::defaultRoot();
+    options.profile = MachineProfile::appleSiliconSequoia();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            if (help) *help = true;
+            return options;
+        }
+        if (a != "--root" && a != "--profile" && a != "--speed") return fail("unknown option: " + a);
+        if (i + 1 >= args.size()) return fail(a + " needs a value");
+        const std::string& value = args[++i];
+        if (a == "--root") {
+            if (value.empty()) return fail("--root needs a folder");
+            options.root = value;
+        } else if (a == "--profile") {
+            auto profile = profileNamed(value);
+            if (!profile) {
+                return fail("unknown profile: " + value + " (one of apple-silicon, " +
+                            joined(MachineProfile::presetNames()) + ")");
+            }
+            options.profile = *profile;
+        } else {
+            auto speed = platform::sim::remote::parseNumber(value);
+            if (!speed || !platform::sim::remote::kSpeedRange.contains(*speed)) {
+                return fail(format("--speed takes a number from %g to %g", platform::sim::remote::kSpeedRange.min,
+                                   platform::sim::remote::kSpeedRange.max));
+            }
+            options.speed = *speed;
+        }
+    }
+    options.root = std::filesystem::absolute(options.root).lexically_normal();
+    return options;
+}
+
+}  // namespace kelvara::sim

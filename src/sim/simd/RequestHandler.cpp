@@ -1,0 +1,228 @@
+#include "sim/simd/RequestHandler.h"
+
+#include <atomic>
+
+#include "base/Format.h"
+#include "base/Log.h"
+#include "platform/sim/RemoteCodec.h"
+#include "platform/sim/RemoteProtocol.h"
+#include "platform/sim/RemoteWire.h"
+#include "sim/simd/SudoRunner.h"
+
+namespace kelvara::sim {
+
+using nlohmann::json;
+using platform::sim::RemoteCodec;
+using platform::sim::RemoteWire;
+namespace remote = platform::sim::remote;
+
+namespace {
+
+// A request that does not follow the protocol: the connection ends.
+struct Malformed {};
+
+const json& member(const json& request, const char* name) {
+    auto it = request.find(name);
+    if (it == request.end()) throw Malformed{};
+    return *it;
+}
+
+std::string text(const json& request, const char* name) {
+    const json& v = member(request, name);
+    if (!v.is_string()) throw Malformed{};
+    return v.get<std::string>();
+}
+
+std::uint32_t unsigned32(const json& request, const char* name) {
+    const json& v = member(request, name);
+    if (!v.is_number_unsigned() || v.get<std::uint64_t>() > UINT32_MAX) throw Malformed{};
+    return v.get<std::uint32_t>();
+}
+
+double number(const json& request, const char* name) {
+    const json& v = member(request, name);
+    if (!v.is_number()) throw Malformed{};
+    return v.get<double>();
+}
+
+bool flag(const json& request, const char* name) {
+    const json& v = member(request, name);
+    if (!v.is_boolean()) throw Malformed{};
+    return v.get<bool>();
+}
+
+json refused(const std::string& why) { return {{"ok", false}, {"error", why}}; }
+
+json outOfRange(const char* what, const remote::Range& range, const char* unit) {
+    return refused(format("%s must be from %g to %g%s", what, range.min, range.max, unit));
+}
+
+// Handles are unique across connections, so a stale one never names
+// another client's user client.
+std::atomic<platform::io_connect_t> g_nextConnect{0x1a03};
+
+}  // namespace
+
+RequestHandler::RequestHandler(Context& context, bool privileged, std::function<void(json)> sendEvent)
+    : context_(context), privileged_(privileged), sendEvent_(std::move(sendEvent)) {}
+
+RequestHandler::~RequestHandler() { subscription_.reset(); }
+
+std::optional<json> RequestHandler::handle(const json& request) {
+    try {
+        const json& id = member(request, "id");
+        if (!id.is_number_unsigned()) return std::nullopt;
+        const std::string op = text(request, "op");
+        json reply;
+        if (op == "iokit.open") reply = iokitOpen(request);
+        else if (op == "iokit.close") reply = iokitClose(request);
+        else if (op == "iokit.call") reply = iokitCall(request);
+        else if (op == "iokit.registry") reply = registry(request);
+        else if (op == "sysctl") reply = sysctl(request);
+        else if (op == "status") reply = status();
+        else if (op == "control") reply = control(request);
+        else if (op == "subscribe") reply = subscribe();
+        else if (op == "sudo") reply = sudo(request);
+        else return std::nullopt;
+        if (!reply.contains("ok")) reply["ok"] = true;
+        reply["id"] = id;
+        return reply;
+    } catch (const Malformed&) {
+        return std::nullopt;
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+json RequestHandler::iokitOpen(const json& request) {
+    const std::string service = text(request, "service");
+    unsigned32(request, "type");
+    // The SMC's is the only user client the machine has.
+    if (service != "AppleSMC" || context_.machine.registryEntries(service).empty()) {
+        return {{"kr", platform::kIOReturnNotFound}};
+    }
+    platform::io_connect_t handle = g_nextConnect++;
+    open_[handle] = service;
+    return {{"kr", platform::kIOReturnSuccess}, {"connect", handle}};
+}
+
+json RequestHandler::iokitClose(const json& request) {
+    auto handle = unsigned32(request, "connect");
+    if (open_.erase(handle) == 0) return {{"kr", platform::kIOReturnNotOpen}};
+    return {{"kr", platform::kIOReturnSuccess}};
+}
+
+json RequestHandler::iokitCall(const json& request) {
+    auto handle = unsigned32(request, "connect");
+    auto selector = unsigned32(request, "selector");
+    auto input = RemoteWire::fromHex(text(request, "input"));
+    auto outputSize = unsigned32(request, "outputSize");
+    if (!input || outputSize > remote::kMaxMessageBytes / 4) throw Malformed{};
+    if (open_.count(handle) == 0) return {{"kr", platform::kIOReturnNotOpen}, {"output", ""}};
+    std::vector<std::uint8_t> output(outputSize);
+    std::size_t size = outputSize;
+    auto kr = context_.machine.smcCall(privileged_, selector, input->data(), input->size(), output.data(), &size);
+    output.resize(std::min<std::size_t>(size, outputSize));
+    return {{"kr", kr}, {"output", RemoteWire::toHex(output)}};
+}
+
+json RequestHandler::registry(const json& request) {
+    json entries = json::array();
+    for (const auto& dict : context_.machine.registryEntries(text(request, "service"))) {
+        entries.push_back(RemoteCodec::encode(dict));
+    }
+    return {{"entries", std::move(entries)}};
+}
+
+json RequestHandler::sysctl(const json& request) {
+    const std::string name = text(request, "name");
+    json reply = json::object();
+    if (auto s = context_.machine.sysctlString(name)) reply["string"] = *s;
+    if (auto i = context_.machine.sysctlInt(name)) reply["int"] = *i;
+    return reply;
+}
+
+json RequestHandler::status() {
+    return {{"status", context_.machine.status().toJson()}, {"speed", context_.driver.speed()}};
+}
+
+json RequestHandler::control(const json& request) {
+    Machine& m = context_.machine;
+    const std::string action = text(request, "action");
+    if (action == "adapter") {
+        bool connected = flag(request, "connected");
+        if (connected && request.contains("watts")) {
+            double watts = number(request, "watts");
+            if (!remote::kAdapterWattsRange.contains(watts)) return outOfRange("adapter watts", remote::kAdapterWattsRange, " W");
+            m.setAdapterWatts(watts);
+        }
+        m.setAdapterConnected(connected);
+        Log::writef("kelvara-simd", "adapter %s", connected ? "in" : "out");
+    } else if (action == "level") {
+        double percent = number(request, "percent");
+        if (!remote::kLevelRange.contains(percent)) return outOfRange("level", remote::kLevelRange, " %");
+        m.setHardwarePercent(percent);
+        Log::writef("kelvara-simd", "level set to %.1f %%", percent);
+    } else if (action == "temperature") {
+        double celsius = number(request, "celsius");
+        if (!remote::kTemperatureRange.contains(celsius)) return outOfRange("temperature", remote::kTemperatureRange, " C");
+        m.setTemperature(celsius);
+        Log::writef("kelvara-simd", "temperature set to %.1f C", celsius);
+    } else if (action == "load") {
+        double watts = number(request, "watts");
+        if (!remote::kLoadRange.contains(watts)) return outOfRange("load", remote::kLoadRange, " W");
+        m.setSystemLoad(watts);
+        Log::writef("kelvara-simd", "system load set to %.1f W", watts);
+    } else if (action == "sleep") {
+        m.sleep();
+        Log::write("kelvara-simd", "sleep");
+    } else if (action == "wake") {
+        m.wake();
+        Log::write("kelvara-simd", "wake");
+    } else if (action == "lid") {
+        bool closed = flag(request, "closed");
+        if (closed) {
+            m.closeLid();
+        } else {
+            m.openLid();
+        }
+        Log::writef("kelvara-simd", "lid %s", closed ? "closed" : "opened");
+    } else if (action == "speed") {
+        double factor = number(request, "factor");
+        if (!remote::kSpeedRange.contains(factor) || !context_.driver.setSpeed(factor)) {
+            return outOfRange("speed", remote::kSpeedRange, "");
+        }
+        Log::writef("kelvara-simd", "speed set to %g", factor);
+    } else {
+        throw Malformed{};
+    }
+    return json::object();
+}
+
+json RequestHandler::subscribe() {
+    if (!subscription_.isActive()) {
+        // Called on whichever thread caused the event; the session queues it.
+        subscription_ = context_.machine.observe([send = sendEvent_](platform::SystemEvent e) {
+            send({{"event", platform::systemEventName(e)}});
+        });
+    }
+    return json::object();
+}
+
+json RequestHandler::sudo(const json& request) {
+    const json& list = member(request, "argv");
+    if (!list.is_array()) throw Malformed{};
+    std::vector<std::string> args;
+    for (const auto& a : list) {
+        if (!a.is_string()) throw Malformed{};
+        args.push_back(a.get<std::string>());
+    }
+    if (auto why = SudoRunner::refusal(args)) return refused(*why);
+    std::string error;
+    Log::write("kelvara-simd", "sudo kelvara-sim " + args.front());
+    auto result = SudoRunner::run(args, context_.root, context_.servePrivileged, seconds(60), &error);
+    if (!result) return refused(error);
+    return {{"exitCode", result->exitCode}, {"stdout", result->out}, {"stderr", result->err}};
+}
+
+}  // namespace kelvara::sim

@@ -1,0 +1,57 @@
+#pragma once
+// Answers the requests of one connection to kelvara-simd. Runs on that
+// connection's reading thread; the user clients it opened and its event
+// subscription end with it.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/Signal.h"
+#include "platform/IOKit.h"
+#include "sim/Machine.h"
+#include "sim/MachineDriver.h"
+
+namespace kelvara::sim {
+
+class RequestHandler {
+public:
+    struct Context {
+        Machine& machine;
+        MachineDriver& driver;
+        std::filesystem::path root;
+        // Serves the daemon's end of a new privileged channel.
+        std::function<void(int fd)> servePrivileged;
+    };
+
+    RequestHandler(Context& context, bool privileged, std::function<void(nlohmann::json)> sendEvent);
+    ~RequestHandler();
+    RequestHandler(const RequestHandler&) = delete;
+    RequestHandler& operator=(const RequestHandler&) = delete;
+
+    // The reply; nullopt for a malformed or unknown request, which ends the
+    // connection.
+    std::optional<nlohmann::json> handle(const nlohmann::json& request);
+
+private:
+    nlohmann::json iokitOpen(const nlohmann::json& request);
+    nlohmann::json iokitClose(const nlohmann::json& request);
+    nlohmann::json iokitCall(const nlohmann::json& request);
+    nlohmann::json registry(const nlohmann::json& request);
+    nlohmann::json sysctl(const nlohmann::json& request);
+    nlohmann::json status();
+    nlohmann::json control(const nlohmann::json& request);
+    nlohmann::json subscribe();
+    nlohmann::json sudo(const nlohmann::json& request);
+
+    Context& context_;
+    const bool privileged_;
+    std::function<void(nlohmann::json)> sendEvent_;
+    std::map<platform::io_connect_t, std::string> open_;
+    Subscription subscription_;
+};
+
+}  // namespace kelvara::sim

@@ -1,0 +1,142 @@
+#include "sim/simd/SocketServer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "base/Format.h"
+#include "base/Log.h"
+
+namespace kelvara::sim {
+
+SocketServer::~SocketServer() { stop(); }
+
+bool SocketServer::listen(const std::filesystem::path& socketPath, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const std::string path = socketPath.string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return fail("socket path too long: " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    std::error_code ec;
+    std::filesystem::create_directories(socketPath.parent_path(), ec);
+    if (ec) return fail("cannot create " + socketPath.parent_path().string() + ": " + ec.message());
+    // Only this user reaches the machine.
+    ::chmod(socketPath.parent_path().c_str(), 0700);
+
+    const std::string lockPath = socketPath.parent_path() / "kelvara-simd.lock";
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) return fail("cannot open " + lockPath + ": " + std::strerror(errno));
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return fail("another kelvara-simd already serves " + path);
+    }
+
+    // Holding the lock, any socket file left is a dead daemon's.
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) return fail(path + " exists and is not a socket; not touching it");
+        ::unlink(path.c_str());
+        Log::write("kelvara-simd", "removed stale socket " + path);
+    }
+
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0) return fail(format("cannot create a socket: %s", std::strerror(errno)));
+    mode_t old = ::umask(0177);
+    int bound = ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    int bindErrno = errno;
+    ::umask(old);
+    if (bound != 0) return fail("cannot bind " + path + ": " + std::strerror(bindErrno));
+    if (::listen(listenFd_, 16) != 0) return fail("cannot listen on " + path + ": " + std::strerror(errno));
+    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) return fail(format("cannot create a pipe: %s", std::strerror(errno)));
+    socketPath_ = socketPath;
+    return true;
+}
+
+void SocketServer::start() {
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+void SocketServer::acceptLoop() {
+    for (;;) {
+        pollfd polls[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(polls, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            Log::writef("kelvara-simd", "poll failed: %s", std::strerror(errno));
+            return;
+        }
+        if (polls[1].revents) return;
+        if (!(polls[0].revents & POLLIN)) continue;
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+            Log::writef("kelvara-simd", "refused a connection from uid %u", static_cast<unsigned>(peer.uid));
+            ::close(fd);
+            continue;
+        }
+        serve(fd, false, format("client %llu (pid %d)", static_cast<unsigned long long>(++accepted_), peer.pid));
+    }
+}
+
+void SocketServer::serve(int fd, bool privileged, const std::string& label) {
+    std::shared_ptr<ClientSession> session;
+    {
+        std::lock_guard lock(mutex_);
+        reapLocked();
+        if (stopped_ || sessions_.size() >= kMaxSessions) {
+            Log::write("kelvara-simd", label + ": refused, too many connections");
+            ::close(fd);
+            return;
+        }
+        session = std::make_shared<ClientSession>(fd, privileged, label, context_);
+        sessions_.push_back(session);
+    }
+    session->start();
+}
+
+void SocketServer::reapLocked() {
+    std::erase_if(sessions_, [](const std::shared_ptr<ClientSession>& s) { return s->isFinished(); });
+}
+
+void SocketServer::stop() {
+    if (wakePipe_[1] >= 0) {
+        char b = 1;
+        [[maybe_unused]] auto n = ::write(wakePipe_[1], &b, 1);
+    }
+    if (acceptor_.joinable()) acceptor_.join();
+    std::vector<std::shared_ptr<ClientSession>> sessions;
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        sessions.swap(sessions_);
+    }
+    for (auto& s : sessions) s->stop();
+    sessions.clear();
+    for (int* fd : {&listenFd_, &wakePipe_[0], &wakePipe_[1]}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+    if (!socketPath_.empty()) {
+        ::unlink(socketPath_.c_str());
+        socketPath_.clear();
+    }
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+}
+
+}  // namespace kelvara::sim

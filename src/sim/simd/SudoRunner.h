@@ -1,0 +1,41 @@
+#pragma once
+// `kelvara-sim sudo ...`: the daemon starts its sibling kelvara-sim with the
+// privileged channel (one end of a socket pair, its number in
+// KELVARA_PRIVILEGED_FD), captures what it prints and how it ends, and hands
+// that back to the requester. No shell is involved: argv goes as a list.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Clock.h"
+
+namespace kelvara::sim {
+
+class SudoRunner {
+public:
+    struct Result {
+        int exitCode = 0;  // 128 + signal when the tool was killed
+        std::string out;
+        std::string err;
+        bool timedOut = false;
+    };
+
+    // Each stream is cut at this length so that the reply fits the wire.
+    static constexpr std::size_t kMaxOutputBytes = 64 * 1024;
+
+    // Why these arguments may not run privileged, or nullopt when they may.
+    static std::optional<std::string> refusal(const std::vector<std::string>& args);
+
+    // Runs `kelvara-sim --root ROOT args...`; servePrivileged receives the
+    // daemon's end of the channel before the tool starts.
+    static std::optional<Result> run(const std::vector<std::string>& args, const std::filesystem::path& root,
+                                     const std::function<void(int fd)>& servePrivileged, Duration timeout,
+                                     std::string* error);
+
+    // kelvara-sim beside this executable.
+    static std::filesystem::path siblingTool();
+};
+
+}  // namespace kelvara::sim
