@@ -213,6 +213,10 @@ SettingsManager::SettingsManager(std::shared_ptr<platform::UserDefaults> default
     bindLastUpdateCheckDate();
 }
 
+SettingsManager::SettingsManager()
+    : SettingsManager(platform::UserDefaults::standard(), platform::UserDefaults::suite(kBatteryMenuSuite),
+                      platform::DistributedNotificationCenter::defaultCenter()) {}
+
 template <class T>
 void SettingsManager::bind(Published<T>& property, const char* key, std::type_identity_t<T> fallback) {
     std::optional<T> stored;
@@ -265,9 +269,7 @@ void SettingsManager::setAppInstance(const std::shared_ptr<SettingsManager>& sto
 }
 
 std::shared_ptr<SettingsManager> SettingsManager::shared() {
-    static const std::shared_ptr<SettingsManager> instance = std::make_shared<SettingsManager>(
-        platform::UserDefaults::standard(), platform::UserDefaults::suite(kBatteryMenuSuite),
-        platform::DistributedNotificationCenter::defaultCenter());
+    static const std::shared_ptr<SettingsManager> instance = std::make_shared<SettingsManager>();
     return instance;
 }
 

@@ -40,6 +40,8 @@ public:
     SettingsManager(std::shared_ptr<platform::UserDefaults> defaults,
                     std::shared_ptr<platform::UserDefaults> batteryMenuSuite,
                     std::shared_ptr<platform::DistributedNotificationCenter> notifications);
+    // Over the process-wide domains and notification centre.
+    SettingsManager();
     SettingsManager(const SettingsManager&) = delete;
     SettingsManager& operator=(const SettingsManager&) = delete;
 

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -105,7 +106,8 @@ plist_t encode(const PropertyValue& value) {
             return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
         }
         case PropertyValue::Kind::Date: {
-            double s = secondsSinceReferenceDate(*value.asDate());
+            // The format's field holds 32-bit seconds: clamp rather than overflow.
+            double s = std::clamp(secondsSinceReferenceDate(*value.asDate()), -2147483648.0, 2147483647.0);
             double whole = std::floor(s);
             auto usec = static_cast<int32_t>(std::lround((s - whole) * 1e6));
             auto sec = static_cast<int32_t>(whole);
