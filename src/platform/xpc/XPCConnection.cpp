@@ -411,7 +411,14 @@ void XPCConnection::linkEnded(const std::shared_ptr<Link>& link, bool malformed)
         if (link != link_) return;  // closed on purpose, or an old link
         interrupt = isClient() && state_ == State::Ready && !malformed;
     }
-    if (malformed) Log::writef(kLog, "收到无效消息，与 %s 的连接已关闭", serviceName_.c_str());
+    if (malformed) {
+        if (isClient()) {
+            Log::writef(kLog, "收到无效消息，与服务 %s 的连接已关闭", serviceName_.c_str());
+        } else {
+            auto who = peer();
+            Log::writef(kLog, "收到无效消息，来自 pid %d 的连接已关闭", who ? who->pid : 0);
+        }
+    }
     if (interrupt) {
         interrupted();
     } else {
