@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the simulated Mac (kelvara-simd) on
+# the simulation root (KELVARA_SIM_ROOT, or the default) and prints its state
+# once a second until interrupted. Extra arguments go to kelvara-simd, e.g.
+# --speed 60 or --profile intel.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+
+bin=build/bin
+"$bin/kelvara-simd" "$@" &
+simd=$!
+stop() {
+  kill "$simd" 2>/dev/null || true
+  wait "$simd" 2>/dev/null || true
+}
+trap stop EXIT
+
+# Wait until the daemon answers; give up if it ended (another one running,
+# bad arguments).
+until "$bin/kelvara-sim" status >/dev/null 2>&1; do
+  if ! kill -0 "$simd" 2>/dev/null; then
+    wait "$simd" || exit $?
+    exit 1
+  fi
+  sleep 0.1
+done
+
+"$bin/kelvara-sim" watch

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include "platform/sim/RemoteConnection.h"
+#include "platform/sim/RemotePlatform.h"
+#include "platform/sim/RemoteWire.h"
+#include "sim/SimdTestDaemon.h"
+#include "sim/SmcTestBlock.h"
+
+using namespace kelvara;
+using namespace kelvara::sim::testing;
+using kelvara::platform::sim::RemoteConnection;
+using kelvara::platform::sim::RemotePlatform;
+using kelvara::platform::sim::RemoteWire;
+using nlohmann::json;
+
+namespace {
+
+Reply smcCall(platform::IOKit& iokit, platform::io_connect_t connect, const Block& in) {
+    Reply r{};
+    std::size_t size = r.block.size();
+    r.kr = iokit.callStructMethod(connect, 2, in.data(), in.size(), r.block.data(), &size);
+    return r;
+}
+
+std::shared_ptr<RemoteConnection> connectTo(const SimdTestDaemon& daemon) {
+    std::string error;
+    auto c = RemoteConnection::connect(daemon.socketPath(), &error);
+    EXPECT_TRUE(c) << error;
+    return c;
+}
+
+json statusOf(RemoteConnection& c) {
+    std::string error;
+    auto reply = c.request("status", json::object(), seconds(30), &error);
+    EXPECT_TRUE(reply) << error;
+    if (!reply) return {};
+    json s = (*reply)["status"];
+    s["speed"] = (*reply)["speed"];
+    return s;
+}
+
+// A raw client that speaks the framing by hand.
+int rawConnect(const std::filesystem::path& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval bound{kBoundMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    return fd;
+}
+
+std::string frame(const std::string& text) {
+    auto n = static_cast<std::uint32_t>(text.size());
+    std::string f = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    return f + text;
+}
+
+}  // namespace
+
+TEST(SimdDaemon, SmcKeyInfoReadAndWriteRoundTripWithPrivilegeOnlyThroughSudo) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    RemotePlatform remote(daemon.root());
+    EXPECT_FALSE(remote.isPrivileged());
+    auto& iokit = remote.iokit();
+    platform::io_connect_t connect = 0;
+    ASSERT_EQ(iokit.serviceOpen("AppleSMC", 0, &connect), platform::kIOReturnSuccess);
+
+    Reply info = smcCall(iokit, connect, request("CH0B", 9));
+    ASSERT_EQ(info.kr, platform::kIOReturnSuccess);
+    EXPECT_EQ(info.result(), 0);
+    EXPECT_EQ(info.dataSize(), 1u);
+    EXPECT_EQ(info.dataType(), packed("ui8 "));
+    Reply read = smcCall(iokit, connect, request("CH0B", 5, 1));
+    ASSERT_EQ(read.kr, platform::kIOReturnSuccess);
+    EXPECT_EQ(read.payload(1), std::vector<std::uint8_t>{0x00});
+    EXPECT_EQ(smcCall(iokit, connect, request("ZZZZ", 9)).result(), 0x84);
+
+    // An ordinary connection may read but never write.
+    Reply write = smcCall(iokit, connect, request("CH0B", 6, 1, {0x02}));
+    EXPECT_EQ(write.kr, platform::kIOReturnNotPrivileged);
+    EXPECT_EQ(smcCall(iokit, connect, request("CH0B", 5, 1)).payload(1), std::vector<std::uint8_t>{0x00});
+
+    // The tool started by the daemon holds the privileged channel.
+    auto sudo = daemon.tool({"sudo", "smc", "write", "CH0B", "02"});
+    EXPECT_EQ(sudo.exitCode, 0) << sudo.err;
+    EXPECT_NE(sudo.out.find("CH0B"), std::string::npos);
+    EXPECT_EQ(smcCall(iokit, connect, request("CH0B", 5, 1)).payload(1), std::vector<std::uint8_t>{0x02});
+    auto status = daemon.tool({"status", "--json"});
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_EQ(json::parse(status.out)["chargeInhibited"], true);
+
+    // The same command without sudo is refused with a clear message.
+    auto plain = daemon.tool({"smc", "write", "CH0B", "00"});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_NE(plain.err.find("privileged"), std::string::npos) << plain.err;
+
+    EXPECT_EQ(iokit.serviceClose(connect), platform::kIOReturnSuccess);
+    EXPECT_EQ(iokit.serviceClose(connect), platform::kIOReturnNotOpen);
+}
+
+TEST(SimdDaemon, BadMessageClosesOnlyItsOwnConnection) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    auto bystander = connectTo(daemon);
+    ASSERT_TRUE(bystander);
+
+    const std::string oversized = {char(0x7f), char(0xff), char(0xff), char(0xff)};
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"not JSON", frame("{nope")},
+        {"not an object", frame("[1,2,3]")},
+        {"over the size limit", oversized},
+        {"unknown operation", frame(R"({"id":1,"op":"reboot"})")},
+        {"no id", frame(R"({"op":"status"})")},
+        {"argument of the wrong type", frame(R"({"id":1,"op":"control","action":"level","percent":"50"})")},
+        {"unknown control", frame(R"({"id":1,"op":"control","action":"explode"})")},
+        {"bad hex", frame(R"({"id":1,"op":"iokit.call","connect":1,"selector":2,"input":"zz","outputSize":80})")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fd = rawConnect(daemon.socketPath());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.bytes.size()));
+        char byte;
+        EXPECT_EQ(::read(fd, &byte, 1), 0) << "the daemon should have closed the connection";
+        ::close(fd);
+        EXPECT_FALSE(statusOf(*bystander).empty());
+    }
+    EXPECT_TRUE(bystander->isOpen());
+}
+
+TEST(SimdDaemon, OutOfRangeControlIsRefusedButTheConnectionStays) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    auto c = connectTo(daemon);
+    ASSERT_TRUE(c);
+    json before = statusOf(*c);
+    std::string error;
+    EXPECT_FALSE(c->request("control", {{"action", "level"}, {"percent", 150}}, seconds(30), &error));
+    EXPECT_NE(error.find("level"), std::string::npos) << error;
+    EXPECT_FALSE(c->request("control", {{"action", "speed"}, {"factor", -1}}, seconds(30), &error));
+    EXPECT_EQ(statusOf(*c), before);
+
+    ASSERT_TRUE(c->request("control", {{"action", "adapter"}, {"connected", true}, {"watts", 96}}, seconds(30), &error))
+        << error;
+    ASSERT_TRUE(c->request("control", {{"action", "level"}, {"percent", 42}}, seconds(30), &error)) << error;
+    json after = statusOf(*c);
+    EXPECT_EQ(after["adapterWatts"], 96.0);
+    EXPECT_NEAR(after["hardwarePercent"].get<double>(), 42.0, 0.5);
+}
+
+TEST(SimdTool, BadArgumentsExitNonZeroAndChangeNothing) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    auto before = daemon.tool({"status", "--json"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"level"},
+        {"level", "abc"},
+        {"level", "150"},
+        {"level", "50", "60"},
+        {"level", "nan"},
+        {"temperature", "1e9"},
+        {"load", "-5"},
+        {"speed", "-1"},
+        {"adapter", "sideways"},
+        {"adapter", "in", "--watts"},
+        {"adapter", "in", "--watts", "0"},
+        {"lid", "ajar"},
+        {"smc", "read", "TOOLONG"},
+        {"smc", "write", "CH0B", "zz"},
+        {"smc", "write", "CH0B", "0"},
+        {"status", "--yaml"},
+        {"sudo"},
+        {"sudo", "watch"},
+        {"sudo", "sudo", "status"},
+        {"sudo", "level", "500"},
+        {"--bogus", "status"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        auto r = daemon.tool(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(r.err.empty());
+    }
+    auto after = daemon.tool({"status", "--json"});
+    EXPECT_EQ(json::parse(after.out), json::parse(before.out));
+}
+
+TEST(SimdTool, ReportsAMissingDaemon) {
+    TempRoot empty;
+    auto r = runTool(empty.path(), {"status"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("kelvara-simd is not running"), std::string::npos) << r.err;
+}
+
+TEST(SimdDaemon, RefusesASecondDaemonAndReplacesAStaleSocket) {
+    TempRoot root;
+    // A socket file left by a daemon that died.
+    auto socket = platform::sim::remote::socketPath(root.path());
+    std::filesystem::create_directories(socket.parent_path());
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, socket.c_str(), sizeof a.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(std::filesystem::exists(socket));
+
+    // SimdTestDaemon makes its own root; this one reuses the stale one.
+    auto second = runProgram({KELVARA_SIMD_BINARY, "--root", root.path().string(), "--profile", "nonsense"});
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_NE(second.err.find("unknown profile"), std::string::npos) << second.err;
+
+    int outFd = -1, errFd = -1;
+    pid_t first = spawn({KELVARA_SIMD_BINARY, "--root", root.path().string(), "--speed", "0"}, &outFd, &errFd);
+    ASSERT_GT(first, 0);
+    std::string seen;
+    while (seen.find("serving") == std::string::npos) {
+        pollfd p{errFd, POLLIN, 0};
+        if (::poll(&p, 1, kBoundMs) <= 0) break;
+        char buffer[1024];
+        ssize_t got = ::read(errFd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_NE(seen.find("removed stale socket"), std::string::npos) << seen;
+    EXPECT_EQ(runTool(root.path(), {"status"}).exitCode, 0);
+
+    auto again = runProgram({KELVARA_SIMD_BINARY, "--root", root.path().string()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("already serves"), std::string::npos) << again.err;
+    EXPECT_EQ(runTool(root.path(), {"status"}).exitCode, 0);
+
+    ::kill(first, SIGTERM);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ::close(outFd);
+    ::close(errFd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
