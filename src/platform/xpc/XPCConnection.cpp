@@ -327,6 +327,11 @@ void XPCConnection::sendReply(const std::shared_ptr<Link>& link, std::uint64_t i
 
 void XPCConnection::sendRequest(const std::string& method, nlohmann::json args, Duration timeout,
                                 XPCReplyHandler done) {
+    if (!isClient()) {
+        // Requests flow from client to service only; the service side answers.
+        complete(std::move(done), XPCResult{std::nullopt, XPCError::make(XPCErrorCode::InvalidMessage)});
+        return;
+    }
     std::uint64_t id;
     {
         std::lock_guard lock(mutex_);

@@ -86,6 +86,7 @@ public:
                                                      Duration timeout = Duration::zero());
 
     // The raw call under the proxy: done runs exactly once, on the queue.
+    // Client connections only: on the service side it fails at once.
     void sendRequest(const std::string& method, nlohmann::json args, Duration timeout, XPCReplyHandler done);
 
 private:
