@@ -45,7 +45,9 @@ std::optional<PropertyDict> decodeDictAt(const json& j, int depth) {
 
 std::optional<PropertyValue> decodeAt(const json& j, int depth) {
     if (!j.is_object() || j.size() != 1 || depth > RemoteCodec::kMaxDepth) return std::nullopt;
-    const auto& [kind, v] = *j.items().begin();
+    auto only = j.begin();
+    const std::string& kind = only.key();
+    const json& v = only.value();
     if (kind == "bool") {
         if (!v.is_boolean()) return std::nullopt;
         return PropertyValue::boolean(v.get<bool>());
