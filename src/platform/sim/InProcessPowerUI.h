@@ -1,0 +1,74 @@
+#pragma once
+// PowerUI's smart-charge client on the simulated Mac. The simulated machine
+// has no store for the native limit, so the client's state lives here, set
+// up from the machine's profile: the client class is offered only on Apple
+// silicon with macOS 26.4 or later. Tests (and the simulator's tools) can
+// change the state, the method descriptions and the answers, and read back
+// which methods were called. Thread-safe.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PowerUI.h"
+#include "sim/MachineProfile.h"
+
+namespace kelvara::platform::sim {
+
+class InProcessPowerUI final : public PowerUI {
+public:
+    struct State {
+        bool frameworkLoadable = true;
+        bool classOffered = false;
+        bool initGivesNil = false;
+        bool mclSupported = false;
+        // The stored target, in percent.
+        std::uint8_t limit = 100;
+        // What isMCLCurrentlyEnabled: answers: 0 off, 1 on, else undetermined.
+        std::uint64_t mclState = 0;
+        bool obcSupported = false;
+        std::uint64_t smartChargingState = 0;
+        bool acceptSetLimit = true;
+        bool acceptEnable = true;
+        bool acceptSmartChargingSwitch = true;
+        // Reads of an enabled state that still show the old values after a
+        // change; a large number stands for a system that never confirms.
+        int confirmationLag = 0;
+    };
+
+    explicit InProcessPowerUI(const kelvara::sim::MachineProfile& profile);
+    ~InProcessPowerUI() override;
+
+    bool loadFramework(const std::string& path) override;
+    std::shared_ptr<PowerUIClass> classNamed(const std::string& name) override;
+
+    // The values the system holds now (what it has accepted, shown or not).
+    State state() const;
+    // Changes the state; the change is visible at once.
+    void setState(const State& state);
+    // Replaces a method's description (none: the method is missing).
+    void setMethod(const std::string& selector, std::optional<PowerUIMethod> method);
+    // The method answers with this error from now on (none: no more).
+    void setError(const std::string& selector, std::optional<PowerUIError> error);
+
+    // Selectors called, in order ("alloc" included); the description
+    // look-ups are not calls.
+    std::vector<std::string> calls() const;
+    void clearCalls();
+    int frameworkLoads() const;
+    std::vector<std::string> clientNames() const;
+
+    // The descriptions the real framework gives.
+    static std::map<std::string, PowerUIMethod> standardMethods();
+
+private:
+    struct Shared;
+    class Client;
+    class Class;
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace kelvara::platform::sim
