@@ -35,8 +35,9 @@ struct BatteryServiceHooks {
     // The USB-C ports; none: no ports.
     std::function<std::vector<TypeCPortInfo>()> readPorts;
     // The power display pipeline, fed with each instant sample (or none)
-    // and the published status as context.
-    std::function<void(const std::optional<BatteryStatus>& sample, const BatteryStatus& context, WallTime at)>
+    // and the published status as context. monoAt measures the ages.
+    std::function<void(const std::optional<BatteryStatus>& sample, const BatteryStatus& context, WallTime at,
+                       MonoTime monoAt)>
         updatePowerDisplay;
 };
 

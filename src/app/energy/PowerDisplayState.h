@@ -1,0 +1,15 @@
+#pragma once
+// What the power-flow views draw: the status with the shown live figures put
+// in, how fresh they are, and whether the breakdown is an old one.
+#include "app/energy/PowerDataFreshness.h"
+#include "app/model/BatteryStatus.h"
+
+namespace kelvara::app {
+
+struct PowerDisplayState {
+    BatteryStatus status;
+    PowerDataFreshness freshness = PowerDataFreshness::unavailable;
+    bool breakdownHeld = false;
+};
+
+}  // namespace kelvara::app
