@@ -1,0 +1,176 @@
+#include "app/ui/SymbolIcons.h"
+
+#include <QPainterPath>
+#include <functional>
+#include <map>
+
+#include "app/ui/PowerPlugGlyph.h"
+#include "app/ui/QtGeometry.h"
+
+namespace kelvara::ui {
+
+namespace {
+
+// Each glyph draws into a unit square (0...1, y down), scaled by the caller.
+using Glyph = std::function<void(QPainter&, const QColor&)>;
+
+QPen stroke(const QColor& c, double width) {
+    QPen pen(c, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void battery(QPainter& p, const QColor& c, bool bolt) {
+    p.setPen(stroke(c, 0.07));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.05, 0.28, 0.8, 0.44), 0.1, 0.1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(0.88, 0.42, 0.07, 0.16), 0.03, 0.03);
+    if (!bolt) {
+        p.drawRoundedRect(QRectF(0.12, 0.35, 0.66, 0.30), 0.05, 0.05);
+        return;
+    }
+    QPainterPath path;
+    path.moveTo(0.50, 0.30);
+    path.lineTo(0.34, 0.53);
+    path.lineTo(0.46, 0.53);
+    path.lineTo(0.40, 0.70);
+    path.lineTo(0.58, 0.46);
+    path.lineTo(0.46, 0.46);
+    path.closeSubpath();
+    p.drawPath(path);
+}
+
+const std::map<std::string, Glyph>& glyphs() {
+    static const std::map<std::string, Glyph> table = {
+        {"plus",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.16));
+             p.drawLine(QPointF(0.5, 0.18), QPointF(0.5, 0.82));
+             p.drawLine(QPointF(0.18, 0.5), QPointF(0.82, 0.5));
+         }},
+        {"pause.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawRoundedRect(QRectF(0.22, 0.15, 0.2, 0.7), 0.05, 0.05);
+             p.drawRoundedRect(QRectF(0.58, 0.15, 0.2, 0.7), 0.05, 0.05);
+         }},
+        {"paperplane.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath path;
+             path.moveTo(0.05, 0.45);
+             path.lineTo(0.95, 0.08);
+             path.lineTo(0.62, 0.95);
+             path.lineTo(0.45, 0.58);
+             path.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(path);
+         }},
+        {"heart.text.square",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.18, 0.18);
+             QPainterPath heart;
+             heart.moveTo(0.5, 0.62);
+             heart.cubicTo(0.2, 0.42, 0.3, 0.2, 0.5, 0.32);
+             heart.cubicTo(0.7, 0.2, 0.8, 0.42, 0.5, 0.62);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(heart);
+             p.setPen(stroke(c, 0.07));
+             p.drawLine(QPointF(0.28, 0.76), QPointF(0.72, 0.76));
+         }},
+        {"list.bullet.rectangle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.06, 0.14, 0.88, 0.72), 0.14, 0.14);
+             for (double y : {0.33, 0.5, 0.67}) {
+                 p.drawPoint(QPointF(0.27, y));
+                 p.drawLine(QPointF(0.4, y), QPointF(0.76, y));
+             }
+         }},
+        {"battery.100", [](QPainter& p, const QColor& c) { battery(p, c, false); }},
+        {"battery.100.bolt", [](QPainter& p, const QColor& c) { battery(p, c, true); }},
+        {"laptopcomputer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.17, 0.2, 0.66, 0.46), 0.05, 0.05);
+             p.drawLine(QPointF(0.04, 0.78), QPointF(0.96, 0.78));
+         }},
+        {"cpu",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.22, 0.22, 0.56, 0.56), 0.08, 0.08);
+             p.drawRect(QRectF(0.38, 0.38, 0.24, 0.24));
+             for (double t : {0.35, 0.5, 0.65}) {
+                 p.drawLine(QPointF(t, 0.06), QPointF(t, 0.2));
+                 p.drawLine(QPointF(t, 0.8), QPointF(t, 0.94));
+                 p.drawLine(QPointF(0.06, t), QPointF(0.2, t));
+                 p.drawLine(QPointF(0.8, t), QPointF(0.94, t));
+             }
+         }},
+        {"cable.connector",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.3, 0.1, 0.4, 0.42), 0.06, 0.06);
+             p.drawLine(QPointF(0.42, 0.22), QPointF(0.58, 0.22));
+             p.drawLine(QPointF(0.5, 0.52), QPointF(0.5, 0.92));
+         }},
+        {"display",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.06, 0.14, 0.88, 0.58), 0.06, 0.06);
+             p.drawLine(QPointF(0.5, 0.72), QPointF(0.5, 0.86));
+             p.drawLine(QPointF(0.3, 0.88), QPointF(0.7, 0.88));
+         }},
+        {"ellipsis",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             for (double x : {0.2, 0.5, 0.8}) p.drawEllipse(QPointF(x, 0.5), 0.08, 0.08);
+         }},
+        {"powerplug",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(toQt(PowerPlugGlyph::path({0.2, 0, 0.6, 1}), 1.0));
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool SymbolIcons::knows(const std::string& name) { return glyphs().count(name) > 0; }
+
+std::vector<std::string> SymbolIcons::names() {
+    std::vector<std::string> out;
+    for (const auto& [name, glyph] : glyphs()) out.push_back(name);
+    return out;
+}
+
+bool SymbolIcons::draw(QPainter& painter, const QRectF& rect, const std::string& name, const QColor& color) {
+    auto it = glyphs().find(name);
+    if (it == glyphs().end()) return false;
+    const double side = std::min(rect.width(), rect.height());
+    if (!(side > 0)) return true;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
+    painter.scale(side, side);
+    it->second(painter, color);
+    painter.restore();
+    return true;
+}
+
+}  // namespace kelvara::ui

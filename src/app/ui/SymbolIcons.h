@@ -1,0 +1,21 @@
+#pragma once
+// The symbols the views name, drawn as simple glyphs in the text colour
+// they are given. A name this table does not know draws nothing.
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+#include <string>
+#include <vector>
+
+namespace kelvara::ui {
+
+class SymbolIcons {
+public:
+    static bool knows(const std::string& name);
+    static std::vector<std::string> names();
+    // Draws the symbol centred in rect, as large as fits its aspect.
+    // Returns false (and draws nothing) for an unknown name.
+    static bool draw(QPainter& painter, const QRectF& rect, const std::string& name, const QColor& color);
+};
+
+}  // namespace kelvara::ui

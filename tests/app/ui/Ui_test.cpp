@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "app/ui/PowerPlugGlyph.h"
+#include "app/ui/QtGeometry.h"
+#include "app/ui/QtMainExecutor.h"
+#include "app/ui/SymbolIcons.h"
+
+namespace kelvara::ui {
+namespace {
+
+QGuiApplication& app() {
+    static int argc = 1;
+    static char name[] = "app_ui_tests";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication instance(argc, argv);
+    return instance;
+}
+
+TEST(QtGeometryTest, FlipsOnceAtTheBoundary) {
+    // A rectangle 2 pt above the bottom of a 15 pt surface sits 13 - h from the top in Qt.
+    EXPECT_EQ(toQt(Rect{1, 2, 10, 4}, 15), QRectF(1, 9, 10, 4));
+    EXPECT_EQ(toQt(Point{3, 0}, 15), QPointF(3, 15));
+    // Screens: y-up from the primary screen's bottom; a round trip keeps the rectangle.
+    const QRect qt(100, 24, 402, 307);
+    const Rect up = fromQtScreen(qt, 900);
+    EXPECT_DOUBLE_EQ(up.maxY(), 876);
+    EXPECT_EQ(toQtScreen(up, 900), qt);
+}
+
+TEST(PowerPlugGlyphTest, ProngsOnTopCordAtTheBottom) {
+    const Rect r{10, 20, 11, 19};
+    VectorPath p = PowerPlugGlyph::path(r);
+    ASSERT_GE(p.elements.size(), 3u);
+    // Prongs reach the top edge (y-up: maxY), the cord's lowest points the bottom edge.
+    EXPECT_DOUBLE_EQ(p.elements[0].rect.maxY(), r.maxY());
+    EXPECT_NEAR(p.elements[1].rect.minX(), 10 + 0.6 * 11, 1e-9);
+    double lowest = 1e9;
+    for (const auto& e : p.elements) {
+        if (e.kind != VectorPath::Element::Kind::roundedRect && e.kind != VectorPath::Element::Kind::close) {
+            lowest = std::min(lowest, std::min(e.point.y, e.kind == VectorPath::Element::Kind::quadTo ? e.control.y : 1e9));
+        }
+    }
+    EXPECT_DOUBLE_EQ(lowest, r.minY());
+}
+
+TEST(QtMainExecutorTest, RunsInDueOrderAndHonoursCancel) {
+    app();
+    QtMainExecutor executor;
+    std::vector<int> order;
+    executor.postAfter(seconds(0.02), [&] { order.push_back(2); });
+    const TaskId cancelled = executor.post([&] { order.push_back(99); });
+    executor.post([&] { order.push_back(1); });
+    executor.cancel(cancelled);
+    executor.postAfter(seconds(0.03), [&] { QCoreApplication::quit(); });
+    EXPECT_TRUE(executor.isCurrent());
+    QCoreApplication::exec();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(SymbolIconsTest, KnownNamesDrawAndUnknownNamesDrawNothing) {
+    app();
+    for (const auto& name : SymbolIcons::names()) {
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        EXPECT_TRUE(SymbolIcons::draw(painter, QRectF(0, 0, 20, 20), name, Qt::black)) << name;
+        painter.end();
+        bool inked = false;
+        for (int y = 0; y < 20 && !inked; ++y)
+            for (int x = 0; x < 20 && !inked; ++x) inked = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(inked) << name;
+    }
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    EXPECT_FALSE(SymbolIcons::draw(painter, QRectF(0, 0, 20, 20), "no.such.symbol", Qt::black));
+    painter.end();
+    EXPECT_EQ(image, [] {
+        QImage blank(20, 20, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        return blank;
+    }());
+    for (const char* needed : {"plus", "pause.fill", "paperplane.fill", "heart.text.square", "list.bullet.rectangle"}) {
+        EXPECT_TRUE(SymbolIcons::knows(needed)) << needed;
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::ui
