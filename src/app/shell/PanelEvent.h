@@ -1,0 +1,21 @@
+#pragma once
+// An input event as the panel's in-application monitor sees it.
+#include <optional>
+
+namespace kelvara::app {
+
+struct PanelEvent {
+    enum class Kind { leftMouseDown, rightMouseDown, keyDown };
+    static constexpr int kEscapeKeyCode = 53;
+
+    Kind kind = Kind::leftMouseDown;
+    const void* window = nullptr;     // none: no window
+    std::optional<int> windowLevel;  // none: the window has no level (counts as 0)
+    int keyCode = 0;
+
+    bool isKey() const { return kind == Kind::keyDown; }
+};
+
+enum class EventDisposition { pass, swallow };
+
+}  // namespace kelvara::app

@@ -1,0 +1,77 @@
+#include "app/shell/QtPanelMonitors.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace kelvara::app {
+
+namespace {
+
+// Another application's process id, for the activation handler: Qt does not
+// say which application took over, only that this one is no longer active.
+constexpr long kOtherApplication = -1;
+
+}  // namespace
+
+QtPanelMonitors::QtPanelMonitors(const void* panelWindow, int panelLevel, QObject* parent)
+    : QObject(parent), panelWindow_(panelWindow), panelLevel_(panelLevel) {}
+
+QtPanelMonitors::~QtPanelMonitors() { remove(); }
+
+void QtPanelMonitors::install(PanelMonitorHandlers handlers) {
+    remove();
+    handlers_ = std::move(handlers);
+    if (qApp) {
+        qApp->installEventFilter(this);
+        stateConnection_ = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                                            [this](Qt::ApplicationState state) {
+                                                if (state == Qt::ApplicationActive || !installed_) return;
+                                                // Copies: a handler may remove the monitors.
+                                                auto outside = handlers_.outsideClick;
+                                                auto activated = handlers_.applicationActivated;
+                                                if (outside) outside();
+                                                if (activated && installed_) activated(kOtherApplication);
+                                            });
+    }
+    installed_ = true;
+}
+
+void QtPanelMonitors::remove() {
+    if (!installed_) return;
+    if (qApp) qApp->removeEventFilter(this);
+    QObject::disconnect(stateConnection_);
+    handlers_ = {};
+    installed_ = false;
+}
+
+bool QtPanelMonitors::eventFilter(QObject* watched, QEvent* event) {
+    if (!installed_) return false;
+    if (event->type() == QEvent::Show && qobject_cast<QMenu*>(watched)) {
+        auto handler = handlers_.menuDidBeginTracking;
+        if (handler) handler();
+        return false;
+    }
+    // Each input event reaches its QWindow once before the widgets.
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window) return false;
+    PanelEvent e;
+    e.window = window;
+    e.windowLevel = window == panelWindow_ ? panelLevel_ : 0;
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        if (button != Qt::LeftButton && button != Qt::RightButton) return false;
+        e.kind = button == Qt::LeftButton ? PanelEvent::Kind::leftMouseDown : PanelEvent::Kind::rightMouseDown;
+    } else if (event->type() == QEvent::KeyPress) {
+        e.kind = PanelEvent::Kind::keyDown;
+        e.keyCode = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape ? PanelEvent::kEscapeKeyCode : 0;
+    } else {
+        return false;
+    }
+    auto handler = handlers_.localEvent;
+    return handler && handler(e) == EventDisposition::swallow;
+}
+
+}  // namespace kelvara::app
