@@ -1,0 +1,306 @@
+#pragma once
+// The charge-control engine: holds what the user chose about charging and
+// what it believes about the battery's charging state, and turns every
+// published battery status into at most one helper command at a time.
+// Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/charge/CalibrationPhase.h"
+#include "app/charge/ChargeHandBack.h"
+#include "app/charge/ChargeMode.h"
+#include "app/charge/ChargeNotices.h"
+#include "app/charge/HelperInstaller.h"
+#include "app/charge/SailingPhase.h"
+#include "app/model/BatteryService.h"
+#include "base/Executor.h"
+#include "base/Lifetime.h"
+#include "base/Published.h"
+#include "base/Signal.h"
+#include "platform/SystemInfo.h"
+#include "platform/UserDefaults.h"
+
+namespace kelvara::app {
+
+class XPCClient;
+class AppleBatteryGaugingMonitor;
+
+// What the engine takes from its surroundings; every null or empty member
+// falls back to the process-wide one.
+struct ChargeServiceHooks {
+    // The application's defaults domain.
+    std::shared_ptr<platform::UserDefaults> defaults;
+    // Machine facts (architecture, system version).
+    platform::SystemInfo* systemInfo = nullptr;
+    // Where the notices go; null: none are posted.
+    std::shared_ptr<ChargeNotices> notices;
+    // The gauging watcher.
+    AppleBatteryGaugingMonitor* gauging = nullptr;
+    // The system's low-power flag; none: off.
+    std::function<bool()> lowPowerFlag;
+    // Subscribes to the system's power-state changes; none: never told.
+    std::function<Subscription(std::function<void()>)> observePowerState;
+
+    // Helper installation and removal as the helper client will carry them;
+    // until then they are handed in here. Null: not installed, nothing to do.
+    std::shared_ptr<HelperInstaller> installer;
+    std::function<bool()> isLibraryHelperDeployed;
+    std::function<std::string()> daemonStatusText;
+    std::function<void()> openLoginItemsSettings;
+    // Completes on the main thread.
+    std::function<void(std::function<void(bool, std::string)>)> unregisterHelper;
+};
+
+class ChargeService {
+public:
+    struct PowerTargets {
+        bool battery = false;
+        bool adapter = false;
+    };
+    using Hooks = ChargeServiceHooks;
+    using Completion = std::function<void(bool success, std::string message)>;
+
+    static constexpr double kDebounceInterval = 0.5;
+    static constexpr int kRequestTries = 4;
+    static constexpr double kReconcileInterval = 5.0;
+    static constexpr double kHoldRetryInterval = 0.4;
+    static constexpr int kHoldTries = 4;
+    static constexpr double kHoldBand = 2.0;
+    static constexpr double kNativeDischargeTolerance = 0.5;
+    static constexpr double kIdleDischargeLogSpacing = 30.0;
+    static constexpr double kBannerDelayInstalled = 2.5;
+    static constexpr double kBannerDelayMissing = 0.9;
+    // How long helper removal waits for the helper to hand charging back.
+    static constexpr double kRemovalHandBackBound = 2.0;
+
+    static constexpr const char* kNativeRefusalNotice =
+        "macOS 26.4+ 的系统充电上限只支持 80-100%，已自动调整为 80%";
+    static constexpr const char* kHelperRefusalNotice =
+        "低于 80% 的充电限制需在「充电设置」中开启「允许低于 80%」后使用，已自动调整为 80%";
+    static constexpr const char* kRemovalNeedsVentura = "卸载特权助手需要 macOS 13 或更高版本";
+
+    // Runs the whole initialisation: loads the stored keys, observes the
+    // helper link, the battery and the gauging watcher, and asks the link to
+    // connect. The first evaluation follows on the main executor.
+    ChargeService(Executor& main, std::shared_ptr<BatteryService> batteryService, std::shared_ptr<XPCClient> xpcClient,
+                  Hooks hooks = {});
+    ~ChargeService();
+    ChargeService(const ChargeService&) = delete;
+    ChargeService& operator=(const ChargeService&) = delete;
+
+    // The first engine created while none lived; null after cleanup() or
+    // its destruction.
+    static ChargeService* shared();
+
+    // True on Apple silicon with macOS 26.4 or later: the system holds the
+    // limit itself.
+    static bool isNativeChargeLimitSupported(platform::SystemInfo& info);
+    bool isNativeChargeLimitSupported() const;
+
+    WillChangeSignal objectWillChange;
+
+    Published<bool> isChargingEnabled{true, &objectWillChange};
+    Published<bool> isDischarging{false, &objectWillChange};
+    Published<std::int64_t> chargeLimit{80, &objectWillChange};
+    Published<bool> autoDischargeEnabled{false, &objectWillChange};
+    Published<bool> allowChargeLimitsBelow80{false, &objectWillChange};
+    Published<ChargeMode> chargeMode{ChargeMode::normal, &objectWillChange};
+    Published<bool> isControlAvailable{false, &objectWillChange};
+    Published<std::optional<std::string>> lastError{std::nullopt, &objectWillChange};
+    Published<bool> isGaugingActive{false, &objectWillChange};
+    Published<bool> isSailingModeEnabled{false, &objectWillChange};
+    Published<std::int64_t> sailingUpperLimit{80, &objectWillChange};
+    Published<std::int64_t> sailingLowerLimit{75, &objectWillChange};
+    Published<SailingPhase> sailingPhase{SailingPhase::idle, &objectWillChange};
+    Published<bool> isSailingPaused{false, &objectWillChange};
+    Published<std::optional<std::string>> sailingPauseReason{std::nullopt, &objectWillChange};
+    Published<bool> isOverheatProtectionEnabled{true, &objectWillChange};
+    Published<double> overheatThreshold{38.0, &objectWillChange};
+    Published<double> overheatRecoveryThreshold{35.0, &objectWillChange};
+    Published<bool> isOverheatPaused{false, &objectWillChange};
+    Published<bool> isCalibrating{false, &objectWillChange};
+    Published<CalibrationPhase> calibrationPhase{CalibrationPhase::idle, &objectWillChange};
+    Published<double> calibrationProgress{0.0, &objectWillChange};
+    Published<std::int64_t> calibrationDischargeTarget{20, &objectWillChange};
+    Published<std::optional<WallTime>> lastCalibrationDate{std::nullopt, &objectWillChange};
+    Published<bool> isLowPowerModeEnabled{false, &objectWillChange};
+    Published<bool> lowPowerOnBattery{false, &objectWillChange};
+    Published<bool> lowPowerOnAdapter{false, &objectWillChange};
+    Published<bool> lowPowerSettingsAvailable{false, &objectWillChange};
+    Published<bool> isUpdatingLowPowerMode{false, &objectWillChange};
+    Published<std::optional<std::string>> lowPowerSettingsMessage{std::nullopt, &objectWillChange};
+    Published<bool> isNativeLimitActive{false, &objectWillChange};
+    Published<std::optional<std::string>> nativeLimitNotice{std::nullopt, &objectWillChange};
+    Published<std::optional<bool>> systemSmartChargingSupported{std::nullopt, &objectWillChange};
+    Published<std::optional<bool>> systemSmartChargingEnabled{std::nullopt, &objectWillChange};
+    Published<std::optional<std::string>> smartChargingStatusMessage{std::nullopt, &objectWillChange};
+    Published<bool> isUpdatingSmartCharging{false, &objectWillChange};
+    Published<bool> isNativeLinkDisabled{false, &objectWillChange};
+    Published<std::int64_t> fullChargeRestoreLimit{80, &objectWillChange};
+    Published<bool> shouldShowHelperSetupBanner{false, &objectWillChange};
+    Published<bool> isHighPowerModeActive{false, &objectWillChange};
+
+    // Set by the application delegate: which power sources high-power mode
+    // applies to.
+    std::function<PowerTargets()> highPowerTargetsProvider;
+
+    // Limit and top-up requests.
+    void setChargeLimit(std::int64_t value);
+    void setAutoDischarge(bool on);
+    void setAllowChargeLimitsBelow80(bool on);
+    void toggleFullCharge();
+    void activateFullCharge();
+    bool isFullChargeActive() const { return chargeLimit() >= 100; }
+    std::int64_t effectiveMinLimit() const;
+
+    // The decision step.
+    void checkChargeControl();
+
+    // Requests to the helper: debounced, one command at a time.
+    void enableCharging();
+    void disableCharging();
+    void enableDischarge();
+    void disableDischarge();
+
+    // Helper installation, as the panel and the settings page see it.
+    bool isPrivilegedHelperInstalled() const;
+    bool isPrivilegedHelperReady() const;
+    std::string helperDaemonStatusText() const;
+    bool helperNeedsApproval() const;
+    void installPrivilegedHelper(Completion completion);
+    void installPrivilegedHelperWithAdmin(Completion completion);
+    void openLoginItemsSettings();
+    // Ends any discharge, hands charging back and restores the helper's saved
+    // SMC values (waiting, bounded, for the helper), then removes it.
+    void uninstallPrivilegedHelper(Completion completion);
+
+    // Charging paused across system sleep.
+    void applySleepChargeInhibit(bool sleeping);
+
+    // The engine's part of quitting. The returned hand-back finishes once
+    // the helper has answered the last commands (at once when none is
+    // needed); the caller waits on it, bounded, before the process exits.
+    std::shared_ptr<ChargeHandBack> cleanup();
+
+    // For tests and diagnostics.
+    bool isApplyingCommand() const { return isApplying_; }
+    bool hasPendingRequest() const { return debounceWorkItem_.has_value(); }
+
+private:
+    friend class ChargeServiceProbe;  // tests reach the hold step directly
+    using Action = std::function<void(ChargeService&)>;
+
+    // Initialisation.
+    void loadPersistedState();
+    std::optional<platform::PropertyValue> stored(const char* key) const;
+    void write(const char* key, platform::PropertyValue value);
+    void updateChargeMode();
+    bool systemLowPowerFlag() const;
+    platform::SystemInfo& systemInfo() const;
+    AppleBatteryGaugingMonitor* gaugingMonitor() const;
+    ChargeNotices* notifications() const;
+
+    // Requests.
+    void exitFullCharge();
+    void postTopUpNotices();
+
+    // Control loop.
+    void checkNormalChargeControl();
+    void completeDischargeAtTarget();
+    void stopDischargeAndEnterBypass(int retriesLeft);
+    void enterBypass();
+
+    // Command dispatch.
+    void debouncedApply(Action action, int retriesLeft);
+    void performEnableCharging();
+    void performDisableCharging();
+    void performEnableDischarge(bool forSailing = false);
+    void performDisableDischarge(Action afterSuccess = nullptr);
+    void handleChargingReply(bool enable, bool success, const std::string& message);
+    void noteCommandSucceeded();
+    void noteCommandFailed(const std::string& message);
+    void maybeReconcileSMCState();
+
+    // Observation.
+    void setupXPCObservation();
+    void setupBatteryObservation();
+    void setupGaugingObservation();
+    void updateHelperSetupBannerVisibility(bool connected);
+    void handleBatteryStatus(const BatteryStatus& status);
+    void sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack, bool discharging);
+    void releaseShared();
+
+    // Modes whose own steps come later; the loop already calls them here.
+    void initializeNativeChargeControl();
+    void applyNativeChargeLimitIfNeeded();
+    void performEnableChargingNative();
+    void performDisableChargingNative();
+    void reconcileNativeChargeLimitIfNeeded();
+    void checkOverheatProtection();
+    void checkCalibrationControl();
+    void checkSailingControl();
+    void setSailingUpperLimit(std::int64_t value);
+    void refreshLowPowerModeStatus();
+    void applyHighPowerModeForCurrentSource();
+    void checkOverchargeOnLaunchIfNeeded();
+
+    // A reply handler that runs fn on the main executor while the engine lives.
+    template <class Fn>
+    auto onMain(Fn fn) {
+        return [main = &main_, alive = lifetime_.weak(), self = this, fn = std::move(fn)](auto... args) {
+            main->post([alive, self, fn, args...] {
+                if (!alive.expired()) fn(*self, args...);
+            });
+        };
+    }
+
+    Executor& main_;
+    std::weak_ptr<BatteryService> batteryService_;
+    std::shared_ptr<XPCClient> xpcClient_;
+    Hooks hooks_;
+
+    bool isApplying_ = false;
+    std::optional<TaskId> debounceWorkItem_;
+    std::optional<MonoTime> lastReconcileAt_;
+    bool isReconciling_ = false;
+    bool isGaugingDeferLogged_ = false;
+    std::optional<MonoTime> lastIdleDischargeLogAt_;
+    std::optional<TaskId> helperBannerShowWork_;
+    bool sleepInhibitPreviouslyCharging_ = false;
+    // A command failed while the link stayed up: control is shown as
+    // unavailable, but the loop keeps trying and the next success restores it.
+    bool controlLostToFailure_ = false;
+    std::vector<Subscription> cancellables_;
+    Subscription gaugingCancellable_;
+    Subscription dischargeNotifyCancellable_;
+    std::optional<bool> lastLowPowerSource_;
+    std::optional<bool> lastHighPowerSource_;
+    PowerTargets highPowerTargets_;
+    bool hasCheckedOverchargeOnLaunch_ = false;
+    double overchargeTolerance_ = 2.0;
+    bool overheatPreviouslyCharging_ = true;
+    bool overheatPreviouslyDischarging_ = false;
+    std::int64_t calibrationPreChargeLimit_ = 80;
+    bool calibrationPreAutoDischarge_ = true;
+    bool calibrationPreSailingEnabled_ = false;
+    std::optional<WallTime> calibrationHoldStartTime_;
+    double calibrationHoldDuration_ = 1800.0;
+    bool nativeControlReady_ = false;
+    bool nativeProbeInFlight_ = false;
+    std::int64_t nativeReassertAttempts_ = 0;
+    std::int64_t nativeIntentVersion_ = 0;
+    std::optional<MonoTime> lastNativeProbeAt_;
+    std::optional<MonoTime> lastNativeAttemptAt_;
+    std::optional<std::int64_t> pendingNativeTarget_;
+    std::int64_t lastAppliedNativeLimit_ = -1;
+    std::int64_t lastNativeAttemptLimit_ = -1;
+
+    Lifetime lifetime_;
+};
+
+}  // namespace kelvara::app

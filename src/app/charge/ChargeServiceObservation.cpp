@@ -1,0 +1,243 @@
+// How the engine is woken (helper link, battery, gauging), the helper
+// banner, sleep, helper removal and quitting.
+#include "app/charge/ChargeService.h"
+#include "app/charge/XPCClient.h"
+#include "app/model/AppleBatteryGaugingMonitor.h"
+#include "base/Log.h"
+
+namespace kelvara::app {
+
+using platform::PropertyValue;
+
+namespace {
+
+// Major version of the running system, 0 when unknown.
+int systemMajorVersion(platform::SystemInfo& info) {
+    auto version = info.stringValue("kern.osproductversion");
+    if (!version) return 0;
+    try {
+        return std::stoi(*version);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+void ChargeService::setupXPCObservation() {
+    cancellables_.push_back(xpcClient_->isConnected.subscribe(onMain([](ChargeService& self, bool connected) {
+        self.controlLostToFailure_ = false;
+        self.isControlAvailable = connected || self.nativeControlReady_;
+        self.updateHelperSetupBannerVisibility(connected);
+        if (connected) {
+            self.lastError = std::nullopt;
+            self.checkChargeControl();
+            self.refreshLowPowerModeStatus();
+        } else {
+            self.lowPowerSettingsAvailable = false;
+        }
+    })));
+    cancellables_.push_back(
+        xpcClient_->connectionState.subscribe(onMain([](ChargeService& self, XPCConnectionState state) {
+            if (state.isFailed()) {
+                self.lastError = state.message();
+            } else if (state.isConnected()) {
+                self.lastError = std::nullopt;
+            }
+        })));
+}
+
+void ChargeService::setupBatteryObservation() {
+    dischargeNotifyCancellable_ = isDischarging.observeChanges(
+        [this, last = std::make_shared<bool>(isDischarging())](const bool& discharging) {
+            if (discharging == *last) return;
+            *last = discharging;
+            main_.post([this, alive = lifetime_.weak(), discharging] {
+                if (!alive.expired()) notifications()->dischargeInfo(discharging);
+            });
+        });
+    if (hooks_.observePowerState) {
+        cancellables_.push_back(hooks_.observePowerState(onMain([](ChargeService& self) {
+            self.refreshLowPowerModeStatus();
+        })));
+    }
+    if (auto battery = batteryService_.lock()) {
+        cancellables_.push_back(battery->status.subscribe(onMain([](ChargeService& self, BatteryStatus status) {
+            self.handleBatteryStatus(status);
+        })));
+    }
+}
+
+void ChargeService::handleBatteryStatus(const BatteryStatus& status) {
+    isLowPowerModeEnabled = systemLowPowerFlag();
+    const bool plugged = status.isPluggedIn;
+    if (lastLowPowerSource_ != plugged) {
+        lastLowPowerSource_ = plugged;
+        refreshLowPowerModeStatus();
+    }
+    if (lastHighPowerSource_ != plugged) {
+        lastHighPowerSource_ = plugged;
+        applyHighPowerModeForCurrentSource();
+    }
+    checkOverchargeOnLaunchIfNeeded();
+    checkChargeControl();
+}
+
+void ChargeService::setupGaugingObservation() {
+    auto* gauging = gaugingMonitor();
+    if (!gauging) return;
+    gaugingCancellable_ = gauging->isGaugingActive.subscribe(onMain([](ChargeService& self, bool active) {
+        self.isGaugingActive = active;
+        if (!active) self.isGaugingDeferLogged_ = false;
+    }));
+}
+
+void ChargeService::updateHelperSetupBannerVisibility(bool connected) {
+    if (helperBannerShowWork_) main_.cancel(*helperBannerShowWork_);
+    helperBannerShowWork_.reset();
+    if (connected) {
+        shouldShowHelperSetupBanner = false;
+        return;
+    }
+    const double delay = isPrivilegedHelperInstalled() ? kBannerDelayInstalled : kBannerDelayMissing;
+    helperBannerShowWork_ = main_.postAfter(seconds(delay), [this, alive = lifetime_.weak()] {
+        if (alive.expired()) return;
+        helperBannerShowWork_.reset();
+        if (!xpcClient_->isConnected()) shouldShowHelperSetupBanner = true;
+    });
+}
+
+bool ChargeService::isPrivilegedHelperInstalled() const {
+    if (xpcClient_->isConnected()) return true;
+    if (hooks_.isLibraryHelperDeployed && hooks_.isLibraryHelperDeployed()) return true;
+    return xpcClient_->isHelperInstalled();
+}
+
+bool ChargeService::isPrivilegedHelperReady() const { return xpcClient_->isConnected(); }
+
+std::string ChargeService::helperDaemonStatusText() const {
+    return hooks_.daemonStatusText ? hooks_.daemonStatusText() : std::string();
+}
+
+bool ChargeService::helperNeedsApproval() const {
+    if (systemMajorVersion(systemInfo()) < 13 || !hooks_.installer) return false;
+    return hooks_.installer->registrationStatus() == HelperInstaller::kRequiresApproval;
+}
+
+void ChargeService::installPrivilegedHelper(Completion completion) {
+    if (!hooks_.installer) {
+        if (completion) completion(false, "无法安装 Helper");
+        return;
+    }
+    auto xpc = xpcClient_;
+    hooks_.installer->installHelper([xpc, completion = std::move(completion)](bool success, std::string message) {
+        if (success) xpc->connect();
+        if (completion) completion(success, message);
+    });
+}
+
+void ChargeService::installPrivilegedHelperWithAdmin(Completion completion) {
+    if (!hooks_.installer) {
+        if (completion) completion(false, "无法安装 Helper");
+        return;
+    }
+    hooks_.installer->installHelperWithAdminPrivileges(std::move(completion));
+}
+
+void ChargeService::openLoginItemsSettings() {
+    if (hooks_.openLoginItemsSettings) hooks_.openLoginItemsSettings();
+}
+
+void ChargeService::applySleepChargeInhibit(bool sleeping) {
+    if (sleeping) {
+        if (isCalibrating() || !isChargingEnabled() || isDischarging()) return;
+        sleepInhibitPreviouslyCharging_ = true;
+        performDisableCharging();
+    } else if (sleepInhibitPreviouslyCharging_) {
+        sleepInhibitPreviouslyCharging_ = false;
+        performEnableCharging();
+    }
+}
+
+void ChargeService::sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack, bool discharging) {
+    // Ending the discharge comes first; charging on follows its reply, so the
+    // helper never sees them overlap. Each answer is best effort.
+    auto xpc = xpcClient_;
+    auto alive = lifetime_.weak();
+    auto enable = [this, xpc, handBack, alive] {
+        xpc->enableCharging([this, handBack, alive](bool success, std::string) {
+            handBack->schedule([this, handBack, alive, success] {
+                if (success && !alive.expired()) {
+                    isChargingEnabled = true;
+                    isDischarging = false;
+                    updateChargeMode();
+                }
+                handBack->finish();
+            });
+        });
+    };
+    if (!discharging) {
+        enable();
+        return;
+    }
+    xpc->disableDischarge([handBack, enable](bool, std::string) { handBack->schedule(enable); });
+}
+
+std::shared_ptr<ChargeHandBack> ChargeService::cleanup() {
+    cancellables_.clear();
+    if (debounceWorkItem_) main_.cancel(*debounceWorkItem_);
+    debounceWorkItem_.reset();
+    if (isSailingModeEnabled()) {
+        isSailingModeEnabled = false;
+        write("isSailingModeEnabled", PropertyValue::boolean(false));
+        sailingPhase = SailingPhase::idle;
+        isSailingPaused = false;
+        sailingPauseReason = std::nullopt;
+    }
+    auto handBack = std::make_shared<ChargeHandBack>(main_);
+    if (!isNativeChargeLimitSupported() && (!isChargingEnabled() || isDischarging())) {
+        sendHandBack(handBack, isDischarging());
+    } else {
+        handBack->finish();
+    }
+    releaseShared();
+    return handBack;
+}
+
+void ChargeService::uninstallPrivilegedHelper(Completion completion) {
+    Executor* main = &main_;
+    auto finish = [main, completion](bool success, std::string message) {
+        main->post([completion, success, message] {
+            if (completion) completion(success, message);
+        });
+    };
+    if (systemMajorVersion(systemInfo()) < 13) {
+        finish(false, kRemovalNeedsVentura);
+        return;
+    }
+    // The helper is asked to end any discharge, hand charging back and write
+    // back the SMC values it saved; only its last reply, or the bound, lets
+    // the removal go on, so the machine is not left held or discharging.
+    auto started = std::make_shared<bool>(false);
+    auto unregister = hooks_.unregisterHelper;
+    auto remove = [started, unregister, finish] {
+        if (*started) return;
+        *started = true;
+        if (!unregister) {
+            finish(false, "无法卸载 Helper");
+            return;
+        }
+        unregister([finish](bool success, std::string message) { finish(success, message); });
+    };
+    auto xpc = xpcClient_;
+    auto restore = [main, xpc, remove] {
+        xpc->restoreOriginalSMCValues([main, remove](std::int64_t, std::string) { main->post(remove); });
+    };
+    auto enable = [main, xpc, restore] {
+        xpc->enableCharging([main, restore](bool, std::string) { main->post(restore); });
+    };
+    xpc->disableDischarge([main, enable](bool, std::string) { main->post(enable); });
+    main_.postAfter(seconds(kRemovalHandBackBound), remove);
+}
+
+}  // namespace kelvara::app

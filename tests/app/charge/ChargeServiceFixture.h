@@ -1,0 +1,311 @@
+#pragma once
+// The charge engine over the simulated Mac in virtual time: a fake helper
+// that writes the machine's SMC control keys as the real one does, reached
+// through the real helper client; a battery service whose statuses the test
+// publishes; and recorders for the notices.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/charge/ChargeService.h"
+#include "app/charge/XPCClient.h"
+#include "app/model/AppleBatteryGaugingMonitor.h"
+#include "app/model/BatteryService.h"
+#include "base/Log.h"
+#include "base/ManualExecutor.h"
+#include "platform/sim/InProcessPlatform.h"
+#include "shared/HelperProtocol.h"
+#include "sim/Machine.h"
+
+namespace kelvara::app {
+
+// Reaches the engine's hold step, which the loop itself only calls while
+// nothing is in flight.
+class ChargeServiceProbe {
+public:
+    static void stopDischargeAndEnterBypass(ChargeService& engine, int tries) {
+        engine.stopDischargeAndEnterBypass(tries);
+    }
+};
+
+}  // namespace kelvara::app
+
+namespace kelvara::app::testing {
+
+class MemoryDefaults final : public platform::UserDefaults {
+public:
+    std::optional<platform::PropertyValue> object(const std::string& key) const override {
+        auto it = values.find(key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+    void set(const std::string& key, platform::PropertyValue value) override { values[key] = std::move(value); }
+    void remove(const std::string& key) override { values.erase(key); }
+    platform::PropertyDict dictionaryRepresentation() const override { return values; }
+    bool synchronize() override { return true; }
+
+    std::optional<std::int64_t> integer(const std::string& key) const {
+        auto v = object(key);
+        return v ? v->asInteger() : std::nullopt;
+    }
+    std::optional<bool> boolean(const std::string& key) const {
+        auto v = object(key);
+        return v ? v->asBoolean() : std::nullopt;
+    }
+
+    platform::PropertyDict values;
+};
+
+// The helper's command side over the simulated SMC. Replies at once unless
+// held; a method listed in failures answers false with its text.
+class FakeHelper final : public shared::HelperProtocol {
+public:
+    explicit FakeHelper(sim::Machine& machine) : machine_(machine) {}
+
+    std::vector<std::string> calls;  // every command and read, in order
+    bool holdReplies = false;
+    std::deque<std::function<void()>> held;
+    std::map<std::string, std::string> failures;
+    std::optional<bool> reportedCharging;  // overrides the machine in state reads
+    bool holdVersion = false;
+    std::function<void()> heldVersion;
+
+    // Commands only: the state reads left out.
+    std::vector<std::string> commands() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls) {
+            if (c != "getChargingState") out.push_back(c);
+        }
+        return out;
+    }
+    int count(const std::string& name) const {
+        int n = 0;
+        for (const auto& c : calls) n += c == name;
+        return n;
+    }
+    void releaseOne() {
+        if (held.empty()) return;
+        auto reply = std::move(held.front());
+        held.pop_front();
+        reply();
+    }
+    void releaseAll() {
+        while (!held.empty()) releaseOne();
+    }
+
+    void pingWithReply(shared::TextReply reply) override { reply(std::string("pong")); }
+    void getHelperVersionWithReply(shared::TextReply reply) override {
+        if (holdVersion) {
+            heldVersion = [reply] { reply(std::string("0.1.62")); };
+            return;
+        }
+        reply(std::string("0.1.62"));
+    }
+    void getBatteryDataWithReply(shared::TextReply reply) override { reply(std::nullopt); }
+    void enableChargingWithReply(shared::FlagTextReply reply) override {
+        command("enableCharging", reply, [this] { setCharge(0); });
+    }
+    void disableChargingWithReply(shared::FlagTextReply reply) override {
+        command("disableCharging", reply, [this] { setCharge(2); });
+    }
+    void enableDischargeWithReply(shared::FlagTextReply reply) override {
+        command("enableDischarge", reply, [this] { machine_.setSmcBytes("CH0I", {1}); });
+    }
+    void disableDischargeWithReply(shared::FlagTextReply reply) override {
+        command("disableDischarge", reply, [this] { machine_.setSmcBytes("CH0I", {0}); });
+    }
+    void readSMCKey(const std::string&, shared::FlagTextDataReply reply) override { reply(false, "", {}); }
+    void writeSMCKey(const std::string&, const shared::HelperData&, shared::FlagTextReply reply) override {
+        reply(false, "");
+    }
+    void enableLowPowerModeWithReply(shared::FlagTextReply reply) override { reply(true, ""); }
+    void disableLowPowerModeWithReply(shared::FlagTextReply reply) override { reply(true, ""); }
+    void uninstallHelperWithReply(shared::FlagTextReply reply) override { reply(true, "uninstalling"); }
+    void setMagSafeLEDMode(const std::string&, shared::FlagTextReply reply) override { reply(true, ""); }
+    void configureSleepBehaviorWithStopChargingOnSleep(bool, bool, std::int64_t, shared::FlagTextReply reply) override {
+        reply(true, "");
+    }
+    void getSleepPreventionStatusWithReply(shared::FlagReply reply) override { reply(false); }
+    void getChargingStateWithReply(shared::FlagFlagTextReply reply) override {
+        calls.push_back("getChargingState");
+        const bool charging = reportedCharging.value_or(!machine_.status().chargeInhibited);
+        deliver([reply, charging] { reply(true, charging, ""); });
+    }
+    void getLowPowerModeStatusWithReply(shared::FlagTextReply reply) override { reply(false, ""); }
+    void setLowPowerMode(bool, bool, shared::FlagTextReply reply) override { reply(true, ""); }
+    void getLowPowerModeSettingsWithReply(shared::ThreeFlagsTextReply reply) override { reply(true, false, false, ""); }
+    void setNativeChargeLimit(std::int64_t, shared::FlagTextReply reply) override { reply(false, ""); }
+    void clearNativeChargeLimitWithReply(shared::FlagTextReply reply) override { reply(false, ""); }
+    void getNativeChargeLimitWithReply(shared::IntegerReply reply) override { reply(std::nullopt); }
+    void setSystemSmartCharging(bool, shared::FlagTextReply reply) override { reply(false, ""); }
+    void getSystemSmartChargingStateWithReply(shared::FlagFlagTextReply reply) override { reply(false, false, ""); }
+    void readInstantPowerTelemetryWithReply(shared::TelemetryReply reply) override { reply(0, 0, 0, 0, false); }
+    void postDarwinNotification(const std::string&, shared::FlagReply reply) override { reply(true); }
+    void setClamshellSleepDisabled(bool, shared::FlagTextReply reply) override { reply(true, ""); }
+    void getClamshellSleepDisabledWithReply(shared::FlagReply reply) override { reply(false); }
+    void restoreOriginalSMCValuesWithReply(shared::IntegerTextReply reply) override {
+        calls.push_back("restoreOriginalSMCValues");
+        deliver([reply] { reply(2, "已恢复 2 个 SMC 键的原始值"); });
+    }
+
+private:
+    void command(const std::string& name, const shared::FlagTextReply& reply, const std::function<void()>& effect) {
+        calls.push_back(name);
+        auto failure = failures.find(name);
+        if (failure != failures.end()) {
+            deliver([reply, message = failure->second] { reply(false, message); });
+            return;
+        }
+        effect();
+        deliver([reply] { reply(true, ""); });
+    }
+    void deliver(std::function<void()> reply) {
+        if (holdReplies) {
+            held.push_back(std::move(reply));
+        } else {
+            reply();
+        }
+    }
+    void setCharge(std::uint8_t value) {
+        machine_.setSmcBytes("CH0B", {value});
+        machine_.setSmcBytes("CH0C", {value});
+    }
+
+    sim::Machine& machine_;
+};
+
+class HelperLink final : public HelperConnection, public HelperConnector {
+public:
+    explicit HelperLink(std::shared_ptr<FakeHelper> helper) : helper_(std::move(helper)) {}
+    bool present = true;
+
+    std::shared_ptr<HelperConnection> connect(const std::string&) override {
+        if (!present) return nullptr;
+        return std::shared_ptr<HelperConnection>(std::shared_ptr<HelperConnection>{}, this);
+    }
+    void setInvalidationHandler(std::function<void()>) override {}
+    void setInterruptionHandler(std::function<void()>) override {}
+    void resume() override {}
+    void invalidate() override {}
+    std::shared_ptr<shared::HelperProtocol> remoteObjectProxy(std::function<void(const std::string&)>) override {
+        return helper_;
+    }
+
+private:
+    std::shared_ptr<FakeHelper> helper_;
+};
+
+class RecordingNotices final : public ChargeNotices {
+public:
+    std::vector<std::string> posted;
+    void topUpWhileUnplugged() override { posted.push_back("topup-unplugged"); }
+    void topUpWhileCalibration() override { posted.push_back("topup-calibration"); }
+    void dischargeWhileUnplugged() override { posted.push_back("discharge-unplugged"); }
+    void dischargeCompleted(std::int64_t limit) override {
+        posted.push_back("discharge-completed " + std::to_string(limit));
+    }
+    void dischargeInfo(bool started) override { posted.push_back(started ? "discharge-started" : "discharge-ended"); }
+};
+
+class FakeInstaller final : public HelperInstaller {
+public:
+    std::optional<int> status = kNotRegistered;
+    std::optional<int> registrationStatus() override { return status; }
+    void installHelper(Completion completion) override { completion(true, ""); }
+    void installHelperWithAdminPrivileges(Completion completion) override { completion(true, ""); }
+};
+
+// The battery service over the simulated Mac, kept from reading the machine
+// again on its own, so that only the statuses a test publishes reach the
+// engine.
+class QuietPlatform final : public platform::Platform, public platform::SystemEvents {
+public:
+    explicit QuietPlatform(platform::Platform& inner) : inner_(inner) {}
+    platform::IOKit& iokit() override { return inner_.iokit(); }
+    platform::SystemInfo& systemInfo() override { return inner_.systemInfo(); }
+    platform::SystemEvents& systemEvents() override { return *this; }
+    Subscription observe(Executor&, std::function<void(platform::SystemEvent)>) override { return {}; }
+
+private:
+    platform::Platform& inner_;
+};
+
+inline sim::MachineProfile monterey() {
+    auto profile = sim::MachineProfile::appleSiliconSequoia();
+    profile.osVersion = "12.7";
+    return profile;
+}
+
+struct ChargeEngineTest : ::testing::Test {
+    explicit ChargeEngineTest(sim::MachineProfile profile = sim::MachineProfile::appleSiliconSequoia())
+        : machine(std::move(profile)) {}
+
+    ManualExecutor main;
+    sim::Machine machine;
+    platform::sim::InProcessPlatform simulated{machine, false, main};
+    QuietPlatform platform{simulated};
+    std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
+    std::shared_ptr<FakeHelper> helper = std::make_shared<FakeHelper>(machine);
+    std::shared_ptr<HelperLink> link = std::make_shared<HelperLink>(helper);
+    std::shared_ptr<FakeInstaller> installer = std::make_shared<FakeInstaller>();
+    std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
+    std::unique_ptr<AppleBatteryGaugingMonitor> gauging = std::make_unique<AppleBatteryGaugingMonitor>(main, nullptr);
+    std::shared_ptr<XPCClient> xpc;
+    std::shared_ptr<BatteryService> battery;
+    std::unique_ptr<ChargeService> engine;
+    std::vector<bool> unregistered;
+    LogCapture log;
+
+    void build() {
+        XPCClientDependencies deps;
+        deps.connector = link;
+        deps.defaults = defaults;
+        deps.installer = installer;
+        xpc = std::make_shared<XPCClient>(main, std::move(deps));
+        BatteryServiceHooks batteryHooks;
+        batteryHooks.queueExecutor = &main;
+        battery = std::make_shared<BatteryService>(main, platform, nullptr,
+                                                   std::make_shared<SettingsManager>(nullptr, nullptr, nullptr),
+                                                   std::move(batteryHooks));
+        ChargeServiceHooks hooks;
+        hooks.defaults = defaults;
+        hooks.systemInfo = &simulated.systemInfo();
+        hooks.notices = notices;
+        hooks.gauging = gauging.get();
+        hooks.installer = installer;
+        hooks.unregisterHelper = [this](std::function<void(bool, std::string)> done) {
+            unregistered.push_back(true);
+            done(true, "");
+        };
+        engine = std::make_unique<ChargeService>(main, battery, xpc, std::move(hooks));
+        main.runUntilIdle();
+    }
+
+    // Builds the engine over a connected helper and a plugged-in battery at
+    // level, then forgets what the start-up sent.
+    void start(double level = 70, bool plugged = true) {
+        build();
+        publish(level, plugged);
+        main.advance(seconds(1));
+        helper->calls.clear();
+    }
+
+    void publish(double level, bool plugged = true, double temperature = 30) {
+        BatteryStatus status = battery->status();
+        status.percentage = level;
+        status.isPluggedIn = plugged;
+        status.temperature = temperature;
+        battery->status = status;
+        main.runUntilIdle();
+    }
+
+    void advance(double s) { main.advance(seconds(s)); }
+};
+
+}  // namespace kelvara::app::testing
