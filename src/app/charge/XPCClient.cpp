@@ -287,8 +287,9 @@ void XPCClient::runHealthCheck(std::uint64_t token) {
             self.connectionError = std::nullopt;
         });
     });
-    main_.postAfter(seconds(kPingTimeout), weakCapture(this, lifetime_, [token, answered](XPCClient& self) {
-                        if (self.healthCheckToken_ != token || *answered) return;
+    // The ping checked this connection only: a newer one is not failed by it.
+    main_.postAfter(seconds(kPingTimeout), weakCapture(this, lifetime_, [token, id, answered](XPCClient& self) {
+                        if (self.healthCheckToken_ != token || *answered || self.connectionId_ != id) return;
                         self.isConnected = false;
                         self.connectionState =
                             XPCConnectionState::failed(self.connectionError().value_or(kNoResponse));

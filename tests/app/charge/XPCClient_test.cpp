@@ -268,6 +268,19 @@ TEST_F(HelperLink, AnUnansweredPingFailsTheLinkAndALateAnswerStillCounts) {
     EXPECT_EQ(connector->connections.size(), 2u) << "the scheduled reconnect still runs";
 }
 
+TEST_F(HelperLink, APingOfAnOldConnectionDoesNotFailTheNewOne) {
+    connected();
+    client->disableCharging(nullptr);
+    connector->last().pending("disableChargingWithReply:")->fail("x");
+    main.advance(seconds(0.6));
+    ASSERT_TRUE(connector->last().pending("pingWithReply:"));
+    client->retryConnection();
+    answerVersion("0.1.62");
+    main.advance(seconds(5.0));
+    EXPECT_EQ(state(), Case::Connected);
+    EXPECT_EQ(connector->connections.size(), 2u);
+}
+
 TEST_F(HelperLink, AFailedPingIsNoAnswer) {
     connected();
     client->disableCharging(nullptr);
