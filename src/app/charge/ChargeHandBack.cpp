@@ -21,13 +21,18 @@ void ChargeHandBack::schedule(std::function<void()> step) {
 }
 
 void ChargeHandBack::run(const std::shared_ptr<Step>& step) {
+    std::function<void()> fn;
     {
         std::lock_guard lock(mutex_);
         if (step->taken) return;
         step->taken = true;
         std::erase(steps_, step);
+        // The other copy of the step (queued on the main loop) must not keep
+        // what the step holds alive.
+        fn = std::move(step->fn);
+        step->fn = nullptr;
     }
-    step->fn();
+    fn();
 }
 
 void ChargeHandBack::finish() {

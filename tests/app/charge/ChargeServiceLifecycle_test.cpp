@@ -1,0 +1,184 @@
+// The helper banner, sleep, helper removal and quitting.
+#include <thread>
+
+#include "ChargeServiceFixture.h"
+
+using namespace kelvara;
+using namespace kelvara::app;
+using namespace kelvara::app::testing;
+using platform::PropertyValue;
+
+namespace {
+
+using Commands = std::vector<std::string>;
+
+struct ChargeLifecycleTest : ChargeEngineTest {};
+
+struct MontereyLifecycleTest : ChargeEngineTest {
+    MontereyLifecycleTest() : ChargeEngineTest(monterey()) {}
+};
+
+struct NativeLifecycleTest : ChargeEngineTest {
+    NativeLifecycleTest() : ChargeEngineTest(sim::MachineProfile::appleSiliconTahoe()) {}
+};
+
+}  // namespace
+
+TEST_F(ChargeLifecycleTest, BannerWaitsLongerForAnInstalledHelper) {
+    struct Case {
+        bool installed;
+        double shownAt;
+    };
+    for (const auto c : {Case{true, 2.5}, Case{false, 0.9}}) {
+        SCOPED_TRACE(c.installed);
+        engine.reset();
+        installer->status = c.installed ? HelperInstaller::kEnabled : HelperInstaller::kNotRegistered;
+        helper->holdVersion = true;  // verification stays open
+        build();
+        advance(c.shownAt - 0.05);
+        EXPECT_FALSE(engine->shouldShowHelperSetupBanner());
+        advance(0.05);
+        EXPECT_TRUE(engine->shouldShowHelperSetupBanner());
+        helper->heldVersion();
+        main.runUntilIdle();
+        EXPECT_FALSE(engine->shouldShowHelperSetupBanner());
+    }
+}
+
+TEST_F(ChargeLifecycleTest, BannerStaysHiddenWhenTheHelperAnswersInTime) {
+    installer->status = HelperInstaller::kEnabled;
+    helper->holdVersion = true;
+    build();
+    advance(2.0);
+    helper->heldVersion();
+    advance(1.0);
+    EXPECT_FALSE(engine->shouldShowHelperSetupBanner());
+    EXPECT_TRUE(engine->isControlAvailable());
+}
+
+TEST_F(ChargeLifecycleTest, SleepPausesChargingUntilWake) {
+    start();
+    engine->applySleepChargeInhibit(true);
+    EXPECT_EQ(helper->commands(), Commands{"disableCharging"});
+    main.runUntilIdle();
+    engine->applySleepChargeInhibit(false);
+    main.runUntilIdle();
+    EXPECT_EQ(helper->commands(), (Commands{"disableCharging", "enableCharging"}));
+    EXPECT_TRUE(engine->isChargingEnabled());
+}
+
+TEST_F(ChargeLifecycleTest, SleepDuringDischargeChangesNothing) {
+    start(85);
+    engine->setAutoDischarge(true);
+    advance(1.0);
+    helper->calls.clear();
+    engine->applySleepChargeInhibit(true);
+    engine->applySleepChargeInhibit(false);
+    EXPECT_TRUE(helper->commands().empty());
+}
+
+TEST_F(ChargeLifecycleTest, CleanupSwitchesSailingOffAndHandsChargingBack) {
+    defaults->values["isSailingModeEnabled"] = PropertyValue::boolean(true);
+    start(80);
+    engine->isChargingEnabled = false;  // held at the limit
+    engine->enableCharging();           // the delegate's quit request
+    auto handBack = engine->cleanup();
+    EXPECT_TRUE(handBack->waitFor(Duration::zero()));
+    EXPECT_EQ(helper->commands(), Commands{"enableCharging"});
+    EXPECT_FALSE(engine->isSailingModeEnabled());
+    EXPECT_EQ(defaults->boolean("isSailingModeEnabled"), false);
+    EXPECT_TRUE(engine->isChargingEnabled());
+    EXPECT_EQ(ChargeService::shared(), nullptr);
+
+    // The queued request was cancelled, and the battery no longer drives it.
+    helper->calls.clear();
+    advance(2.0);
+    publish(90);
+    advance(1.0);
+    EXPECT_TRUE(helper->calls.empty());
+}
+
+TEST_F(ChargeLifecycleTest, CleanupEndsADischargeBeforeChargingOn) {
+    start(85);
+    engine->setAutoDischarge(true);
+    advance(1.0);
+    helper->calls.clear();
+    auto handBack = engine->cleanup();
+    EXPECT_TRUE(handBack->waitFor(Duration::zero()));
+    EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging"}));
+    EXPECT_FALSE(machine.status().dischargeForced);
+    EXPECT_FALSE(machine.status().chargeInhibited);
+}
+
+TEST_F(ChargeLifecycleTest, QuitWaitsForRepliesArrivingOnAnotherThread) {
+    start(85);
+    engine->setAutoDischarge(true);
+    advance(1.0);
+    helper->calls.clear();
+    helper->holdReplies = true;
+    auto handBack = engine->cleanup();
+    EXPECT_FALSE(handBack->waitFor(Duration::zero()));
+
+    // The helper answers on its own thread while the main thread waits; the
+    // charging-on step runs inside the wait, not on the (blocked) loop.
+    std::thread link([&] {
+        while (helper->held.empty()) std::this_thread::yield();
+        helper->holdReplies = false;
+        helper->releaseOne();
+    });
+    EXPECT_TRUE(handBack->waitFor(seconds(30)));
+    link.join();
+    EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging"}));
+}
+
+TEST_F(ChargeLifecycleTest, CleanupWithChargingOnSendsNothing) {
+    start();
+    auto handBack = engine->cleanup();
+    EXPECT_TRUE(handBack->isFinished());
+    EXPECT_TRUE(helper->commands().empty());
+}
+
+TEST_F(NativeLifecycleTest, CleanupOnTheNativePathSendsNothing) {
+    start(80);
+    engine->isChargingEnabled = false;
+    auto handBack = engine->cleanup();
+    EXPECT_TRUE(handBack->isFinished());
+    EXPECT_TRUE(helper->commands().empty());
+}
+
+TEST_F(ChargeLifecycleTest, RemovalHandsChargingBackBeforeRemoving) {
+    start();
+    std::optional<std::pair<bool, std::string>> result;
+    engine->uninstallPrivilegedHelper([&](bool ok, std::string message) { result.emplace(ok, message); });
+    main.runUntilIdle();
+    EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging", "restoreOriginalSMCValues"}));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->first);
+    EXPECT_EQ(unregistered.size(), 1u);
+    advance(3.0);
+    EXPECT_EQ(unregistered.size(), 1u);
+}
+
+TEST_F(ChargeLifecycleTest, RemovalGoesOnWhenTheHelperDoesNotAnswer) {
+    start();
+    helper->holdReplies = true;
+    bool done = false;
+    engine->uninstallPrivilegedHelper([&](bool, std::string) { done = true; });
+    advance(ChargeService::kRemovalHandBackBound - 0.1);
+    EXPECT_TRUE(unregistered.empty());
+    advance(0.1);
+    EXPECT_EQ(unregistered.size(), 1u);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(MontereyLifecycleTest, RemovalNeedsVentura) {
+    start();
+    std::optional<std::pair<bool, std::string>> result;
+    engine->uninstallPrivilegedHelper([&](bool ok, std::string message) { result.emplace(ok, message); });
+    main.runUntilIdle();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->first);
+    EXPECT_EQ(result->second, ChargeService::kRemovalNeedsVentura);
+    EXPECT_TRUE(helper->commands().empty());
+    EXPECT_TRUE(unregistered.empty());
+}
