@@ -1,0 +1,95 @@
+#include "app/panel/SpecTableView.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+#include "app/ui/SymbolIcons.h"
+
+namespace kelvara::app {
+
+namespace {
+
+constexpr double kRowSpacing = 4;
+constexpr double kColumnSpacing = 14;
+constexpr double kLabelValueSpacing = 4;
+
+QFont systemFont(double size, QFont::Weight weight) {
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    font.setWeight(weight);
+    return font;
+}
+
+}  // namespace
+
+SpecTableView::SpecTableView(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SpecTableView::setTable(SpecTable table) {
+    table_ = std::move(table);
+    updateGeometry();
+    update();
+}
+
+QSize SpecTableView::sizeHint() const {
+    const QFontMetricsF header(systemFont(10, QFont::Medium));
+    const QFontMetricsF row(systemFont(9.5, QFont::Medium));
+    const std::size_t rows = std::max(table_.left.size(), table_.right.size());
+    const double height = header.height() + table_.headerSpacing + rows * row.height() +
+                          (rows > 0 ? (rows - 1) * kRowSpacing : 0);
+    return QSize(260, int(std::ceil(height)));
+}
+
+void SpecTableView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QColor secondaryText = palette().color(QPalette::WindowText);
+    secondaryText.setAlphaF(0.55f);
+    const QColor primary = palette().color(QPalette::WindowText);
+
+    const QFont headerFont = systemFont(10, QFont::Medium);
+    const QFontMetricsF headerMetrics(headerFont);
+    const double symbolSize = 9;
+    ui::SymbolIcons::draw(p, QRectF(0, (headerMetrics.height() - symbolSize) / 2, symbolSize, symbolSize), table_.symbol,
+                      secondaryText);
+    p.setFont(headerFont);
+    p.setPen(secondaryText);
+    p.drawText(QPointF(symbolSize + 4, headerMetrics.ascent()), QString::fromStdString(table_.title));
+
+    const QFont labelFont = systemFont(9.5, QFont::Normal);
+    const QFont valueFont = systemFont(9.5, QFont::Medium);
+    const QFontMetricsF labelMetrics(labelFont);
+    const QFontMetricsF valueMetrics(valueFont);
+    const double top = headerMetrics.height() + table_.headerSpacing;
+    const double rowHeight = std::max(labelMetrics.height(), valueMetrics.height());
+
+    auto columnWidth = [&](const std::vector<SpecRow>& rows) {
+        double w = 0;
+        for (const auto& r : rows) {
+            w = std::max(w, labelMetrics.horizontalAdvance(QString::fromStdString(r.label)) + kLabelValueSpacing +
+                                valueMetrics.horizontalAdvance(QString::fromStdString(r.value)));
+        }
+        return w;
+    };
+    auto drawColumn = [&](const std::vector<SpecRow>& rows, double x) {
+        double y = top;
+        for (const auto& r : rows) {
+            const QString label = QString::fromStdString(r.label);
+            p.setFont(labelFont);
+            p.setPen(secondaryText);
+            p.drawText(QPointF(x, y + labelMetrics.ascent()), label);
+            p.setFont(valueFont);
+            p.setPen(primary);
+            p.drawText(QPointF(x + labelMetrics.horizontalAdvance(label) + kLabelValueSpacing, y + valueMetrics.ascent()),
+                       QString::fromStdString(r.value));
+            y += rowHeight + kRowSpacing;
+        }
+    };
+    drawColumn(table_.left, 0);
+    drawColumn(table_.right, columnWidth(table_.left) + kColumnSpacing);
+}
+
+}  // namespace kelvara::app

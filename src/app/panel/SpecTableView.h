@@ -1,0 +1,24 @@
+#pragma once
+// Draws a SpecTable: header, then two top-aligned columns of rows.
+#include <QWidget>
+
+#include "app/panel/SpecTable.h"
+
+namespace kelvara::app {
+
+class SpecTableView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpecTableView(QWidget* parent = nullptr);
+    void setTable(SpecTable table);
+    const SpecTable& table() const { return table_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SpecTable table_;
+};
+
+}  // namespace kelvara::app
