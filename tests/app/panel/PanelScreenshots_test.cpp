@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "app/panel/BatteryPercentageBar.h"
+#include "app/panel/PopoverHealthView.h"
+#include "app/panel/PopoverSpecsView.h"
+
+namespace kelvara::app {
+namespace {
+
+class PanelWidgetsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "app_panel_tests";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qApp) new QApplication(argc, argv);
+        QDir().mkpath(KELVARA_SCREENSHOT_DIR);
+    }
+
+    static void mouse(QWidget& w, QEvent::Type type, double x) {
+        const QPointF local(x, 17);
+        QMouseEvent e(type, local, w.mapToGlobal(local), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+};
+
+TEST_F(PanelWidgetsTest, BarTurnsPointerInputIntoPreviewAndCommit) {
+    std::vector<std::string> calls;
+    BatteryPercentageBar bar([&](int v) { calls.push_back("commit " + std::to_string(v)); },
+                             [&](std::optional<int> v) {
+                                 calls.push_back(v ? "preview " + std::to_string(*v) : "preview none");
+                             });
+    bar.resize(206, 35);
+    BatteryPercentageBarInput in;
+    in.status.percentage = 60;
+    in.status.isPluggedIn = true;
+    bar.setInput(in);
+    mouse(bar, QEvent::MouseButtonPress, 164);
+    mouse(bar, QEvent::MouseMove, 164);
+    mouse(bar, QEvent::MouseButtonRelease, 164);
+    EXPECT_EQ(calls, (std::vector<std::string>{"preview 81", "preview 81", "commit 81", "preview none"}));
+    EXPECT_EQ(bar.accessibleName().toStdString(), "充电限制");
+}
+
+QWidget* caption(const std::string& text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromStdString(text), parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+TEST_F(PanelWidgetsTest, ScreenshotsOfTheBarAndTheWidgets) {
+    for (const auto appearance : {ui::Appearance::light, ui::Appearance::dark}) {
+        const bool dark = appearance == ui::Appearance::dark;
+        QWidget panel;
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, dark ? QColor(38, 38, 42) : QColor(245, 245, 247));
+        palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(20, 20, 24));
+        panel.setPalette(palette);
+        panel.setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(&panel);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(6);
+
+        struct State {
+            double percentage;
+            bool plugged, charging, discharging, sailing;
+            int limit;
+        };
+        const State states[] = {{57.5, true, true, false, false, 80},
+                                {80, true, false, false, true, 80},
+                                {91, true, false, true, false, 85},
+                                {34, false, false, false, false, 80}};
+        for (const auto& s : states) {
+            BatteryPercentageBarInput in;
+            in.status.percentage = s.percentage;
+            in.status.isPluggedIn = s.plugged;
+            in.status.isCharging = s.charging;
+            in.isDischarging = s.discharging;
+            in.isSailing = s.sailing;
+            in.chargeLimit = s.limit;
+            in.appearance = appearance;
+            auto* bar = new BatteryPercentageBar([](int) {}, {}, &panel);
+            bar->setInput(in);
+            layout->addWidget(caption(bar->model().stateGlyph().text + " · " + bar->model().tooltip(), &panel));
+            layout->addWidget(bar);
+        }
+
+        BatteryStatus status;
+        status.healthPercentage = 96.4;
+        status.temperature = 31.26;
+        status.cycleCount = 212;
+        status.maxCapacity = 4410;
+        status.designCapacity = 4382;
+        status.amperage = 1830;
+        status.voltage = 12.61;
+        status.isPluggedIn = true;
+        status.hasLivePowerTelemetry = true;
+        status.batteryChargePower = 23.1;
+        status.adapterInputPower = 45.3;
+        status.adapterWattage = 96;
+        auto* health = new PopoverHealthView(nullptr, &panel);
+        health->setStatus(status);
+        auto* specs = new PopoverSpecsView(nullptr, &panel);
+        specs->setStatus(status);
+        layout->addSpacing(8);
+        layout->addWidget(health);
+        layout->addSpacing(8);
+        layout->addWidget(specs);
+
+        panel.resize(402, panel.sizeHint().height());
+        const QPixmap shot = panel.grab();
+        ASSERT_FALSE(shot.isNull());
+        const QString file = QString(KELVARA_SCREENSHOT_DIR) + (dark ? "/panel-bar-dark.png" : "/panel-bar-light.png");
+        EXPECT_TRUE(shot.save(file));
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::app
