@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/charge/NotificationService.h"
 #include "app/charge/XPCClient.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "base/Log.h"
@@ -18,13 +19,16 @@ namespace {
 
 ChargeService* g_shared = nullptr;
 
-class NoNotices final : public ChargeNotices {
+// The application's user notices.
+class SystemNotices final : public ChargeNotices {
 public:
-    void topUpWhileUnplugged() override {}
-    void topUpWhileCalibration() override {}
-    void dischargeWhileUnplugged() override {}
-    void dischargeCompleted(std::int64_t) override {}
-    void dischargeInfo(bool) override {}
+    void topUpWhileUnplugged() override { NotificationService::shared().topUpWhileUnplugged(); }
+    void topUpWhileCalibration() override { NotificationService::shared().topUpWhileCalibration(); }
+    void dischargeWhileUnplugged() override { NotificationService::shared().dischargeWhileUnplugged(); }
+    void dischargeCompleted(std::int64_t limit) override {
+        NotificationService::shared().dischargeCompleted(static_cast<int>(limit));
+    }
+    void dischargeInfo(bool started) override { NotificationService::shared().dischargeInfo(started); }
 };
 
 // What a stored object counts as: numbers convert only when the value
@@ -175,8 +179,8 @@ AppleBatteryGaugingMonitor* ChargeService::gaugingMonitor() const {
 }
 
 ChargeNotices* ChargeService::notifications() const {
-    static NoNotices none;
-    return hooks_.notices ? hooks_.notices.get() : &none;
+    static SystemNotices system;
+    return hooks_.notices ? hooks_.notices.get() : &system;
 }
 
 }  // namespace kelvara::app

@@ -37,7 +37,7 @@ struct ChargeServiceHooks {
     std::shared_ptr<platform::UserDefaults> defaults;
     // Machine facts (architecture, system version).
     platform::SystemInfo* systemInfo = nullptr;
-    // Where the notices go; null: none are posted.
+    // Where the notices go; null: the application's user notices.
     std::shared_ptr<ChargeNotices> notices;
     // The gauging watcher.
     AppleBatteryGaugingMonitor* gauging = nullptr;
