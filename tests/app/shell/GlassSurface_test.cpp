@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "app/shell/KeyPanel.h"
+#include "app/shell/NativeMenuGlassView.h"
+
+namespace kelvara::app {
+namespace {
+
+class GlassSurfaceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "app_shell_tests";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qApp) new QApplication(argc, argv);
+    }
+};
+
+TEST_F(GlassSurfaceTest, BridgeMovesTheContentBetweenGlassAndHost) {
+    auto* content = new QWidget;
+    NativeMenuGlassView host(content);
+    host.resize(402, 307);
+    auto* bridge = new MenuGlassAppearanceBridge(true, content);
+    EXPECT_EQ(bridge->findHost(), &host);
+    EXPECT_TRUE(bridge->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    bridge->update(true, true);
+    EXPECT_EQ(content->parentWidget(), &host);
+    EXPECT_TRUE(host.glass()->isHidden());
+    EXPECT_EQ(content->geometry(), host.rect());
+
+    bridge->update(false, true);
+    EXPECT_EQ(content->parentWidget(), host.glass());
+    EXPECT_FALSE(host.glass()->isHidden());
+    EXPECT_EQ(host.model().background, ui::Color::clear());
+
+    // Without glass the bridge changes nothing.
+    auto* inert = new MenuGlassAppearanceBridge(false, content);
+    inert->update(true, false);
+    EXPECT_FALSE(host.model().reduced);
+}
+
+TEST_F(GlassSurfaceTest, KeyPanelInstallsContentAndFlipsItsFrame) {
+    KeyPanel panel;
+    panel.installContent(new QLabel("内容"), true);
+    EXPECT_NE(qobject_cast<NativeMenuGlassView*>(panel.installedContent()), nullptr);
+    EXPECT_FALSE(panel.hasShadow());
+    panel.installContent(new QLabel("内容"), false);
+    EXPECT_EQ(qobject_cast<NativeMenuGlassView*>(panel.installedContent()), nullptr);
+    EXPECT_TRUE(panel.hasShadow());
+
+    const ui::Rect frame{100, 200, 402, 307};
+    panel.setFrame(frame);
+    EXPECT_EQ(panel.frame(), frame);
+    EXPECT_NE(panel.identity(), nullptr);
+    EXPECT_TRUE(panel.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+}  // namespace
+}  // namespace kelvara::app
