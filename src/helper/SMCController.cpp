@@ -164,6 +164,11 @@ int SMCController::restoreOriginalValues() {
     return count;
 }
 
+bool SMCController::hasSavedOriginals() const {
+    std::lock_guard saved(savedMutex_);
+    return !originalUInt8Values_.empty() || !originalUInt16Values_.empty();
+}
+
 std::optional<std::uint8_t> SMCController::savedOriginalUInt8(const std::string& key) const {
     std::lock_guard saved(savedMutex_);
     auto it = originalUInt8Values_.find(key);

@@ -69,6 +69,8 @@ public:
     // that cannot be written back stays saved for the next restore.
     int restoreOriginalValues();
 
+    // True while some saved original has not been written back.
+    bool hasSavedOriginals() const;
     std::optional<std::uint8_t> savedOriginalUInt8(const std::string& key) const;
     std::optional<std::uint16_t> savedOriginalUInt16(const std::string& key) const;
 

@@ -1,0 +1,37 @@
+#include "helper/HelperDelegate.h"
+
+#include "base/Log.h"
+#include "helper/HelperInfo.h"
+#include "helper/HelperService.h"
+#include "platform/xpc/XPCConnection.h"
+#include "shared/HelperProtocolDispatcher.h"
+
+namespace kelvara::helper {
+
+HelperDelegate::HelperDelegate()
+    : HelperDelegate(HelperInfo::authorizedClientRequirement().value_or(""),
+                     []() -> shared::HelperProtocol& { return HelperService::shared(); }) {}
+
+HelperDelegate::HelperDelegate(const std::string& requirementText, ServiceProvider service)
+    : service_(std::move(service)) {
+    std::string error;
+    requirement_ = platform::CodeRequirement::parse(requirementText, &error);
+    if (!requirement_) Log::writef("KelvaraHelper", "客户端要求无法解析，所有连接都将被拒绝：%s", error.c_str());
+}
+
+bool HelperDelegate::shouldAcceptNewConnection(platform::XPCListener&,
+                                               const std::shared_ptr<platform::XPCConnection>& connection) {
+    auto peer = connection->peer();
+    if (!peer || !peer->identity || !requirement_ || !requirement_->isSatisfiedBy(*peer->identity)) {
+        Log::writef("KelvaraHelper", "拒绝未通过签名校验的客户端（pid %d）", peer ? peer->pid : 0);
+        return false;
+    }
+    auto dispatcher = std::make_shared<shared::HelperProtocolDispatcher>(service_());
+    connection->setExportedObject(
+        [dispatcher](const std::string& method, const nlohmann::json& args, platform::XPCReplySender reply) {
+            return dispatcher->dispatch(method, args, std::move(reply));
+        });
+    return true;
+}
+
+}  // namespace kelvara::helper

@@ -1,0 +1,37 @@
+#pragma once
+// Admits a connection only from a process that satisfies the helper's
+// client requirement (the application, signed by our team), and exports the
+// one helper service on it. Anything it cannot identify is refused before a
+// single message is read.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/CodeRequirement.h"
+#include "platform/xpc/XPCListenerDelegate.h"
+#include "shared/HelperProtocol.h"
+
+namespace kelvara::helper {
+
+class HelperDelegate final : public platform::XPCListenerDelegate {
+public:
+    // The object every admitted connection shares; asked for at the first
+    // admitted connection, so the service is made only then.
+    using ServiceProvider = std::function<shared::HelperProtocol&()>;
+
+    // The requirement from the helper's own SMAuthorizedClients, the
+    // process-wide service.
+    HelperDelegate();
+    HelperDelegate(const std::string& requirementText, ServiceProvider service);
+
+    bool shouldAcceptNewConnection(platform::XPCListener& listener,
+                                   const std::shared_ptr<platform::XPCConnection>& connection) override;
+
+private:
+    // None when the text does not parse: then nobody is admitted.
+    std::optional<platform::CodeRequirement> requirement_;
+    ServiceProvider service_;
+};
+
+}  // namespace kelvara::helper

@@ -1,0 +1,74 @@
+#pragma once
+// The helper's policy object: the charging state the application last asked
+// for and the sleep configuration it pushed. The sleep and wake handling
+// that acts on them (assertion, timer, re-applying after wake) joins this
+// class later; until then an evaluation does nothing.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace kelvara::helper {
+
+class SMCController;
+
+class PowerBehaviorController {
+public:
+    enum class DesiredChargingState : int { charging = 0, passthrough = 1, discharging = 2 };
+
+    struct Config {
+        bool stopChargingOnSleep = false;
+        bool preventSleepAboveLimit = false;
+        std::int64_t chargeLimit = 80;
+        bool operator==(const Config&) const = default;
+    };
+
+    // Charge inhibit and forced discharge are separate keys in the SMC, so
+    // they are kept apart here too: ending a discharge must not forget that
+    // charging was inhibited, and the reverse.
+    struct DesiredCharging {
+        bool chargeInhibited = false;
+        bool dischargeForced = false;
+        bool operator==(const DesiredCharging&) const = default;
+    };
+
+    explicit PowerBehaviorController(SMCController& smc);
+    PowerBehaviorController(const PowerBehaviorController&) = delete;
+    PowerBehaviorController& operator=(const PowerBehaviorController&) = delete;
+
+    // The process-wide controller over the shared SMC controller; never destroyed.
+    static PowerBehaviorController& shared();
+
+    SMCController& smc() { return smc_; }
+
+    Config config() const;
+    void setConfig(const Config& config);
+    void saveConfig();
+
+    DesiredCharging desiredCharging() const;
+    // The summary the sleep handling acts on: a forced discharge wins.
+    DesiredChargingState desiredState() const;
+    // Applies change to the desired charging in one step; when that changed
+    // anything, re-evaluates sleep prevention. True when it changed.
+    bool updateDesired(const std::function<void(DesiredCharging&)>& change);
+
+    void evaluateSleepPrevention();
+    // Evaluations asked for since start, for diagnostics.
+    std::uint64_t evaluationCount() const { return evaluations_.load(); }
+    bool isSleepPreventionActive() const { return sleepPreventionActive_.load(); }
+
+    bool clamshellSleepDisabledByUs() const { return clamshellDisabledByUs_.load(); }
+    // False while clamshell control is not available on this build.
+    bool setClamshellSleepDisabled(bool disabled);
+
+private:
+    SMCController& smc_;
+    mutable std::mutex mutex_;
+    Config config_;
+    DesiredCharging desired_;
+    std::atomic<std::uint64_t> evaluations_{0};
+    std::atomic<bool> sleepPreventionActive_{false};
+    std::atomic<bool> clamshellDisabledByUs_{false};
+};
+
+}  // namespace kelvara::helper
