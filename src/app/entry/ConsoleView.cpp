@@ -1,0 +1,73 @@
+#include "app/entry/ConsoleView.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "base/Format.h"
+
+namespace kelvara::app {
+
+namespace {
+
+const char* modeText(ChargeMode mode) {
+    switch (mode) {
+        case ChargeMode::normal: return "正常充电";
+        case ChargeMode::limited: return "已限制";
+        case ChargeMode::discharging: return "放电中";
+        case ChargeMode::sailing: return "航行模式";
+        case ChargeMode::calibration: return "校准中";
+        case ChargeMode::overheatProtect: return "过热保护";
+    }
+    return "";
+}
+
+}  // namespace
+
+ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate) : delegate_(delegate), timer_(main) {}
+
+const char* ConsoleView::help() {
+    return "命令: limit N | discharge on|off | full | quit";
+}
+
+void ConsoleView::start() {
+    timer_.start(seconds(1), true, [this] { std::printf("%s\n", statusLine().c_str()); std::fflush(stdout); });
+}
+
+std::string ConsoleView::statusLine() const {
+    const auto& status = delegate_.batteryService().status();
+    auto& engine = delegate_.chargeService();
+    std::string level = std::isfinite(status.percentage) ? format("%.0f%%", status.percentage) : "—";
+    std::string helper = delegate_.xpcClient().isConnected() ? "已连接" : "未连接";
+    return format("电量 %s | 电源 %s | %s | 模式 %s | 上限 %lld%% | 放电到上限 %s | Helper %s", level.c_str(),
+                  status.isPluggedIn ? "已接入" : "未接入", status.isCharging ? "充电中" : "未充电",
+                  modeText(engine.chargeMode()), static_cast<long long>(engine.chargeLimit()),
+                  engine.autoDischargeEnabled() ? "开" : "关", helper.c_str());
+}
+
+std::string ConsoleView::handle(const std::string& line) {
+    std::istringstream in(line);
+    std::string command, argument, extra;
+    in >> command >> argument >> extra;
+    if (command.empty()) return "";
+    auto& engine = delegate_.chargeService();
+    if (!extra.empty()) return help();
+    if (command == "limit") {
+        char* end = nullptr;
+        long value = std::strtol(argument.c_str(), &end, 10);
+        if (argument.empty() || *end != '\0') return "limit 需要一个整数";
+        engine.setChargeLimit(value);
+        return format("上限 %lld%%", static_cast<long long>(engine.chargeLimit()));
+    }
+    if (command == "discharge" && (argument == "on" || argument == "off")) {
+        engine.setAutoDischarge(argument == "on");
+        return "";
+    }
+    if (command == "full" && argument.empty()) {
+        engine.toggleFullCharge();
+        return "";
+    }
+    return help();
+}
+
+}  // namespace kelvara::app
