@@ -514,7 +514,20 @@ MachineStatus Machine::status() const {
     s.magSafeLight = magSafeLightLocked();
     s.sleeping = inputs_.sleeping;
     s.lidClosed = inputs_.lidClosed;
+    s.lowPowerOnBattery = lowPowerMode_.battery;
+    s.lowPowerOnAdapter = lowPowerMode_.adapter;
     return s;
+}
+
+Machine::LowPowerMode Machine::lowPowerMode() const {
+    std::lock_guard lock(mutex_);
+    return lowPowerMode_;
+}
+
+void Machine::setLowPowerMode(bool forBattery, bool forAdapter, bool enabled) {
+    std::lock_guard lock(mutex_);
+    if (forBattery) lowPowerMode_.battery = enabled;
+    if (forAdapter) lowPowerMode_.adapter = enabled;
 }
 
 std::string Machine::magSafeLightLocked() const {

@@ -81,6 +81,15 @@ public:
     void closeLid();
     void openLid();
 
+    // pmset's low-power mode, one switch per power source.
+    struct LowPowerMode {
+        bool battery = false;
+        bool adapter = false;
+    };
+    LowPowerMode lowPowerMode() const;
+    // Sets the switch of each chosen source (pmset -a is both).
+    void setLowPowerMode(bool forBattery, bool forAdapter, bool enabled);
+
     // Advances the physics by simulated time and derives the SMC telemetry
     // keys and the registry from the new state.
     void step(Duration simulated);
@@ -118,6 +127,7 @@ private:
     BatteryState battery_;
     PowerInputs inputs_;
     int magSafeMode_ = 0;
+    LowPowerMode lowPowerMode_;
     std::shared_ptr<Observers> observers_;
 };
 

@@ -34,6 +34,7 @@ nlohmann::json MachineStatus::toJson() const {
     j["magSafeLight"] = magSafeLight;
     j["sleeping"] = sleeping;
     j["lidClosed"] = lidClosed;
+    j["lowPowerMode"] = {{"battery", lowPowerOnBattery}, {"adapter", lowPowerOnAdapter}};
     return j;
 }
 
@@ -67,6 +68,10 @@ std::optional<MachineStatus> MachineStatus::fromJson(const nlohmann::json& j) {
         s.magSafeLight = j.at("magSafeLight").get<std::string>();
         s.sleeping = j.at("sleeping").get<bool>();
         s.lidClosed = j.at("lidClosed").get<bool>();
+        if (auto it = j.find("lowPowerMode"); it != j.end()) {
+            s.lowPowerOnBattery = it->at("battery").get<bool>();
+            s.lowPowerOnAdapter = it->at("adapter").get<bool>();
+        }
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
@@ -94,6 +99,7 @@ std::string MachineStatus::toText() const {
     out += format("inhibit:      %s\ndischarge:    %s\n", yesNo(chargeInhibited), yesNo(dischargeForced));
     out += format("MagSafe:      %s (mode %d)\n", magSafeLight.c_str(), magSafeMode);
     out += format("sleeping:     %s\nlid:          %s\n", yesNo(sleeping), lidClosed ? "closed" : "open");
+    out += format("low power:    battery %s, adapter %s\n", yesNo(lowPowerOnBattery), yesNo(lowPowerOnAdapter));
     return out;
 }
 

@@ -34,6 +34,8 @@ struct MachineStatus {
     std::string magSafeLight;         // "none", "off", "amber", "green"
     bool sleeping = false;
     bool lidClosed = false;
+    bool lowPowerOnBattery = false;   // pmset's lowpowermode per power source
+    bool lowPowerOnAdapter = false;
 
     nlohmann::json toJson() const;
     static std::optional<MachineStatus> fromJson(const nlohmann::json& j);

@@ -53,7 +53,10 @@ std::string CliCommand::usage() {
            "  speed N                    simulated seconds per second\n"
            "  smc read KEY               a key's type and bytes\n"
            "  smc write KEY HEXBYTES     write a key (needs sudo)\n"
-           "  sudo COMMAND...            run a command with the privileged channel\n";
+           "  sudo COMMAND...            run a command with the privileged channel\n"
+           "  sign PATH --identifier ID --team TEAM [--developer-id]\n"
+           "                             record a code signature for an executable\n"
+           "  launchd [--json]           the launch daemons and their state\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -140,6 +143,29 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc");
             }
             c.sudoArgs = std::move(words);
+        } else if (command == "sign") {
+            c.kind = Kind::Sign;
+            const std::string form = "usage: kelvara-sim sign PATH --identifier ID --team TEAM [--developer-id]";
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                if (words[w] == "--developer-id") {
+                    c.flag = true;
+                } else if (words[w] == "--identifier" || words[w] == "--team") {
+                    if (w + 1 >= words.size() || words[w + 1].empty()) bad(form);
+                    (words[w] == "--team" ? c.team : c.identifier) = words[w + 1];
+                    ++w;
+                } else if (words[w].rfind("--", 0) == 0 || !c.path.empty()) {
+                    bad(form);
+                } else {
+                    c.path = words[w];
+                }
+            }
+            if (c.path.empty() || c.identifier.empty() || c.team.empty()) bad(form);
+        } else if (command == "launchd") {
+            c.kind = Kind::Launchd;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim launchd [--json]");
+                c.json = true;
+            }
         } else {
             bad("unknown command: " + command);
         }

@@ -11,16 +11,19 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo };
+                      SmcWrite, Sudo, Sign, Launchd };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
     bool json = false;                    // status, watch
-    bool flag = false;                    // adapter in, lid close
+    bool flag = false;                    // adapter in, lid close, sign --developer-id
     std::optional<double> value;          // watts, level, temperature, load, speed
     std::string key;                      // smc
     std::vector<std::uint8_t> bytes;      // smc write
     std::vector<std::string> sudoArgs;    // sudo
+    std::string path;                     // sign: the executable
+    std::string identifier;               // sign
+    std::string team;                     // sign
 
     // nullopt with a message for a person on bad arguments.
     static std::optional<CliCommand> parse(const std::vector<std::string>& args, std::string* error);

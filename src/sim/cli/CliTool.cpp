@@ -113,6 +113,8 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::SmcRead: return smcRead(c.key);
         case Kind::SmcWrite: return smcWrite(c.key, c.bytes);
         case Kind::Sudo: return sudo(c.sudoArgs);
+        case Kind::Sign: return sign(c);
+        case Kind::Launchd: return launchd(c.json);
     }
     return 2;
 }
@@ -259,6 +261,47 @@ int CliTool::sudo(const std::vector<std::string>& args) {
     std::fputs(reply->value("stdout", std::string()).c_str(), out_);
     std::fputs(reply->value("stderr", std::string()).c_str(), err_);
     return reply->value("exitCode", 1);
+}
+
+int CliTool::sign(const CliCommand& c) {
+    std::error_code ec;
+    auto path = std::filesystem::absolute(c.path, ec);
+    if (ec) return fail("sign: " + ec.message());
+    auto reply = request("codesign.sign", {{"path", path.string()},
+                                           {"identifier", c.identifier},
+                                           {"team", c.team},
+                                           {"developerId", c.flag}});
+    if (!reply) return fail(lastError_);
+    std::fprintf(out_, "%s: signed as %s (team %s%s), sha256 %s\n", path.c_str(), c.identifier.c_str(),
+                 c.team.c_str(), c.flag ? ", Developer ID" : "", reply->value("sha256", std::string()).c_str());
+    return 0;
+}
+
+int CliTool::launchd(bool json) {
+    auto reply = request("launchd.list");
+    if (!reply) return fail(lastError_);
+    const auto& jobs = (*reply)["jobs"];
+    if (json) {
+        std::fprintf(out_, "%s\n", jobs.dump(2).c_str());
+        return 0;
+    }
+    if (jobs.empty()) std::fputs("no launch daemons\n", out_);
+    for (const auto& job : jobs) {
+        std::string services;
+        for (const auto& s : job.value("services", nlohmann::json::array())) {
+            services += (services.empty() ? "" : ", ") + s.get<std::string>();
+        }
+        std::string state = job.value("state", std::string());
+        if (job.value("pid", 0) > 0) state += " (pid " + std::to_string(job.value("pid", 0)) + ")";
+        const auto& lastExit = job["lastExit"];
+        std::fprintf(out_, "%s: %s, %d start(s)%s%s\n  program:  %s\n  services: %s\n  from:     %s\n",
+                     job.value("label", std::string()).c_str(), state.c_str(), job.value("runs", 0),
+                     lastExit.is_number() ? (", last exit " + std::to_string(lastExit.get<int>())).c_str() : "",
+                     job.value("registered", false) ? ", registered" : "",
+                     job.value("program", std::string()).c_str(), services.c_str(),
+                     job.value("source", std::string()).c_str());
+    }
+    return 0;
 }
 
 }  // namespace kelvara::sim

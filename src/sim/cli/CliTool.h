@@ -27,6 +27,8 @@ private:
     int smcRead(const std::string& key);
     int smcWrite(const std::string& key, const std::vector<std::uint8_t>& bytes);
     int sudo(const std::vector<std::string>& args);
+    int sign(const CliCommand& command);
+    int launchd(bool json);
 
     std::optional<nlohmann::json> request(const std::string& op, nlohmann::json args = nlohmann::json::object(),
                                           double timeoutSeconds = platform::sim::RemoteConnection::kDefaultTimeoutSeconds);

@@ -12,10 +12,37 @@ Daemon::Daemon(DaemonOptions options)
     : options_(std::move(options)),
       machine_(options_.profile),
       driver_(machine_, executor_),
-      context_{machine_, driver_, options_.root, [this](int fd) { server_.serve(fd, true, "privileged tool"); }},
+      identities_(CodeIdentityStore::defaultFile(options_.root)),
+      launchd_(options_.root, identities_, [this](int fd) { server_.serve(fd, true, "launchd job"); }),
+      context_{machine_, driver_, options_.root, [this](int fd) { server_.serve(fd, true, "privileged tool"); },
+               &identities_, &launchd_},
       server_(context_) {}
 
-Daemon::~Daemon() { server_.stop(); }
+Daemon::~Daemon() {
+    launchd_.stop();
+    server_.stop();
+}
+
+void Daemon::installTools() {
+    // The helper runs /usr/bin/pmset of the simulated Mac: the one built
+    // beside this daemon, copied in fresh at every start.
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    auto source = self.parent_path() / "pmset";
+    if (!std::filesystem::is_regular_file(source, ec)) {
+        Log::writef("kelvara-simd", "no pmset beside %s; /usr/bin/pmset not installed", self.c_str());
+        return;
+    }
+    auto target = options_.root / "usr" / "bin" / "pmset";
+    auto temp = target;
+    temp += ".new";
+    std::filesystem::create_directories(target.parent_path(), ec);
+    std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::permissions(temp, std::filesystem::perms(0755), ec);
+    if (!ec) std::filesystem::rename(temp, target, ec);
+    if (ec) Log::writef("kelvara-simd", "cannot install %s: %s", target.c_str(), ec.message().c_str());
+}
 
 bool Daemon::open(std::string* error) {
     platform::SimulationRoot::setCurrent(options_.root);
@@ -27,7 +54,11 @@ bool Daemon::open(std::string* error) {
         return false;
     }
     Log::setFile((logs / "kelvara-simd.log").string());
-    return server_.listen(platform::sim::remote::socketPath(options_.root), error);
+    if (!server_.listen(platform::sim::remote::socketPath(options_.root), error)) return false;
+    // Only with the root's lock held: another daemon may serve it.
+    identities_.load();
+    installTools();
+    return true;
 }
 
 void Daemon::run() {
@@ -39,8 +70,10 @@ void Daemon::run() {
                     options_.speed);
     });
     server_.start();
+    launchd_.start();
     executor_.run();
     driver_.stop();
+    launchd_.stop();
     server_.stop();
     Log::write("kelvara-simd", "stopped");
 }

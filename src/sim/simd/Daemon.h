@@ -7,7 +7,9 @@
 #include "base/RunLoopExecutor.h"
 #include "sim/Machine.h"
 #include "sim/MachineDriver.h"
+#include "sim/simd/CodeIdentityStore.h"
 #include "sim/simd/DaemonOptions.h"
+#include "sim/simd/Launchd.h"
 #include "sim/simd/RequestHandler.h"
 #include "sim/simd/SocketServer.h"
 
@@ -26,10 +28,14 @@ public:
     void stop() { executor_.stop(); }
 
 private:
+    void installTools();
+
     DaemonOptions options_;
     RunLoopExecutor executor_;
     Machine machine_;
     MachineDriver driver_;
+    CodeIdentityStore identities_;
+    Launchd launchd_;
     RequestHandler::Context context_;
     SocketServer server_;
 };

@@ -7,6 +7,7 @@
 #include "platform/sim/RemoteCodec.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
+#include "platform/sim/SimCodeSigning.h"
 #include "sim/simd/SudoRunner.h"
 
 namespace kelvara::sim {
@@ -83,6 +84,11 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "control") reply = control(request);
         else if (op == "subscribe") reply = subscribe();
         else if (op == "sudo") reply = sudo(request);
+        else if (op == "codesign.sign") reply = codesignSign(request);
+        else if (op == "codesign.identity") reply = codesignIdentity(request);
+        else if (op.rfind("launchd.", 0) == 0) reply = launchdOp(op, request);
+        else if (op == "pmset.get") reply = pmsetGet();
+        else if (op == "pmset.set") reply = pmsetSet(request);
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
         reply["id"] = id;
@@ -223,6 +229,77 @@ json RequestHandler::sudo(const json& request) {
     auto result = SudoRunner::run(args, context_.root, context_.servePrivileged, seconds(60), &error);
     if (!result) return refused(error);
     return {{"exitCode", result->exitCode}, {"stdout", result->out}, {"stderr", result->err}};
+}
+
+json RequestHandler::codesignSign(const json& request) {
+    const std::string path = text(request, "path");
+    const std::string identifier = text(request, "identifier");
+    const std::string team = text(request, "team");
+    const bool developerID = flag(request, "developerId");
+    if (!context_.identities) return refused("code signing is not available");
+    if (path.empty() || path.front() != '/') return refused("sign: the path must be absolute");
+    std::string error;
+    auto hash = context_.identities->sign(path, identifier, team, developerID, &error);
+    if (!hash) return refused(error);
+    return {{"sha256", *hash}};
+}
+
+json RequestHandler::codesignIdentity(const json& request) {
+    const json& pid = member(request, "pid");
+    if (!pid.is_number_integer()) throw Malformed{};
+    json reply = json::object();
+    if (!context_.identities) return reply;
+    if (auto identity = context_.identities->identityOfProcess(pid.get<std::int64_t>())) {
+        reply["identity"] = platform::sim::SimCodeSigning::identityToJson(*identity);
+    }
+    return reply;
+}
+
+json RequestHandler::launchdOp(const std::string& op, const json& request) {
+    if (!context_.launchd) return refused("launchd is not available");
+    Launchd& launchd = *context_.launchd;
+    if (op == "launchd.list") {
+        json jobs = json::array();
+        for (const auto& job : launchd.list()) {
+            jobs.push_back({{"label", job.label},
+                            {"state", job.state},
+                            {"pid", job.pid},
+                            {"runs", job.runs},
+                            {"lastExit", job.lastExit ? json(*job.lastExit) : json(nullptr)},
+                            {"program", job.program},
+                            {"services", job.services},
+                            {"source", job.source},
+                            {"registered", job.registered}});
+        }
+        return {{"jobs", std::move(jobs)}};
+    }
+    const std::string plist = text(request, "plist");
+    if (op == "launchd.status") return {{"status", static_cast<int>(launchd.status(plist))}};
+    std::string error;
+    if (op == "launchd.register") {
+        if (!launchd.registerDaemon(plist, &error)) return refused(error);
+    } else if (op == "launchd.unregister") {
+        if (!launchd.unregisterDaemon(plist, &error)) return refused(error);
+    } else {
+        throw Malformed{};
+    }
+    return {{"status", static_cast<int>(launchd.status(plist))}};
+}
+
+json RequestHandler::pmsetGet() {
+    auto mode = context_.machine.lowPowerMode();
+    bool onBattery = !context_.machine.status().adapterConnected;
+    return {{"battery", mode.battery}, {"adapter", mode.adapter}, {"onBattery", onBattery}};
+}
+
+json RequestHandler::pmsetSet(const json& request) {
+    const std::string scope = text(request, "scope");
+    const bool enabled = flag(request, "enabled");
+    if (scope != "all" && scope != "battery" && scope != "adapter") throw Malformed{};
+    if (!privileged_) return refused("must be run as root");
+    context_.machine.setLowPowerMode(scope != "adapter", scope != "battery", enabled);
+    Log::writef("kelvara-simd", "low power mode %s for %s", enabled ? "on" : "off", scope.c_str());
+    return json::object();
 }
 
 }  // namespace kelvara::sim

@@ -14,6 +14,8 @@
 #include "platform/IOKit.h"
 #include "sim/Machine.h"
 #include "sim/MachineDriver.h"
+#include "sim/simd/CodeIdentityStore.h"
+#include "sim/simd/Launchd.h"
 
 namespace kelvara::sim {
 
@@ -25,6 +27,8 @@ public:
         std::filesystem::path root;
         // Serves the daemon's end of a new privileged channel.
         std::function<void(int fd)> servePrivileged;
+        CodeIdentityStore* identities = nullptr;
+        Launchd* launchd = nullptr;
     };
 
     RequestHandler(Context& context, bool privileged, std::function<void(nlohmann::json)> sendEvent);
@@ -46,6 +50,11 @@ private:
     nlohmann::json control(const nlohmann::json& request);
     nlohmann::json subscribe();
     nlohmann::json sudo(const nlohmann::json& request);
+    nlohmann::json codesignSign(const nlohmann::json& request);
+    nlohmann::json codesignIdentity(const nlohmann::json& request);
+    nlohmann::json launchdOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json pmsetGet();
+    nlohmann::json pmsetSet(const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;

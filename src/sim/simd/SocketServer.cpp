@@ -87,7 +87,11 @@ void SocketServer::acceptLoop() {
             ::close(fd);
             continue;
         }
-        serve(fd, false, format("client %llu (pid %d)", static_cast<unsigned long long>(++accepted_), peer.pid));
+        // What launchd started, and what that started, runs as root.
+        const bool privileged = context_.launchd && context_.launchd->isJobOrDescendant(peer.pid);
+        serve(fd, privileged,
+              format("client %llu (pid %d%s)", static_cast<unsigned long long>(++accepted_), peer.pid,
+                     privileged ? ", root" : ""));
     }
 }
 

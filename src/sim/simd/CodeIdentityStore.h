@@ -1,0 +1,63 @@
+#pragma once
+// The simulated Mac's record of code signatures: the identity of every
+// executable kelvara-simd was told to sign, keyed by the SHA-256 of its
+// bytes, kept in a file only the daemon writes. Thread-safe.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "platform/CodeSigning.h"
+
+namespace kelvara::sim {
+
+class CodeIdentityStore {
+public:
+    // Object identifiers of the certificate facts a signature carries.
+    static constexpr const char* kDeveloperIDIntermediateField = "1.2.840.113635.100.6.2.6";
+    static constexpr const char* kDeveloperIDApplicationField = "1.2.840.113635.100.6.1.13";
+    static constexpr const char* kWWDRIntermediateField = "1.2.840.113635.100.6.2.1";
+    static constexpr const char* kDevelopmentLeafField = "1.2.840.113635.100.6.1.2";
+
+    explicit CodeIdentityStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+    static std::filesystem::path defaultFile(const std::filesystem::path& root) {
+        return root / "var" / "db" / "codesign" / "identities.json";
+    }
+
+    // Reads the file; a missing file is an empty store, a corrupt one is
+    // set aside and logged.
+    void load();
+
+    // Records the identity for the file's current content; the hex SHA-256,
+    // or nullopt with the reason.
+    std::optional<std::string> sign(const std::filesystem::path& executable, const std::string& identifier,
+                                    const std::string& team, bool developerID, std::string* error);
+
+    // Hashes the running executable of the process; nullopt when it is gone
+    // or unsigned.
+    std::optional<platform::CodeIdentity> identityOfProcess(std::int64_t pid);
+    std::optional<platform::CodeIdentity> identityOfHash(const std::string& sha256) const;
+    std::optional<platform::CodeIdentity> identityOfFile(const std::filesystem::path& file);
+
+    static platform::CodeIdentity makeIdentity(const std::string& identifier, const std::string& team,
+                                               bool developerID);
+
+private:
+    using FileKey = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t>;
+
+    std::optional<std::string> hashOf(int fd, std::string* error);
+    bool saveLocked(std::string* error);
+
+    const std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    std::map<std::string, platform::CodeIdentity> identities_;
+    // Hashing a large executable per connection would be slow; the same
+    // inode, size and modification time give the same bytes.
+    std::map<FileKey, std::string> hashCache_;
+};
+
+}  // namespace kelvara::sim

@@ -1,0 +1,614 @@
+#include "sim/simd/Launchd.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/Format.h"
+#include "base/Log.h"
+#include "platform/LaunchActivation.h"
+#include "platform/sim/RemoteProtocol.h"
+#include "platform/xpc/XPCListener.h"
+
+extern char** environ;
+
+namespace kelvara::sim {
+
+namespace {
+
+constexpr const char* kLog = "launchd";
+constexpr auto kScanInterval = std::chrono::seconds(1);
+constexpr auto kStopGrace = std::chrono::seconds(3);
+// Descriptors are moved this high in the child before they are placed, so
+// no placement overwrites a source still to be placed.
+constexpr int kHighFd = 1000;
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+int pidfdOpen(pid_t pid) {
+#ifdef SYS_pidfd_open
+    long fd = ::syscall(SYS_pidfd_open, pid, 0);
+    if (fd >= 0) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+std::optional<int> exitCodeOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return std::nullopt;
+}
+
+int openOutput(const std::filesystem::path& path) {
+    if (path.empty()) return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        Log::writef(kLog, "cannot open %s: %s; output discarded", path.c_str(), std::strerror(errno));
+        fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
+    return fd;
+}
+
+std::optional<pid_t> parentOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    // "pid (comm) state ppid ...": the command may hold spaces and parentheses.
+    auto close = line.rfind(')');
+    if (close == std::string::npos || close + 4 >= line.size()) return std::nullopt;
+    const char* rest = line.c_str() + close + 4;  // past ") S "
+    char* end = nullptr;
+    long parent = std::strtol(rest, &end, 10);
+    if (end == rest) return std::nullopt;
+    return static_cast<pid_t>(parent);
+}
+
+}  // namespace
+
+Launchd::Launchd(std::filesystem::path root, CodeIdentityStore& identities, ServePrivileged servePrivileged)
+    : root_(std::move(root)), identities_(identities), servePrivileged_(std::move(servePrivileged)) {}
+
+Launchd::~Launchd() { stop(); }
+
+std::optional<Launchd::Stamp> Launchd::stampOf(const std::filesystem::path& file) {
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Stamp{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<std::uintmax_t>(st.st_size)};
+}
+
+std::filesystem::path Launchd::hostPathOf(const std::string& macPlistPath) const {
+    return LaunchdJobSpec::mapInsideRoot(macPlistPath, root_);
+}
+
+void Launchd::start() {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Log::writef(kLog, "cannot create a pipe: %s", std::strerror(errno));
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        std::ifstream in(registrationsFile(root_));
+        if (in) {
+            try {
+                auto j = nlohmann::json::parse(in);
+                for (const auto& p : j.at("plists")) registered_.insert(p.get<std::string>());
+            } catch (const nlohmann::json::exception&) {
+                Log::write(kLog, "registrations unreadable; starting with none");
+            }
+        }
+        rescanLocked();
+    }
+    thread_ = std::thread([this] { loop(); });
+}
+
+void Launchd::wake() {
+    if (wake_[1] >= 0) {
+        char b = 1;
+        [[maybe_unused]] auto n = ::write(wake_[1], &b, 1);
+    }
+}
+
+void Launchd::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return;
+        stopped_ = true;
+    }
+    wake();
+    if (thread_.joinable()) thread_.join();
+    std::unique_lock lock(mutex_);
+    std::vector<std::string> labels;
+    for (const auto& [label, job] : jobs_) labels.push_back(label);
+    for (const auto& label : labels) unloadLocked(label);
+    auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    while (!stopping_.empty() && std::chrono::steady_clock::now() < deadline) {
+        reapLocked();
+        if (stopping_.empty()) break;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lock.lock();
+    }
+    for (auto& s : stopping_) {
+        ::kill(s.pid, SIGKILL);
+        while (::waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        closeFd(s.pidfd);
+    }
+    stopping_.clear();
+    closeFd(wake_[0]);
+    closeFd(wake_[1]);
+}
+
+void Launchd::rescanLocked() {
+    lastScan_ = std::chrono::steady_clock::now();
+    std::map<std::filesystem::path, std::pair<Stamp, bool>> sources;
+    std::error_code ec;
+    const auto folder = root_ / "Library" / "LaunchDaemons";
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".plist") continue;
+        if (auto stamp = stampOf(it->path())) sources[it->path()] = {*stamp, false};
+    }
+    for (const auto& mac : registered_) {
+        auto host = hostPathOf(mac);
+        if (host.empty()) continue;
+        if (auto stamp = stampOf(host)) sources[host] = {*stamp, true};
+    }
+    std::vector<std::string> gone;
+    for (const auto& [label, job] : jobs_) {
+        auto it = sources.find(job.source);
+        if (it == sources.end() || !(it->second.first == job.stamp) || it->second.second != job.registered) {
+            gone.push_back(label);
+        }
+    }
+    for (const auto& label : gone) {
+        Log::writef(kLog, "%s: property list changed or removed; unloading", label.c_str());
+        unloadLocked(label);
+    }
+    std::erase_if(failed_, [&](const auto& entry) {
+        auto it = sources.find(entry.first);
+        return it == sources.end() || !(it->second.first == entry.second);
+    });
+    for (const auto& [source, info] : sources) {
+        bool loaded = false;
+        for (const auto& [label, job] : jobs_) loaded = loaded || job.source == source;
+        if (loaded || failed_.count(source)) continue;
+        std::string error;
+        if (!loadLocked(source, info.second, info.first, &error)) {
+            Log::writef(kLog, "not loading %s: %s", source.c_str(), error.c_str());
+            failed_[source] = info.first;
+        }
+    }
+}
+
+bool Launchd::loadLocked(const std::filesystem::path& source, bool registered, const Stamp& stamp,
+                         std::string* error) {
+    auto spec = LaunchdJobSpec::fromFile(source, root_, error);
+    if (!spec) return false;
+    if (registered) {
+        // What service management accepts: a program shipped in the same
+        // signed bundle as the property list.
+        auto bundle = LaunchdJobSpec::enclosingBundle(source);
+        std::error_code ec;
+        auto program = std::filesystem::weakly_canonical(spec->program, ec);
+        auto bundleReal = std::filesystem::weakly_canonical(bundle, ec);
+        auto rel = program.lexically_relative(bundleReal);
+        if (bundle.empty() || ec || rel.empty() || *rel.begin() == "..") {
+            if (error) *error = "the program must lie inside the application bundle";
+            return false;
+        }
+        if (!identities_.identityOfFile(spec->program)) {
+            if (error) *error = "the program is not signed";
+            return false;
+        }
+    }
+    if (jobs_.count(spec->label)) {
+        if (error) *error = "label " + spec->label + " is already loaded from " + jobs_[spec->label].source.string();
+        return false;
+    }
+    Job job;
+    job.spec = std::move(*spec);
+    job.source = source;
+    job.registered = registered;
+    job.stamp = stamp;
+    if (!bindLocked(job, error)) return false;
+    Log::writef(kLog, "loaded %s (%s)", job.spec.label.c_str(), job.spec.program.c_str());
+    std::string label = job.spec.label;
+    jobs_.emplace(label, std::move(job));
+    wake();
+    return true;
+}
+
+bool Launchd::bindLocked(Job& job, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        for (int& fd : job.listeners) closeFd(fd);
+        for (const auto& p : job.socketPaths) ::unlink(p.c_str());
+        job.listeners.clear();
+        job.socketPaths.clear();
+        if (error) *error = why;
+        return false;
+    };
+    for (const auto& name : job.spec.services) {
+        auto path = platform::XPCListener::socketPath(name);
+        if (path.empty()) return fail("invalid service name " + name);
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISSOCK(st.st_mode)) return fail(path.string() + " exists and is not a socket");
+            int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::memcpy(addr.sun_path, path.c_str(), path.native().size());
+            bool live = probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+            if (probe >= 0) ::close(probe);
+            if (live) return fail("service " + name + " already has a listener");
+            ::unlink(path.c_str());
+        }
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.native().size());
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            std::string why = std::strerror(errno);
+            if (fd >= 0) ::close(fd);
+            return fail("cannot bind " + path.string() + ": " + why);
+        }
+        job.socketPaths.push_back(path);
+        job.listeners.push_back(fd);
+        ::chmod(path.c_str(), 0600);
+        if (::listen(fd, 64) != 0) return fail("cannot listen on " + path.string() + ": " + std::strerror(errno));
+    }
+    return true;
+}
+
+void Launchd::unloadLocked(const std::string& label) {
+    auto it = jobs_.find(label);
+    if (it == jobs_.end()) return;
+    Job& job = it->second;
+    for (int& fd : job.listeners) closeFd(fd);
+    for (const auto& p : job.socketPaths) ::unlink(p.c_str());
+    if (job.pid > 0) {
+        ::kill(job.pid, SIGTERM);
+        stopping_.push_back({job.pid, job.pidfd, std::chrono::steady_clock::now() + kStopGrace});
+        Log::writef(kLog, "%s: stopping pid %d", label.c_str(), job.pid);
+    }
+    jobs_.erase(it);
+    Log::writef(kLog, "unloaded %s", label.c_str());
+}
+
+void Launchd::reapLocked() {
+    auto now = std::chrono::steady_clock::now();
+    for (auto& [label, job] : jobs_) {
+        if (job.pid <= 0) continue;
+        int status = 0;
+        pid_t got = ::waitpid(job.pid, &status, WNOHANG);
+        if (got != job.pid) continue;
+        job.lastExit = exitCodeOf(status);
+        Log::writef(kLog, "%s: pid %d exited with status %d", label.c_str(), job.pid, job.lastExit.value_or(-1));
+        job.pid = -1;
+        closeFd(job.pidfd);
+    }
+    std::erase_if(stopping_, [&](Stopping& s) {
+        if (::waitpid(s.pid, nullptr, WNOHANG) == s.pid) {
+            closeFd(s.pidfd);
+            return true;
+        }
+        if (!s.killed && now >= s.killAt) {
+            ::kill(s.pid, SIGKILL);
+            s.killed = true;
+        }
+        return false;
+    });
+}
+
+void Launchd::drainBacklog(Job& job) {
+    // Nobody will accept them: the clients learn so at once.
+    for (int fd : job.listeners) {
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) break;
+            int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) break;
+            ::close(c);
+        }
+    }
+}
+
+void Launchd::spawnLocked(Job& job) {
+    const LaunchdJobSpec& spec = job.spec;
+    job.lastStart = std::chrono::steady_clock::now();
+    job.runs++;
+
+    // Everything the child needs is built before fork: after it, only
+    // async-signal-safe calls.
+    std::vector<std::string> argvStore = spec.arguments;
+    std::vector<char*> argv;
+    for (auto& a : argvStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string programPath = spec.program.string();
+
+    std::string sockets;
+    for (std::size_t i = 0; i < spec.services.size(); ++i) {
+        sockets += format("%s%s=%d", i ? ";" : "", spec.services[i].c_str(), kFirstListenerFd + static_cast<int>(i));
+    }
+    const std::vector<std::string> ours = {std::string(platform::sim::remote::kPrivilegedFdVariable) + "=",
+                                           std::string(platform::LaunchActivation::kSocketsVariable) + "=",
+                                           "KELVARA_SIM_ROOT=", "XPC_SERVICE_NAME="};
+    std::vector<std::string> envStore;
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& prefix : ours) replaced = replaced || entry.rfind(prefix, 0) == 0;
+        if (!replaced) envStore.push_back(std::move(entry));
+    }
+    envStore.push_back(ours[0] + std::to_string(kPrivilegedChannelFd));
+    envStore.push_back(ours[1] + sockets);
+    envStore.push_back(ours[2] + root_.string());
+    envStore.push_back(ours[3] + spec.label);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string rootPath = root_.string();
+
+    int channel[2] = {-1, -1};
+    int report[2] = {-1, -1};
+    int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int out = openOutput(spec.standardOut);
+    int err = openOutput(spec.standardError);
+    auto closeAll = [&] {
+        for (int* fd : {&channel[0], &channel[1], &report[0], &report[1], &in, &out, &err}) closeFd(*fd);
+    };
+    if (in < 0 || out < 0 || err < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0 ||
+        ::pipe2(report, O_CLOEXEC) != 0) {
+        Log::writef(kLog, "%s: cannot prepare the start: %s", spec.label.c_str(), std::strerror(errno));
+        closeAll();
+        drainBacklog(job);
+        return;
+    }
+    std::vector<int> sources = {in, out, err, channel[1]};
+    sources.insert(sources.end(), job.listeners.begin(), job.listeners.end());
+    const int count = static_cast<int>(sources.size());
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::setsid();
+        int high[64];
+        for (int i = 0; i < count; ++i) high[i] = ::fcntl(sources[static_cast<std::size_t>(i)], F_DUPFD, kHighFd);
+        // 0, 1, 2, the channel at 3, then the listeners; the report pipe
+        // just past them, closed by a successful exec.
+        for (int i = 0; i < count; ++i) ::dup2(high[i], i);
+        int reportFd = count;
+        ::dup2(report[1], reportFd);
+        ::fcntl(reportFd, F_SETFD, FD_CLOEXEC);
+        ::close_range(static_cast<unsigned>(reportFd + 1), ~0U, 0);
+        if (::chdir(rootPath.c_str()) != 0) {
+            // Not fatal: the program works with absolute paths.
+        }
+        ::execve(programPath.c_str(), argv.data(), envp.data());
+        int why = errno;
+        [[maybe_unused]] auto n = ::write(reportFd, &why, sizeof why);
+        ::_exit(127);
+    }
+    int forkErrno = errno;
+    closeFd(report[1]);
+    closeFd(channel[1]);
+    closeFd(in);
+    closeFd(out);
+    closeFd(err);
+    if (pid < 0) {
+        Log::writef(kLog, "%s: cannot fork: %s", spec.label.c_str(), std::strerror(forkErrno));
+        closeAll();
+        drainBacklog(job);
+        return;
+    }
+    int execErrno = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &execErrno, sizeof execErrno)) < 0 && errno == EINTR) {
+    }
+    closeFd(report[0]);
+    if (got > 0) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        Log::writef(kLog, "%s: cannot start %s: %s", spec.label.c_str(), programPath.c_str(), std::strerror(execErrno));
+        job.lastExit = 127;
+        closeAll();
+        drainBacklog(job);
+        return;
+    }
+    job.pid = pid;
+    job.pidfd = pidfdOpen(pid);
+    servePrivileged_(channel[0]);
+    channel[0] = -1;
+    Log::writef(kLog, "%s: started %s as pid %d", spec.label.c_str(), programPath.c_str(), pid);
+}
+
+void Launchd::loop() {
+    std::unique_lock lock(mutex_);
+    while (!stopped_) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastScan_ >= kScanInterval) rescanLocked();
+        reapLocked();
+
+        std::vector<pollfd> polls = {{wake_[0], POLLIN, 0}};
+        std::vector<std::string> owners = {""};
+        auto next = lastScan_ + kScanInterval;
+        bool untracked = false;
+        for (auto& [label, job] : jobs_) {
+            if (job.pid > 0) {
+                if (job.pidfd >= 0) {
+                    polls.push_back({job.pidfd, POLLIN, 0});
+                    owners.push_back(label);
+                } else {
+                    untracked = true;
+                }
+                continue;
+            }
+            auto allowed = job.lastStart + kMinimumSpacing;
+            if (job.runs > 0 && allowed > now) {
+                next = std::min(next, allowed);
+                continue;
+            }
+            for (int fd : job.listeners) {
+                polls.push_back({fd, POLLIN, 0});
+                owners.push_back(label);
+            }
+        }
+        if (!stopping_.empty() || untracked) next = std::min(next, now + std::chrono::milliseconds(50));
+        auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+        lock.unlock();
+        int n = ::poll(polls.data(), polls.size(), static_cast<int>(std::max<long long>(wait, 0) + 1));
+        lock.lock();
+        if (n <= 0) continue;
+        if (polls[0].revents) {
+            char buffer[64];
+            while (::read(wake_[0], buffer, sizeof buffer) > 0) {
+            }
+        }
+        reapLocked();
+        for (std::size_t i = 1; i < polls.size() && !stopped_; ++i) {
+            if (!(polls[i].revents & POLLIN)) continue;
+            auto it = jobs_.find(owners[i]);
+            if (it == jobs_.end() || it->second.pid > 0) continue;
+            Job& job = it->second;
+            bool stillOurs = false;
+            for (int fd : job.listeners) stillOurs = stillOurs || fd == polls[i].fd;
+            if (stillOurs) spawnLocked(job);
+        }
+    }
+}
+
+std::vector<Launchd::JobInfo> Launchd::list() {
+    std::lock_guard lock(mutex_);
+    rescanLocked();
+    reapLocked();
+    std::vector<JobInfo> out;
+    for (const auto& [label, job] : jobs_) {
+        JobInfo info;
+        info.label = label;
+        info.state = job.pid > 0 ? "running" : "waiting";
+        info.pid = job.pid > 0 ? job.pid : 0;
+        info.runs = job.runs;
+        info.lastExit = job.lastExit;
+        info.program = job.spec.program.string();
+        info.services = job.spec.services;
+        info.source = job.source.string();
+        info.registered = job.registered;
+        out.push_back(std::move(info));
+    }
+    wake();
+    return out;
+}
+
+platform::DaemonServiceStatus Launchd::status(const std::string& macPlistPath) {
+    auto host = hostPathOf(macPlistPath);
+    if (host.empty() || !LaunchdJobSpec::fromFile(host, root_, nullptr)) return platform::DaemonServiceStatus::NotFound;
+    std::lock_guard lock(mutex_);
+    const std::string key = std::filesystem::path(macPlistPath).lexically_normal().string();
+    return registered_.count(key) ? platform::DaemonServiceStatus::Enabled
+                                  : platform::DaemonServiceStatus::NotRegistered;
+}
+
+void Launchd::saveRegistrationsLocked() {
+    auto file = registrationsFile(root_);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::string temp = file.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << nlohmann::json{{"plists", registered_}}.dump(2) << "\n";
+        if (!out) {
+            Log::writef(kLog, "cannot write %s", temp.c_str());
+            return;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) Log::writef(kLog, "cannot write %s: %s", file.c_str(), ec.message().c_str());
+}
+
+bool Launchd::registerDaemon(const std::string& macPlistPath, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const std::string key = std::filesystem::path(macPlistPath).lexically_normal().string();
+    auto host = hostPathOf(key);
+    if (host.empty()) return fail("Helper 属性列表路径无效：" + macPlistPath);
+    if (LaunchdJobSpec::enclosingBundle(host).empty()) return fail("属性列表不在应用包的 Contents/Library/LaunchDaemons 中");
+    auto stamp = stampOf(host);
+    if (!stamp) return fail("找不到属性列表：" + macPlistPath);
+    std::lock_guard lock(mutex_);
+    if (registered_.count(key)) {
+        for (const auto& [label, job] : jobs_) {
+            if (job.source == host) return true;
+        }
+    }
+    std::string why;
+    failed_.erase(host);
+    if (!loadLocked(host, true, *stamp, &why)) return fail("无法注册守护进程：" + why);
+    registered_.insert(key);
+    saveRegistrationsLocked();
+    Log::writef(kLog, "registered %s", key.c_str());
+    return true;
+}
+
+bool Launchd::unregisterDaemon(const std::string& macPlistPath, std::string* error) {
+    const std::string key = std::filesystem::path(macPlistPath).lexically_normal().string();
+    std::lock_guard lock(mutex_);
+    if (!registered_.erase(key)) {
+        if (error) *error = "服务未注册";
+        return false;
+    }
+    saveRegistrationsLocked();
+    auto host = hostPathOf(key);
+    std::vector<std::string> labels;
+    for (const auto& [label, job] : jobs_) {
+        if (job.registered && job.source == host) labels.push_back(label);
+    }
+    for (const auto& label : labels) unloadLocked(label);
+    failed_.erase(host);
+    Log::writef(kLog, "unregistered %s", key.c_str());
+    return true;
+}
+
+bool Launchd::isJobOrDescendant(pid_t pid) {
+    std::set<pid_t> running;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [label, job] : jobs_) {
+            if (job.pid > 0) running.insert(job.pid);
+        }
+    }
+    if (running.empty()) return false;
+    for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+        if (running.count(pid)) return true;
+        auto parent = parentOf(pid);
+        if (!parent) return false;
+        pid = *parent;
+    }
+    return false;
+}
+
+}  // namespace kelvara::sim

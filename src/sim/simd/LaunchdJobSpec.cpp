@@ -1,0 +1,163 @@
+#include "sim/simd/LaunchdJobSpec.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include <plist/plist.h>
+
+#include "platform/SimulationRoot.h"
+#include "platform/xpc/XPCListener.h"
+
+namespace kelvara::sim {
+
+namespace {
+
+constexpr std::uintmax_t kMaxPlistBytes = 256 * 1024;
+constexpr std::size_t kMaxArguments = 64;
+
+struct PlistFree {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+std::optional<std::string> stringValue(plist_t node) {
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+    char* raw = nullptr;
+    plist_get_string_val(node, &raw);
+    if (!raw) return std::nullopt;
+    std::string value = raw;
+    std::free(raw);
+    return value;
+}
+
+bool isUnder(const std::filesystem::path& path, const std::filesystem::path& base) {
+    auto rel = path.lexically_relative(base);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+}  // namespace
+
+std::filesystem::path LaunchdJobSpec::mapInsideRoot(const std::string& macPath, const std::filesystem::path& root) {
+    if (macPath.empty() || macPath.front() != '/' || macPath.find('\0') != std::string::npos) return {};
+    std::filesystem::path rel = std::filesystem::path(macPath).relative_path();
+    for (const auto& part : rel) {
+        if (part == "..") return {};
+    }
+    std::filesystem::path mapped = root / rel;
+    std::error_code ec;
+    auto canonicalRoot = std::filesystem::weakly_canonical(root, ec);
+    if (ec) return {};
+    auto resolved = std::filesystem::weakly_canonical(mapped, ec);
+    if (ec || !isUnder(resolved, canonicalRoot)) return {};
+    return mapped;
+}
+
+std::filesystem::path LaunchdJobSpec::enclosingBundle(const std::filesystem::path& plistFile) {
+    auto dir = plistFile.parent_path();
+    if (dir.filename() != "LaunchDaemons" || dir.parent_path().filename() != "Library") return {};
+    auto contents = dir.parent_path().parent_path();
+    if (contents.filename() != "Contents" || contents.parent_path().extension() != ".app") return {};
+    return contents.parent_path();
+}
+
+std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::path& plistFile,
+                                                       const std::filesystem::path& root, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<LaunchdJobSpec> {
+        if (error) *error = plistFile.filename().string() + ": " + why;
+        return std::nullopt;
+    };
+    std::error_code ec;
+    auto size = std::filesystem::file_size(plistFile, ec);
+    if (ec) return fail("cannot read: " + ec.message());
+    if (size == 0 || size > kMaxPlistBytes) return fail("empty or too large");
+    std::ifstream in(plistFile, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) return fail("cannot read");
+    plist_t raw = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+    PlistPtr plist(raw);
+    if (!raw || plist_get_node_type(raw) != PLIST_DICT) return fail("not a property list dictionary");
+
+    LaunchdJobSpec spec;
+    auto label = stringValue(plist_dict_get_item(raw, "Label"));
+    if (!label || label->empty() || label->size() > 255) return fail("no Label");
+    spec.label = *label;
+
+    plist_t services = plist_dict_get_item(raw, "MachServices");
+    if (!services || plist_get_node_type(services) != PLIST_DICT) return fail("no MachServices dictionary");
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(services, &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(services, it, &key, &value);
+        if (!key) break;
+        std::string name = key;
+        std::free(key);
+        uint8_t on = 0;
+        if (!value || plist_get_node_type(value) != PLIST_BOOLEAN) {
+            std::free(it);
+            return fail("MachServices values must be booleans");
+        }
+        plist_get_bool_val(value, &on);
+        if (!on) continue;
+        if (platform::XPCListener::socketPath(name).empty()) {
+            std::free(it);
+            return fail("invalid service name " + name);
+        }
+        spec.services.push_back(name);
+    }
+    std::free(it);
+    if (spec.services.empty()) return fail("no service in MachServices");
+
+    plist_t arguments = plist_dict_get_item(raw, "ProgramArguments");
+    if (arguments) {
+        if (plist_get_node_type(arguments) != PLIST_ARRAY) return fail("ProgramArguments must be an array");
+        uint32_t count = plist_array_get_size(arguments);
+        if (count > kMaxArguments) return fail("too many ProgramArguments");
+        for (uint32_t i = 0; i < count; ++i) {
+            auto a = stringValue(plist_array_get_item(arguments, i));
+            if (!a || a->find('\0') != std::string::npos) return fail("ProgramArguments must be strings");
+            spec.arguments.push_back(*a);
+        }
+    }
+    std::string program;
+    if (auto p = stringValue(plist_dict_get_item(raw, "Program"))) {
+        program = *p;
+        spec.program = mapInsideRoot(program, root);
+    } else if (auto b = stringValue(plist_dict_get_item(raw, "BundleProgram"))) {
+        auto bundle = enclosingBundle(plistFile);
+        if (bundle.empty()) return fail("BundleProgram outside an application bundle");
+        std::filesystem::path relative(*b);
+        if (relative.is_absolute()) return fail("BundleProgram must be relative to the bundle");
+        for (const auto& part : relative) {
+            if (part == "..") return fail("BundleProgram leaves the bundle");
+        }
+        program = *b;
+        auto candidate = bundle / relative;
+        auto resolved = std::filesystem::weakly_canonical(candidate, ec);
+        auto canonicalBundle = std::filesystem::weakly_canonical(bundle, ec);
+        spec.program = !ec && isUnder(resolved, canonicalBundle) ? candidate : std::filesystem::path();
+    } else if (!spec.arguments.empty()) {
+        program = spec.arguments.front();
+        spec.program = mapInsideRoot(program, root);
+    } else {
+        return fail("no Program or ProgramArguments");
+    }
+    if (spec.program.empty()) return fail("program path " + program + " is outside the simulation root");
+    if (spec.arguments.empty()) spec.arguments.push_back(program);
+
+    for (auto [key, target] : {std::pair{"StandardOutPath", &spec.standardOut},
+                               std::pair{"StandardErrorPath", &spec.standardError}}) {
+        plist_t node = plist_dict_get_item(raw, key);
+        if (!node) continue;
+        auto path = stringValue(node);
+        if (!path) return fail(std::string(key) + " must be a string");
+        *target = mapInsideRoot(*path, root);
+        if (target->empty()) return fail(std::string(key) + " " + *path + " is outside the simulation root");
+    }
+    return spec;
+}
+
+}  // namespace kelvara::sim

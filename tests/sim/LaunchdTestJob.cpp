@@ -1,0 +1,87 @@
+// A launch daemon for the launchd tests. Started by kelvara-simd's launchd
+// with its listening socket and privileged channel inherited:
+//   launchd_test_job echo SERVICE        accept one connection, echo one line
+//   launchd_test_job privileged SERVICE  use the channel, run pmset as a
+//                                        child, report both to one client
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/LaunchActivation.h"
+#include "platform/SimulationRoot.h"
+#include "platform/sim/RemoteConnection.h"
+
+using namespace kelvara;
+
+namespace {
+
+std::string readLine(int fd) {
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+void writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+int runPmset(const char* scopeFlag) {
+    const std::string tool = platform::SimulationRoot::map("/usr/bin/pmset").string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(tool.c_str(), "pmset", scopeFlag, "lowpowermode", "1", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const std::string mode = argv[1];
+    auto listener = platform::LaunchActivation::claimListeningSocket(argv[2]);
+    if (!listener) {
+        std::fprintf(stderr, "no inherited socket for %s\n", argv[2]);
+        return 3;
+    }
+    if (mode == "echo") {
+        int client = ::accept(*listener, nullptr, nullptr);
+        if (client < 0) return 4;
+        std::string line = readLine(client);
+        std::printf("echoed %s\n", line.c_str());
+        std::fflush(stdout);
+        std::fprintf(stderr, "done\n");
+        writeAll(client, line + "\n");
+        ::close(client);
+        return 0;
+    }
+    if (mode == "privileged") {
+        std::string channel = "none";
+        if (auto fd = platform::sim::RemoteConnection::claimInheritedPrivilegedFd()) {
+            auto connection = platform::sim::RemoteConnection::adopt(*fd, true);
+            std::string error;
+            auto reply = connection->request("pmset.set", {{"scope", "battery"}, {"enabled", true}}, seconds(30),
+                                             &error);
+            channel = reply ? "ok" : "refused";
+        }
+        int pmset = runPmset("-c");
+        int client = ::accept(*listener, nullptr, nullptr);
+        if (client < 0) return 4;
+        writeAll(client, "channel=" + channel + " pmset=" + std::to_string(pmset) + "\n");
+        ::close(client);
+        return 0;
+    }
+    return 2;
+}
