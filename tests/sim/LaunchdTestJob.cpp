@@ -1,8 +1,10 @@
 // A launch daemon for the launchd tests. Started by kelvara-simd's launchd
 // with its listening socket and privileged channel inherited:
 //   launchd_test_job echo SERVICE        accept one connection, echo one line
-//   launchd_test_job privileged SERVICE  use the channel, run pmset as a
-//                                        child, report both to one client
+//   launchd_test_job privileged SERVICE  low-power mode on for all sources
+//                                        through the channel, then off for
+//                                        AC through pmset as a child; report
+//                                        both to one client
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,11 +36,11 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
-int runPmset(const char* scopeFlag) {
+int runPmset(const char* scopeFlag, const char* value) {
     const std::string tool = platform::SimulationRoot::map("/usr/bin/pmset").string();
     pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl(tool.c_str(), "pmset", scopeFlag, "lowpowermode", "1", static_cast<char*>(nullptr));
+        ::execl(tool.c_str(), "pmset", scopeFlag, "lowpowermode", value, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -72,11 +74,11 @@ int main(int argc, char** argv) {
         if (auto fd = platform::sim::RemoteConnection::claimInheritedPrivilegedFd()) {
             auto connection = platform::sim::RemoteConnection::adopt(*fd, true);
             std::string error;
-            auto reply = connection->request("pmset.set", {{"scope", "battery"}, {"enabled", true}}, seconds(30),
+            auto reply = connection->request("pmset.set", {{"scope", "all"}, {"enabled", true}}, seconds(30),
                                              &error);
             channel = reply ? "ok" : "refused";
         }
-        int pmset = runPmset("-c");
+        int pmset = runPmset("-c", "0");
         int client = ::accept(*listener, nullptr, nullptr);
         if (client < 0) return 4;
         writeAll(client, "channel=" + channel + " pmset=" + std::to_string(pmset) + "\n");

@@ -1,0 +1,299 @@
+// kelvara-simd's launchd, code identities and pmset, end to end: the
+// daemon and the programs run as child processes on a temporary root.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/CodeRequirement.h"
+#include "platform/sim/SimCodeSigning.h"
+#include "platform/sim/SimServiceManagement.h"
+#include "sim/SimdTestDaemon.h"
+
+#ifndef KELVARA_LAUNCHD_TEST_JOB
+#error "the build names the launchd test job"
+#endif
+
+namespace kelvara::sim::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRequirementText =
+    "identifier \"com.kelvara.test.sleeper\" and anchor apple generic and "
+    "certificate 1[field.1.2.840.113635.100.6.2.6] /* exists */ and "
+    "certificate leaf[field.1.2.840.113635.100.6.1.13] /* exists */ and "
+    "certificate leaf[subject.OU] = \"TEAM123456\"";
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A launch-daemon property list; program keys are given as XML fragments.
+std::string plist(const std::string& label, const std::string& programKeys, const std::string& service,
+                  const std::string& logName = "") {
+    std::string logs;
+    if (!logName.empty()) {
+        logs = "<key>StandardOutPath</key><string>/Library/Logs/" + logName +
+               ".log</string><key>StandardErrorPath</key><string>/Library/Logs/" + logName + ".error.log</string>";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\"><dict>"
+           "<key>Label</key><string>" + label + "</string>" + programKeys +
+           "<key>MachServices</key><dict><key>" + service + "</key><true/></dict>" + logs + "</dict></plist>\n";
+}
+
+std::string arguments(const std::vector<std::string>& args) {
+    std::string out = "<key>ProgramArguments</key><array>";
+    for (const auto& a : args) out += "<string>" + a + "</string>";
+    return out + "</array>";
+}
+
+// Connects to a service's socket, sends one line and reads the answer line.
+std::string ask(const fs::path& root, const std::string& service, const std::string& line) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = (root / "run" / "xpc" / (service + ".sock")).string();
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return "<no connection>";
+    }
+    std::string out = line + "\n";
+    if (::write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
+        ::close(fd);
+        return "<write failed>";
+    }
+    std::string answer;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kBoundMs) <= 0) break;
+        char c;
+        if (::read(fd, &c, 1) != 1 || c == '\n') break;
+        answer += c;
+    }
+    ::close(fd);
+    return answer;
+}
+
+// Starts a program and returns once it has replaced the forked copy of this
+// test (the report pipe closes on exec), so its executable is the program's.
+pid_t startExecuted(const std::vector<std::string>& argv) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    std::vector<std::string> store = argv;
+    std::vector<char*> args;
+    for (auto& a : store) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    char c;
+    while (::read(report[0], &c, 1) > 0) {
+    }
+    ::close(report[0]);
+    return pid;
+}
+
+nlohmann::json jobs(const SimdTestDaemon& daemon) {
+    auto r = daemon.tool({"launchd", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return nlohmann::json::parse(r.out, nullptr, false);
+}
+
+const nlohmann::json* jobNamed(const nlohmann::json& list, const std::string& label) {
+    for (const auto& j : list) {
+        if (j.value("label", "") == label) return &j;
+    }
+    return nullptr;
+}
+
+class LaunchdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(daemon_.ready()) << daemon_.startupLog();
+        fs::create_directories(root() / "usr" / "libexec");
+        fs::copy_file(KELVARA_LAUNCHD_TEST_JOB, root() / "usr" / "libexec" / "testjob");
+    }
+    const fs::path& root() const { return daemon_.root(); }
+    ProcessResult pmset(std::vector<std::string> args) const {
+        args.insert(args.begin(), (root() / "usr" / "bin" / "pmset").string());
+        ::setenv("KELVARA_SIM_ROOT", root().c_str(), 1);
+        auto result = runProgram(args);
+        ::unsetenv("KELVARA_SIM_ROOT");
+        return result;
+    }
+
+    SimdTestDaemon daemon_;
+};
+
+TEST_F(LaunchdTest, StartsTheDaemonOnTheFirstConnectionAndAgainAfterItExits) {
+    const std::string service = "com.kelvara.test.echo";
+    writeFile(root() / "Library" / "LaunchDaemons" / (service + ".plist"),
+              plist(service, arguments({"/usr/libexec/testjob", "echo", service}), service, "Echo"));
+    auto list = jobs(daemon_);
+    auto job = jobNamed(list, service);
+    ASSERT_TRUE(job) << list.dump();
+    EXPECT_EQ((*job)["state"], "waiting");
+    EXPECT_EQ((*job)["runs"], 0);
+
+    EXPECT_EQ(ask(root(), service, "first"), "first");
+    EXPECT_EQ(ask(root(), service, "second"), "second");  // the first run has ended
+
+    list = jobs(daemon_);
+    job = jobNamed(list, service);
+    ASSERT_TRUE(job);
+    EXPECT_EQ((*job)["runs"], 2);
+    EXPECT_EQ(readFile(root() / "Library" / "Logs" / "Echo.log"), "echoed first\nechoed second\n");
+    EXPECT_EQ(readFile(root() / "Library" / "Logs" / "Echo.error.log"), "done\ndone\n");
+
+    // Removing the property list unloads the job and its socket.
+    fs::remove(root() / "Library" / "LaunchDaemons" / (service + ".plist"));
+    EXPECT_FALSE(jobNamed(jobs(daemon_), service));
+    EXPECT_FALSE(fs::exists(root() / "run" / "xpc" / (service + ".sock")));
+}
+
+TEST_F(LaunchdTest, RefusesJobsWhosePathsLeaveTheRoot) {
+    fs::create_symlink("/bin/echo", root() / "usr" / "libexec" / "outside");
+    const std::pair<std::string, std::string> bad[] = {
+        {"com.kelvara.test.dotdot", arguments({"/usr/../../bin/echo"})},
+        {"com.kelvara.test.symlink", "<key>Program</key><string>/usr/libexec/outside</string>"},
+        {"com.kelvara.test.relative", "<key>Program</key><string>usr/libexec/testjob</string>"},
+        {"com.kelvara.test.log",
+         "<key>Program</key><string>/usr/libexec/testjob</string>"
+         "<key>StandardOutPath</key><string>/Library/../../escaped.log</string>"},
+    };
+    for (const auto& [label, keys] : bad) {
+        writeFile(root() / "Library" / "LaunchDaemons" / (label + ".plist"), plist(label, keys, label));
+    }
+    writeFile(root() / "Library" / "LaunchDaemons" / "com.kelvara.test.good.plist",
+              plist("com.kelvara.test.good", "<key>Program</key><string>/usr/libexec/testjob</string>",
+                    "com.kelvara.test.good"));
+    auto list = jobs(daemon_);
+    EXPECT_TRUE(jobNamed(list, "com.kelvara.test.good")) << list.dump();
+    for (const auto& [label, keys] : bad) {
+        EXPECT_FALSE(jobNamed(list, label)) << label;
+        EXPECT_FALSE(fs::exists(root() / "run" / "xpc" / (label + ".sock"))) << label;
+    }
+}
+
+TEST_F(LaunchdTest, DaemonHoldsThePrivilegedChannelAndItsChildrenRunPmsetAsRoot) {
+    auto before = pmset({"-g", "custom"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_EQ(before.out, "Battery Power:\n lowpowermode         0\nAC Power:\n lowpowermode         0\n");
+
+    const std::string service = "com.kelvara.test.root";
+    writeFile(root() / "Library" / "LaunchDaemons" / (service + ".plist"),
+              plist(service, arguments({"/usr/libexec/testjob", "privileged", service}), service, "Root"));
+    ASSERT_TRUE(jobNamed(jobs(daemon_), service));
+    // On for both sources through the channel, then off for AC by the child pmset.
+    EXPECT_EQ(ask(root(), service, ""), "channel=ok pmset=0");
+
+    auto custom = pmset({"-g", "custom"});
+    EXPECT_EQ(custom.out, "Battery Power:\n lowpowermode         1\nAC Power:\n lowpowermode         0\n");
+    auto live = pmset({"-g", "live"});
+    EXPECT_EQ(live.out, "System-wide power settings:\nCurrently in use:\n lowpowermode         0\n");  // on AC
+    ASSERT_EQ(daemon_.tool({"adapter", "out"}).exitCode, 0);
+    live = pmset({"-g", "live"});
+    EXPECT_EQ(live.out, "System-wide power settings:\nCurrently in use:\n lowpowermode         1\n");
+
+    // The test process is nobody's child: not root.
+    auto refused = pmset({"-a", "lowpowermode", "0"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "pmset: must be run as root\n");
+    EXPECT_EQ(pmset({"-g", "custom"}).out, custom.out);
+    auto status = nlohmann::json::parse(daemon_.tool({"status", "--json"}).out);
+    EXPECT_EQ(status["lowPowerMode"], (nlohmann::json{{"battery", true}, {"adapter", false}}));
+
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"-a", "lowpowermode", "2"}, {"-x", "lowpowermode", "1"}, {"-g", "bogus"}}) {
+        EXPECT_EQ(pmset(args).exitCode, 1);
+    }
+}
+
+TEST_F(LaunchdTest, SignedExecutableGivesTheIdentityOfItsRunningProcess) {
+    auto signedTool = daemon_.tool(
+        {"sign", "/bin/sleep", "--identifier", "com.kelvara.test.sleeper", "--team", "TEAM123456", "--developer-id"});
+    ASSERT_EQ(signedTool.exitCode, 0) << signedTool.err;
+
+    pid_t sleeper = startExecuted({"/bin/sleep", "60"});
+    ASSERT_GT(sleeper, 0);
+    platform::sim::SimCodeSigning codeSigning(root());
+    auto identity = codeSigning.identityOfProcess(sleeper);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->identifier, "com.kelvara.test.sleeper");
+    EXPECT_EQ(identity->teamIdentifier, "TEAM123456");
+    EXPECT_TRUE(platform::CodeRequirement::isSatisfied(kRequirementText, identity));
+    EXPECT_FALSE(codeSigning.identityOfProcess(::getpid()));  // the test binary is unsigned
+    EXPECT_FALSE(codeSigning.identityOfProcess(0));
+
+    // A development signature of the same bytes replaces it and no longer passes.
+    ASSERT_EQ(daemon_.tool({"sign", "/bin/sleep", "--identifier", "com.kelvara.test.sleeper", "--team", "TEAM123456"})
+                  .exitCode,
+              0);
+    identity = codeSigning.identityOfProcess(sleeper);
+    ASSERT_TRUE(identity);
+    EXPECT_FALSE(platform::CodeRequirement::isSatisfied(kRequirementText, identity));
+
+    ::kill(sleeper, SIGKILL);
+    ::waitpid(sleeper, nullptr, 0);
+    EXPECT_FALSE(codeSigning.identityOfProcess(sleeper));
+    EXPECT_NE(daemon_.tool({"sign", "/nonexistent", "--identifier", "x", "--team", "T"}).exitCode, 0);
+}
+
+TEST_F(LaunchdTest, ServiceManagementRegistersASignedDaemonFromTheAppBundle) {
+    using platform::DaemonServiceStatus;
+    const std::string service = "com.kelvara.test.sm";
+    const fs::path bundle = root() / "Applications" / "Test.app";
+    const fs::path daemons = bundle / "Contents" / "Library" / "LaunchDaemons";
+    fs::create_directories(daemons);
+    fs::copy_file(KELVARA_LAUNCHD_TEST_JOB, daemons / "testjob");
+    writeFile(daemons / (service + ".plist"),
+              plist(service,
+                    "<key>BundleProgram</key><string>Contents/Library/LaunchDaemons/testjob</string>" +
+                        arguments({"testjob", "echo", service}),
+                    service, "Registered"));
+    const std::string macPlist = "/Applications/Test.app/Contents/Library/LaunchDaemons/" + service + ".plist";
+
+    platform::sim::SimServiceManagement sm(root());
+    EXPECT_EQ(sm.daemonStatus("/Applications/Test.app/Contents/Library/LaunchDaemons/missing.plist"),
+              DaemonServiceStatus::NotFound);
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::NotRegistered);
+
+    auto unsignedResult = sm.registerDaemon(macPlist);
+    EXPECT_FALSE(unsignedResult.ok);
+    EXPECT_NE(unsignedResult.error.find("not signed"), std::string::npos) << unsignedResult.error;
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::NotRegistered);
+
+    ASSERT_EQ(daemon_.tool({"sign", (daemons / "testjob").string(), "--identifier", service, "--team", "TEAM123456",
+                            "--developer-id"})
+                  .exitCode,
+              0);
+    auto registered = sm.registerDaemon(macPlist);
+    ASSERT_TRUE(registered.ok) << registered.error;
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::Enabled);
+    EXPECT_EQ(ask(root(), service, "ping"), "ping");
+    EXPECT_EQ(readFile(root() / "Library" / "Logs" / "Registered.log"), "echoed ping\n");
+
+    ASSERT_TRUE(sm.unregisterDaemon(macPlist).ok);
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::NotRegistered);
+    EXPECT_FALSE(fs::exists(root() / "run" / "xpc" / (service + ".sock")));
+    EXPECT_FALSE(sm.unregisterDaemon(macPlist).ok);
+}
+
+}  // namespace
+}  // namespace kelvara::sim::testing
