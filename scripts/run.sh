@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the simulated Mac (kelvara-simd) on
-# the simulation root (KELVARA_SIM_ROOT, or the default) and prints its state
-# once a second until interrupted. Extra arguments go to kelvara-simd, e.g.
-# --speed 60 or --profile intel.
+# the simulation root (KELVARA_SIM_ROOT, or the default), installs and signs
+# the helper and the application into it, and runs the application, which
+# prints its state once a second and takes typed commands. Extra arguments go
+# to kelvara-simd, e.g. --speed 120 or --profile intel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -26,4 +27,5 @@ until "$bin/kelvara-sim" status >/dev/null 2>&1; do
   sleep 0.1
 done
 
-"$bin/kelvara-sim" watch
+bash scripts/install-into-sim.sh "$bin"
+"$bin/Kelvara"

@@ -27,7 +27,7 @@ const char* modeText(ChargeMode mode) {
 ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate) : delegate_(delegate), timer_(main) {}
 
 const char* ConsoleView::help() {
-    return "命令: limit N | discharge on|off | full | quit";
+    return "命令: limit N | below80 on|off | discharge on|off | full | quit";
 }
 
 void ConsoleView::start() {
@@ -61,6 +61,10 @@ std::string ConsoleView::handle(const std::string& line) {
     }
     if (command == "discharge" && (argument == "on" || argument == "off")) {
         engine.setAutoDischarge(argument == "on");
+        return "";
+    }
+    if (command == "below80" && (argument == "on" || argument == "off")) {
+        engine.setAllowChargeLimitsBelow80(argument == "on");
         return "";
     }
     if (command == "full" && argument.empty()) {
