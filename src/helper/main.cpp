@@ -1,0 +1,59 @@
+// KelvaraHelper: the privileged daemon. launchd starts it on the first
+// connection to its service and hands it the listening socket; it serves
+// the application until it is removed or stopped.
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "base/Log.h"
+#include "base/RunLoopExecutor.h"
+#include "helper/HelperDelegate.h"
+#include "helper/PowerBehaviorController.h"
+#include "platform/DarwinNotifications.h"
+#include "platform/LaunchActivation.h"
+#include "platform/sim/InProcessDarwinNotifications.h"
+#include "platform/sim/RemotePlatform.h"
+#include "platform/sim/SimCodeSigning.h"
+#include "platform/xpc/XPCListener.h"
+#include "shared/HelperIdentity.h"
+
+using namespace kelvara;
+
+int main() {
+    // Descriptors 0-2 stay taken, so no socket ever lands on them.
+    int spare;
+    while ((spare = ::open("/dev/null", O_RDWR)) >= 0 && spare <= 2) {
+    }
+    if (spare > 2) ::close(spare);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Made first: it claims the privileged channel launchd handed down.
+    platform::sim::RemotePlatform platform;
+    platform::Platform::setCurrent(&platform);
+    platform::DarwinNotifications::setDefaultCenter(std::make_shared<platform::sim::InProcessDarwinNotifications>());
+    RunLoopExecutor mainLoop;
+
+    helper::PowerBehaviorController::shared();
+
+    platform::sim::SimCodeSigning codeSigning;
+    helper::HelperDelegate delegate;
+    std::string error;
+    std::unique_ptr<platform::XPCListener> listener;
+    if (auto fd = platform::LaunchActivation::claimListeningSocket(shared::kHelperIdentifier)) {
+        listener = platform::XPCListener::fromDescriptor(*fd, codeSigning, &error);
+    } else {
+        // Started by hand: the service's socket is ours to make.
+        listener = platform::XPCListener::forService(shared::kHelperIdentifier, codeSigning, &error);
+    }
+    if (!listener) {
+        Log::writef("KelvaraHelper", "无法监听 XPC 服务 %s：%s", shared::kHelperIdentifier, error.c_str());
+        return 1;
+    }
+    listener->setDelegate(&delegate);
+    listener->resume();
+    Log::writef("KelvaraHelper", "守护进程已启动，XPC 服务 %s 就绪", shared::kHelperIdentifier);
+    mainLoop.run();
+    return 0;
+}
