@@ -18,6 +18,12 @@
 //       load {watts} | sleep | wake | lid {closed} | speed {factor}
 //   subscribe      {}                                   -> {} then events on this connection
 //   sudo           {argv: [...]}                        -> {exitCode, stdout, stderr}
+//   codesign.sign     {path, identifier, team, developerId} -> {sha256}
+//   codesign.identity {pid}                              -> {identity?}
+//   launchd.list      {}                                 -> {jobs: [...]}
+//   launchd.status | launchd.register | launchd.unregister {plist (Mac path)} -> {status}
+//   pmset.get         {}                                 -> {battery, adapter, onBattery}
+//   pmset.set         {scope: all|battery|adapter, enabled} -> {}   (root only)
 //
 // A malformed, oversized or unknown message closes its connection only; a
 // well-formed request whose values are out of range gets an error reply.

@@ -39,7 +39,7 @@ public:
 
     struct JobInfo {
         std::string label;
-        std::string state;  // "waiting", "running", "unavailable"
+        std::string state;  // "waiting" or "running"
         int pid = 0;
         int runs = 0;
         std::optional<int> lastExit;
