@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <nlohmann/json.hpp>
 
 #include "HelperServiceFixture.h"
+#include "base/Format.h"
 #include "base/Log.h"
+#include "platform/sim/InProcessPowerUI.h"
 
 using namespace kelvara;
 using namespace kelvara::helper;
@@ -357,4 +361,50 @@ TEST(HelperServiceForwarding, SleepConfigurationIsStoredUncheckedAndEvaluated) {
     EXPECT_EQ(rig.power->config(), (PowerBehaviorController::Config{true, false, 150}));
     EXPECT_EQ(rig.power->evaluationCount(), evaluations + 1);
     rig.service->getSleepPreventionStatusWithReply([](std::optional<bool> active) { EXPECT_EQ(active, false); });
+}
+
+TEST(HelperServiceForwarding, NativeChargeLimitIsClampedAndEndsTheHelpersOwnControl) {
+    HelperServiceRig rig(Profile::appleSiliconTahoe());
+    platform::sim::InProcessPowerUI powerUI(rig.mac.machine.profile());
+    shared::NativeChargeLimitController::Options options;
+    options.pause = [](Duration) {};
+    auto native = std::make_shared<shared::NativeChargeLimitController>(powerUI, rig.mac.inProcess.systemInfo(),
+                                                                        options);
+    HelperService::Dependencies d;
+    d.smc = rig.smc.get();
+    d.power = rig.power.get();
+    d.nativeLimit = native;
+    HelperService service(d);
+    service.disableChargingWithReply([](bool, std::string) {});
+    ASSERT_EQ(rig.desired(), State::passthrough);
+
+    const struct {
+        std::int64_t asked;
+        int set;
+    } cases[] = {{50, 80}, {85, 85}, {120, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        std::optional<FlagText> r;
+        service.setNativeChargeLimit(c.asked, [&](bool ok, std::string t) { r = FlagText{ok, t}; });
+        EXPECT_EQ(r, (FlagText{true, format("系统已确认充电上限（%d%%，由系统固件执行）", c.set)}));
+        EXPECT_EQ(powerUI.state().limit, c.set);
+        service.getNativeChargeLimitWithReply([&](std::optional<std::int64_t> v) { EXPECT_EQ(v, c.set); });
+    }
+    EXPECT_EQ(rig.desired(), State::charging);
+    std::optional<FlagText> cleared;
+    service.clearNativeChargeLimitWithReply([&](bool ok, std::string t) { cleared = FlagText{ok, t}; });
+    EXPECT_EQ(cleared, (FlagText{true, "系统已确认允许充至100%"}));
+
+    std::promise<std::tuple<bool, bool, std::string>> smart;
+    service.getSystemSmartChargingStateWithReply([&](bool s, bool e, std::string t) { smart.set_value({s, e, t}); });
+    EXPECT_EQ(smart.get_future().get(), std::make_tuple(true, true, std::string("")));
+
+    // Without a native client (an older system here) nothing is confirmed.
+    rig.disableCharging();
+    EXPECT_EQ(rig.flagText([](HelperService& s, auto r) { s.setNativeChargeLimit(90, r); }),
+              (FlagText{false, "原生充电上限下发失败"}));
+    EXPECT_EQ(rig.flagText([](HelperService& s, auto r) { s.clearNativeChargeLimitWithReply(r); }),
+              (FlagText{false, "设置100%系统充电目标失败"}));
+    rig.service->getNativeChargeLimitWithReply([](std::optional<std::int64_t> v) { EXPECT_EQ(v, -1); });
+    EXPECT_EQ(rig.desired(), State::passthrough);
 }
