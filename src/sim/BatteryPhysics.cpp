@@ -15,13 +15,13 @@ double BatteryState::healthPercent() const {
     return fullChargeCapacityMah / designCapacityMah * 100.0;
 }
 
-BatteryState BatteryPhysics::initialState(const BatterySpec& spec, double hardwarePercent) {
+BatteryState BatteryPhysics::initialState(const BatterySpec& battery, double hardwarePercent) {
     BatteryState s;
-    s.designCapacityMah = spec.designCapacityMah;
-    s.fullChargeCapacityMah = spec.fullChargeCapacityMah;
-    s.nominalCapacityMah = spec.fullChargeCapacityMah + 0.015 * spec.designCapacityMah;
+    s.designCapacityMah = battery.designCapacityMah;
+    s.fullChargeCapacityMah = battery.fullChargeCapacityMah;
+    s.nominalCapacityMah = battery.fullChargeCapacityMah + 0.015 * battery.designCapacityMah;
     s.levelMah = s.fullChargeCapacityMah * std::clamp(hardwarePercent, 0.0, 100.0) / 100.0;
-    s.cycleCount = spec.cycleCount;
+    s.cycleCount = battery.cycleCount;
     s.temperatureC = 29;
     s.ambientC = 25;
     s.voltage = openCircuitVoltage(s.levelMah / s.fullChargeCapacityMah);

@@ -55,7 +55,7 @@ public:
     // Seconds per point the macOS percentage may move toward the hardware's.
     static constexpr double kMacPercentSecondsPerPoint = 20.0;
 
-    static BatteryState initialState(const BatterySpec& spec, double hardwarePercent);
+    static BatteryState initialState(const BatterySpec& battery, double hardwarePercent);
     // Advances the state by dt simulated seconds (0 recomputes flows only).
     static void step(BatteryState& state, const PowerInputs& in, double dtSeconds);
 

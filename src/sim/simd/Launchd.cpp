@@ -201,37 +201,37 @@ void Launchd::rescanLocked() {
 
 bool Launchd::loadLocked(const std::filesystem::path& source, bool registered, const Stamp& stamp,
                          std::string* error) {
-    auto spec = LaunchdJobSpec::fromFile(source, root_, error);
-    if (!spec) return false;
+    auto definition = LaunchdJobSpec::fromFile(source, root_, error);
+    if (!definition) return false;
     if (registered) {
         // What service management accepts: a program shipped in the same
         // signed bundle as the property list.
         auto bundle = LaunchdJobSpec::enclosingBundle(source);
         std::error_code ec;
-        auto program = std::filesystem::weakly_canonical(spec->program, ec);
+        auto program = std::filesystem::weakly_canonical(definition->program, ec);
         auto bundleReal = std::filesystem::weakly_canonical(bundle, ec);
         auto rel = program.lexically_relative(bundleReal);
         if (bundle.empty() || ec || rel.empty() || *rel.begin() == "..") {
             if (error) *error = "the program must lie inside the application bundle";
             return false;
         }
-        if (!identities_.identityOfFile(spec->program)) {
+        if (!identities_.identityOfFile(definition->program)) {
             if (error) *error = "the program is not signed";
             return false;
         }
     }
-    if (jobs_.count(spec->label)) {
-        if (error) *error = "label " + spec->label + " is already loaded from " + jobs_[spec->label].source.string();
+    if (jobs_.count(definition->label)) {
+        if (error) *error = "label " + definition->label + " is already loaded from " + jobs_[definition->label].source.string();
         return false;
     }
     Job job;
-    job.spec = std::move(*spec);
+    job.definition = std::move(*definition);
     job.source = source;
     job.registered = registered;
     job.stamp = stamp;
     if (!bindLocked(job, error)) return false;
-    Log::writef(kLog, "loaded %s (%s)", job.spec.label.c_str(), job.spec.program.c_str());
-    std::string label = job.spec.label;
+    Log::writef(kLog, "loaded %s (%s)", job.definition.label.c_str(), job.definition.program.c_str());
+    std::string label = job.definition.label;
     jobs_.emplace(label, std::move(job));
     wake();
     return true;
@@ -246,7 +246,7 @@ bool Launchd::bindLocked(Job& job, std::string* error) {
         if (error) *error = why;
         return false;
     };
-    for (const auto& name : job.spec.services) {
+    for (const auto& name : job.definition.services) {
         auto path = platform::XPCListener::socketPath(name);
         if (path.empty()) return fail("invalid service name " + name);
         std::error_code ec;
@@ -334,21 +334,21 @@ void Launchd::drainBacklog(Job& job) {
 }
 
 void Launchd::spawnLocked(Job& job) {
-    const LaunchdJobSpec& spec = job.spec;
+    const LaunchdJobSpec& definition = job.definition;
     job.lastStart = std::chrono::steady_clock::now();
     job.runs++;
 
     // Everything the child needs is built before fork: after it, only
     // async-signal-safe calls.
-    std::vector<std::string> argvStore = spec.arguments;
+    std::vector<std::string> argvStore = definition.arguments;
     std::vector<char*> argv;
     for (auto& a : argvStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string programPath = spec.program.string();
+    const std::string programPath = definition.program.string();
 
     std::string sockets;
-    for (std::size_t i = 0; i < spec.services.size(); ++i) {
-        sockets += format("%s%s=%d", i ? ";" : "", spec.services[i].c_str(), kFirstListenerFd + static_cast<int>(i));
+    for (std::size_t i = 0; i < definition.services.size(); ++i) {
+        sockets += format("%s%s=%d", i ? ";" : "", definition.services[i].c_str(), kFirstListenerFd + static_cast<int>(i));
     }
     const std::vector<std::string> ours = {std::string(platform::sim::remote::kPrivilegedFdVariable) + "=",
                                            std::string(platform::LaunchActivation::kSocketsVariable) + "=",
@@ -363,7 +363,7 @@ void Launchd::spawnLocked(Job& job) {
     envStore.push_back(ours[0] + std::to_string(kPrivilegedChannelFd));
     envStore.push_back(ours[1] + sockets);
     envStore.push_back(ours[2] + root_.string());
-    envStore.push_back(ours[3] + spec.label);
+    envStore.push_back(ours[3] + definition.label);
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -372,14 +372,14 @@ void Launchd::spawnLocked(Job& job) {
     int channel[2] = {-1, -1};
     int report[2] = {-1, -1};
     int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int out = openOutput(spec.standardOut);
-    int err = openOutput(spec.standardError);
+    int out = openOutput(definition.standardOut);
+    int err = openOutput(definition.standardError);
     auto closeAll = [&] {
         for (int* fd : {&channel[0], &channel[1], &report[0], &report[1], &in, &out, &err}) closeFd(*fd);
     };
     if (in < 0 || out < 0 || err < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0 ||
         ::pipe2(report, O_CLOEXEC) != 0) {
-        Log::writef(kLog, "%s: cannot prepare the start: %s", spec.label.c_str(), std::strerror(errno));
+        Log::writef(kLog, "%s: cannot prepare the start: %s", definition.label.c_str(), std::strerror(errno));
         closeAll();
         drainBacklog(job);
         return;
@@ -419,7 +419,7 @@ void Launchd::spawnLocked(Job& job) {
     closeFd(out);
     closeFd(err);
     if (pid < 0) {
-        Log::writef(kLog, "%s: cannot fork: %s", spec.label.c_str(), std::strerror(forkErrno));
+        Log::writef(kLog, "%s: cannot fork: %s", definition.label.c_str(), std::strerror(forkErrno));
         closeAll();
         drainBacklog(job);
         return;
@@ -432,7 +432,7 @@ void Launchd::spawnLocked(Job& job) {
     if (got > 0) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        Log::writef(kLog, "%s: cannot start %s: %s", spec.label.c_str(), programPath.c_str(), std::strerror(execErrno));
+        Log::writef(kLog, "%s: cannot start %s: %s", definition.label.c_str(), programPath.c_str(), std::strerror(execErrno));
         job.lastExit = 127;
         closeAll();
         drainBacklog(job);
@@ -442,7 +442,7 @@ void Launchd::spawnLocked(Job& job) {
     job.pidfd = pidfdOpen(pid);
     servePrivileged_(channel[0]);
     channel[0] = -1;
-    Log::writef(kLog, "%s: started %s as pid %d", spec.label.c_str(), programPath.c_str(), pid);
+    Log::writef(kLog, "%s: started %s as pid %d", definition.label.c_str(), programPath.c_str(), pid);
 }
 
 void Launchd::loop() {
@@ -512,8 +512,8 @@ std::vector<Launchd::JobInfo> Launchd::list() {
         info.pid = job.pid > 0 ? job.pid : 0;
         info.runs = job.runs;
         info.lastExit = job.lastExit;
-        info.program = job.spec.program.string();
-        info.services = job.spec.services;
+        info.program = job.definition.program.string();
+        info.services = job.definition.services;
         info.source = job.source.string();
         info.registered = job.registered;
         out.push_back(std::move(info));

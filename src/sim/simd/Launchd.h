@@ -79,7 +79,7 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     struct Job {
-        LaunchdJobSpec spec;
+        LaunchdJobSpec definition;
         std::filesystem::path source;
         bool registered = false;
         Stamp stamp;

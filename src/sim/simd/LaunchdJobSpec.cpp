@@ -79,10 +79,10 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
     PlistPtr plist(raw);
     if (!raw || plist_get_node_type(raw) != PLIST_DICT) return fail("not a property list dictionary");
 
-    LaunchdJobSpec spec;
+    LaunchdJobSpec definition;
     auto label = stringValue(plist_dict_get_item(raw, "Label"));
     if (!label || label->empty() || label->size() > 255) return fail("no Label");
-    spec.label = *label;
+    definition.label = *label;
 
     plist_t services = plist_dict_get_item(raw, "MachServices");
     if (!services || plist_get_node_type(services) != PLIST_DICT) return fail("no MachServices dictionary");
@@ -106,10 +106,10 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
             std::free(it);
             return fail("invalid service name " + name);
         }
-        spec.services.push_back(name);
+        definition.services.push_back(name);
     }
     std::free(it);
-    if (spec.services.empty()) return fail("no service in MachServices");
+    if (definition.services.empty()) return fail("no service in MachServices");
 
     plist_t arguments = plist_dict_get_item(raw, "ProgramArguments");
     if (arguments) {
@@ -119,13 +119,13 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
         for (uint32_t i = 0; i < count; ++i) {
             auto a = stringValue(plist_array_get_item(arguments, i));
             if (!a || a->find('\0') != std::string::npos) return fail("ProgramArguments must be strings");
-            spec.arguments.push_back(*a);
+            definition.arguments.push_back(*a);
         }
     }
     std::string program;
     if (auto p = stringValue(plist_dict_get_item(raw, "Program"))) {
         program = *p;
-        spec.program = mapInsideRoot(program, root);
+        definition.program = mapInsideRoot(program, root);
     } else if (auto b = stringValue(plist_dict_get_item(raw, "BundleProgram"))) {
         auto bundle = enclosingBundle(plistFile);
         if (bundle.empty()) return fail("BundleProgram outside an application bundle");
@@ -138,18 +138,18 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
         auto candidate = bundle / relative;
         auto resolved = std::filesystem::weakly_canonical(candidate, ec);
         auto canonicalBundle = std::filesystem::weakly_canonical(bundle, ec);
-        spec.program = !ec && isUnder(resolved, canonicalBundle) ? candidate : std::filesystem::path();
-    } else if (!spec.arguments.empty()) {
-        program = spec.arguments.front();
-        spec.program = mapInsideRoot(program, root);
+        definition.program = !ec && isUnder(resolved, canonicalBundle) ? candidate : std::filesystem::path();
+    } else if (!definition.arguments.empty()) {
+        program = definition.arguments.front();
+        definition.program = mapInsideRoot(program, root);
     } else {
         return fail("no Program or ProgramArguments");
     }
-    if (spec.program.empty()) return fail("program path " + program + " is outside the simulation root");
-    if (spec.arguments.empty()) spec.arguments.push_back(program);
+    if (definition.program.empty()) return fail("program path " + program + " is outside the simulation root");
+    if (definition.arguments.empty()) definition.arguments.push_back(program);
 
-    for (auto [key, target] : {std::pair{"StandardOutPath", &spec.standardOut},
-                               std::pair{"StandardErrorPath", &spec.standardError}}) {
+    for (auto [key, target] : {std::pair{"StandardOutPath", &definition.standardOut},
+                               std::pair{"StandardErrorPath", &definition.standardError}}) {
         plist_t node = plist_dict_get_item(raw, key);
         if (!node) continue;
         auto path = stringValue(node);
@@ -157,7 +157,7 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
         *target = mapInsideRoot(*path, root);
         if (target->empty()) return fail(std::string(key) + " " + *path + " is outside the simulation root");
     }
-    return spec;
+    return definition;
 }
 
 }  // namespace kelvara::sim
