@@ -67,84 +67,77 @@ bool HelperService::ensureSMCConnectionLocked() {
     return smcConnected_;
 }
 
-void HelperService::enableChargingWithReply(shared::FlagTextReply reply) {
+// The shape of every charging and discharge command: the SMC work runs
+// under the service's lock, the reply goes out after it is released.
+void HelperService::runControlCommand(shared::FlagTextReply reply, const std::function<bool()>& apply,
+                                      const char* success, const char* failure) {
     std::unique_lock lock(smcMutex_);
-    if (!ensureSMCConnectionLocked()) {
-        lock.unlock();
-        reply(false, kSMCFailed);
-        return;
-    }
-    // Charging on also ends a forced discharge: otherwise the Mac would go
-    // on running from its battery while the caller is told it charges.
-    bool dischargeOff = true;
-    if (auto key = smc_.dischargeControlKey()) dischargeOff = smc_.writeUInt8(*key, kDischargeOff);
-    auto key = smc_.resolvedChargeControlKey();
-    bool chargeOn = key && smc_.writeUInt8(*key, kChargeAllowed);
-    power_.updateDesired([&](PowerBehaviorController::DesiredCharging& d) {
-        if (dischargeOff) d.dischargeForced = false;
-        if (chargeOn) d.chargeInhibited = false;
-    });
+    bool connected = ensureSMCConnectionLocked();
+    bool ok = connected && apply();
     lock.unlock();
-    if (chargeOn && dischargeOff) {
-        reply(true, "充电已启用");
+    if (!connected) {
+        reply(false, kSMCFailed);
+    } else if (ok) {
+        reply(true, success);
     } else {
-        reply(false, "启用充电失败（本机无可用充电控制键）");
+        reply(false, failure);
     }
+}
+
+void HelperService::enableChargingWithReply(shared::FlagTextReply reply) {
+    runControlCommand(
+        std::move(reply),
+        [this] {
+            // Charging on also ends a forced discharge: otherwise the Mac would
+            // go on running from its battery while the caller is told it charges.
+            bool dischargeOff = true;
+            if (auto key = smc_.dischargeControlKey()) dischargeOff = smc_.writeUInt8(*key, kDischargeOff);
+            auto key = smc_.resolvedChargeControlKey();
+            bool chargeOn = key && smc_.writeUInt8(*key, kChargeAllowed);
+            power_.updateDesired([&](PowerBehaviorController::DesiredCharging& d) {
+                if (dischargeOff) d.dischargeForced = false;
+                if (chargeOn) d.chargeInhibited = false;
+            });
+            return chargeOn && dischargeOff;
+        },
+        "充电已启用", "启用充电失败（本机无可用充电控制键）");
 }
 
 void HelperService::disableChargingWithReply(shared::FlagTextReply reply) {
-    std::unique_lock lock(smcMutex_);
-    if (!ensureSMCConnectionLocked()) {
-        lock.unlock();
-        reply(false, kSMCFailed);
-        return;
-    }
-    auto key = smc_.resolvedChargeControlKey();
-    bool ok = key && smc_.writeUInt8(*key, kChargeInhibited);
-    if (ok) power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d.chargeInhibited = true; });
-    lock.unlock();
-    if (ok) {
-        reply(true, "充电已禁用");
-    } else {
-        reply(false, "禁用充电失败（本机无可用充电控制键）");
-    }
+    runControlCommand(
+        std::move(reply),
+        [this] {
+            auto key = smc_.resolvedChargeControlKey();
+            bool ok = key && smc_.writeUInt8(*key, kChargeInhibited);
+            if (ok) power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d.chargeInhibited = true; });
+            return ok;
+        },
+        "充电已禁用", "禁用充电失败（本机无可用充电控制键）");
 }
 
 void HelperService::enableDischargeWithReply(shared::FlagTextReply reply) {
-    std::unique_lock lock(smcMutex_);
-    if (!ensureSMCConnectionLocked()) {
-        lock.unlock();
-        reply(false, kSMCFailed);
-        return;
-    }
-    auto key = smc_.dischargeControlKey();
-    bool ok = key && smc_.writeUInt8(*key, kDischargeForced);
-    if (ok) power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d.dischargeForced = true; });
-    lock.unlock();
-    if (ok) {
-        reply(true, "主动放电已启用");
-    } else {
-        reply(false, "启用主动放电失败");
-    }
+    runControlCommand(
+        std::move(reply),
+        [this] {
+            auto key = smc_.dischargeControlKey();
+            bool ok = key && smc_.writeUInt8(*key, kDischargeForced);
+            if (ok) power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d.dischargeForced = true; });
+            return ok;
+        },
+        "主动放电已启用", "启用主动放电失败");
 }
 
 void HelperService::disableDischargeWithReply(shared::FlagTextReply reply) {
-    std::unique_lock lock(smcMutex_);
-    if (!ensureSMCConnectionLocked()) {
-        lock.unlock();
-        reply(false, kSMCFailed);
-        return;
-    }
-    auto key = smc_.dischargeControlKey();
-    bool ok = !key || smc_.writeUInt8(*key, kDischargeOff);
-    // Only the discharge ends; an inhibit asked for earlier stays.
-    if (ok) power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d.dischargeForced = false; });
-    lock.unlock();
-    if (ok) {
-        reply(true, "主动放电已禁用");
-    } else {
-        reply(false, "禁用主动放电失败");
-    }
+    runControlCommand(
+        std::move(reply),
+        [this] {
+            auto key = smc_.dischargeControlKey();
+            bool ok = !key || smc_.writeUInt8(*key, kDischargeOff);
+            // Only the discharge ends; an inhibit asked for earlier stays.
+            if (ok) power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d.dischargeForced = false; });
+            return ok;
+        },
+        "主动放电已禁用", "禁用主动放电失败");
 }
 
 void HelperService::getChargingStateWithReply(shared::FlagFlagTextReply reply) {

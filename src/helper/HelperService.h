@@ -80,6 +80,8 @@ public:
 private:
     // With smcMutex_ held: opens the SMC unless the service already has it.
     bool ensureSMCConnectionLocked();
+    void runControlCommand(shared::FlagTextReply reply, const std::function<bool()>& apply, const char* success,
+                           const char* failure);
     PmsetResult runPmset(const std::vector<std::string>& arguments);
 
     Dependencies deps_;
