@@ -15,9 +15,11 @@
 #include "platform/LaunchActivation.h"
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/RemotePlatform.h"
+#include "platform/sim/RemotePowerUI.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "platform/xpc/XPCListener.h"
 #include "shared/HelperIdentity.h"
+#include "shared/NativeChargeLimitController.h"
 
 using namespace kelvara;
 
@@ -36,6 +38,12 @@ int main() {
     RunLoopExecutor mainLoop;
 
     helper::PowerBehaviorController::shared();
+
+    // Installed before the first connection builds the service over it. The
+    // service is never destroyed, so neither is what its controller uses.
+    auto* powerUI = new platform::sim::RemotePowerUI(platform.link().shared_from_this());
+    shared::NativeChargeLimitController::setShared(
+        std::make_shared<shared::NativeChargeLimitController>(*powerUI, platform.systemInfo()));
 
     platform::sim::SimCodeSigning codeSigning;
     helper::HelperDelegate delegate;

@@ -75,7 +75,8 @@ Machine::Machine(MachineProfile profile, Options options)
       hasBattery_(options.hasBattery),
       keys_(SmcKeyTable::forProfile(profile_)),
       battery_(BatteryPhysics::initialState(profile_.battery, options.hardwarePercent)),
-      observers_(std::make_shared<Observers>()) {
+      observers_(std::make_shared<Observers>()),
+      smartCharge_(profile_) {
     if (!hasBattery_) {
         for (const char* k : kBatteryKeys) keys_.remove(k);
     }
@@ -516,6 +517,7 @@ MachineStatus Machine::status() const {
     s.lidClosed = inputs_.lidClosed;
     s.lowPowerOnBattery = lowPowerMode_.battery;
     s.lowPowerOnAdapter = lowPowerMode_.adapter;
+    if (auto smart = smartCharge_.state(); smart.classOffered) s.smartCharge = smart;
     return s;
 }
 

@@ -20,7 +20,9 @@
 #include "platform/PropertyValue.h"
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
+#include "sim/MachineNotices.h"
 #include "sim/MachineProfile.h"
+#include "sim/MachineSmartCharge.h"
 #include "sim/MachineStatus.h"
 #include "sim/SmcKeyTable.h"
 
@@ -94,6 +96,13 @@ public:
     // keys and the registry from the new state.
     void step(Duration simulated);
 
+    // PowerUI's smart-charge client (offered by the profile or not) and the
+    // user notifications; each keeps its own lock.
+    MachineSmartCharge& smartCharge() { return smartCharge_; }
+    const MachineSmartCharge& smartCharge() const { return smartCharge_; }
+    MachineNotices& notices() { return notices_; }
+    const MachineNotices& notices() const { return notices_; }
+
     MachineStatus status() const;
     BatteryState batteryState() const;
     PowerInputs powerInputs() const;
@@ -129,6 +138,8 @@ private:
     int magSafeMode_ = 0;
     LowPowerMode lowPowerMode_;
     std::shared_ptr<Observers> observers_;
+    MachineSmartCharge smartCharge_;
+    MachineNotices notices_;
 };
 
 }  // namespace kelvara::sim

@@ -35,6 +35,7 @@ nlohmann::json MachineStatus::toJson() const {
     j["sleeping"] = sleeping;
     j["lidClosed"] = lidClosed;
     j["lowPowerMode"] = {{"battery", lowPowerOnBattery}, {"adapter", lowPowerOnAdapter}};
+    if (smartCharge) j["nativeLimit"] = smartCharge->toJson();
     return j;
 }
 
@@ -72,6 +73,10 @@ std::optional<MachineStatus> MachineStatus::fromJson(const nlohmann::json& j) {
             s.lowPowerOnBattery = it->at("battery").get<bool>();
             s.lowPowerOnAdapter = it->at("adapter").get<bool>();
         }
+        if (auto it = j.find("nativeLimit"); it != j.end()) {
+            s.smartCharge = SmartChargeState::fromJson(*it);
+            if (!s.smartCharge) return std::nullopt;
+        }
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
@@ -100,6 +105,7 @@ std::string MachineStatus::toText() const {
     out += format("MagSafe:      %s (mode %d)\n", magSafeLight.c_str(), magSafeMode);
     out += format("sleeping:     %s\nlid:          %s\n", yesNo(sleeping), lidClosed ? "closed" : "open");
     out += format("low power:    battery %s, adapter %s\n", yesNo(lowPowerOnBattery), yesNo(lowPowerOnAdapter));
+    if (smartCharge) out += smartCharge->toText();
     return out;
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "sim/MachineSmartCharge.h"
+
 namespace kelvara::sim {
 
 struct MachineStatus {
@@ -36,6 +38,8 @@ struct MachineStatus {
     bool lidClosed = false;
     bool lowPowerOnBattery = false;   // pmset's lowpowermode per power source
     bool lowPowerOnAdapter = false;
+    // Only where the profile offers PowerUI's smart-charge client.
+    std::optional<SmartChargeState> smartCharge;
 
     nlohmann::json toJson() const;
     static std::optional<MachineStatus> fromJson(const nlohmann::json& j);

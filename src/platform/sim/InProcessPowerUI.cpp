@@ -1,17 +1,10 @@
 #include "platform/sim/InProcessPowerUI.h"
 
-#include <cstdio>
+#include <functional>
 
 namespace kelvara::platform::sim {
 
 namespace {
-
-bool offersSmartChargeClient(const kelvara::sim::MachineProfile& profile) {
-    int major = 0;
-    int minor = 0;
-    if (std::sscanf(profile.osVersion.c_str(), "%d.%d", &major, &minor) < 1) return false;
-    return profile.isAppleSilicon() && (major > 26 || (major == 26 && minor >= 4));
-}
 
 PowerUIMethod describe(const char* result, std::vector<std::string> arguments) {
     PowerUIMethod m;
@@ -24,9 +17,18 @@ PowerUIMethod describe(const char* result, std::vector<std::string> arguments) {
 
 }  // namespace
 
+using kelvara::sim::MachineSmartCharge;
+using kelvara::sim::SmartChargeState;
+
 struct InProcessPowerUI::Shared {
+    explicit Shared(MachineSmartCharge& store) : system(store) {}
+    explicit Shared(std::unique_ptr<MachineSmartCharge> own) : owned(std::move(own)), system(*owned) {}
+
+    std::unique_ptr<MachineSmartCharge> owned;
+    MachineSmartCharge& system;
     mutable std::mutex mutex;
-    State target;
+    // The stand-in's own settings; the system's fields are read from `system`.
+    State knobs;
     // What the reads show while a change is still being confirmed.
     State shown;
     int lagRemaining = 0;
@@ -45,12 +47,31 @@ struct InProcessPowerUI::Shared {
         *error = it->second;
         return false;
     }
-    void changed() {
-        lagRemaining = target.confirmationLag;
-        if (lagRemaining == 0) shown = target;
+    State target() const {
+        State s = knobs;
+        SmartChargeState m = system.state();
+        s.classOffered = m.classOffered;
+        s.mclSupported = m.mclSupported;
+        s.limit = m.limit;
+        s.mclState = m.mclState;
+        s.obcSupported = m.obcSupported;
+        s.smartChargingState = m.smartChargingState;
+        return s;
+    }
+    void store(const State& s) {
+        knobs = s;
+        system.setState({s.classOffered, s.mclSupported, s.limit, s.mclState, s.obcSupported, s.smartChargingState});
+    }
+    void change(const std::function<void(SmartChargeState&)>& fn) {
+        system.update([&](SmartChargeState& m) {
+            fn(m);
+            return true;
+        });
+        lagRemaining = knobs.confirmationLag;
+        if (lagRemaining == 0) shown = target();
     }
     const State& visible() {
-        if (lagRemaining == 0) shown = target;
+        if (lagRemaining == 0) shown = target();
         return shown;
     }
     void stateRead() {
@@ -66,14 +87,14 @@ public:
     std::shared_ptr<PowerUISmartChargeClient> initWithClientName(const std::string& name) override {
         std::lock_guard lock(s_->mutex);
         s_->enter("initWithClientName:", nullptr);
-        if (s_->target.initGivesNil) return nullptr;
+        if (s_->knobs.initGivesNil) return nullptr;
         s_->clientNames.push_back(name);
         return shared_from_this();
     }
     bool isMCLSupported() override {
         std::lock_guard lock(s_->mutex);
         s_->enter("isMCLSupported", nullptr);
-        return s_->target.mclSupported;
+        return s_->system.state().mclSupported;
     }
     std::uint8_t getMCLLimitWithError(std::optional<PowerUIError>& error) override {
         std::lock_guard lock(s_->mutex);
@@ -89,22 +110,20 @@ public:
     }
     bool setMCLLimit(std::uint8_t limit, std::optional<PowerUIError>& error) override {
         std::lock_guard lock(s_->mutex);
-        if (!s_->enter("setMCLLimit:error:", &error) || !s_->target.acceptSetLimit) return false;
-        s_->target.limit = limit;
-        s_->changed();
+        if (!s_->enter("setMCLLimit:error:", &error) || !s_->knobs.acceptSetLimit) return false;
+        s_->change([limit](SmartChargeState& m) { m.limit = limit; });
         return true;
     }
     bool enableMCL(std::optional<PowerUIError>& error) override {
         std::lock_guard lock(s_->mutex);
-        if (!s_->enter("enableMCL:", &error) || !s_->target.acceptEnable) return false;
-        s_->target.mclState = 1;
-        s_->changed();
+        if (!s_->enter("enableMCL:", &error) || !s_->knobs.acceptEnable) return false;
+        s_->change([](SmartChargeState& m) { m.mclState = 1; });
         return true;
     }
     bool isOBCSupported() override {
         std::lock_guard lock(s_->mutex);
         s_->enter("isOBCSupported", nullptr);
-        return s_->target.obcSupported;
+        return s_->system.state().obcSupported;
     }
     std::uint64_t isSmartChargingCurrentlyEnabled(std::optional<PowerUIError>& error) override {
         std::lock_guard lock(s_->mutex);
@@ -121,9 +140,8 @@ public:
 private:
     bool switchSmart(const char* selector, std::uint64_t to, std::optional<PowerUIError>& error) {
         std::lock_guard lock(s_->mutex);
-        if (!s_->enter(selector, &error) || !s_->target.acceptSmartChargingSwitch) return false;
-        s_->target.smartChargingState = to;
-        s_->changed();
+        if (!s_->enter(selector, &error) || !s_->knobs.acceptSmartChargingSwitch) return false;
+        s_->change([to](SmartChargeState& m) { m.smartChargingState = to; });
         return true;
     }
 
@@ -161,16 +179,15 @@ private:
     std::shared_ptr<Shared> s_;
 };
 
-InProcessPowerUI::InProcessPowerUI(const kelvara::sim::MachineProfile& profile) : shared_(std::make_shared<Shared>()) {
-    State& s = shared_->target;
-    s.classOffered = offersSmartChargeClient(profile);
-    s.mclSupported = s.classOffered;
-    s.obcSupported = s.classOffered;
-    // A Mac as it leaves the factory: no native limit, optimised charging on.
-    s.limit = 100;
-    s.mclState = 0;
-    s.smartChargingState = s.obcSupported ? 1 : 0;
-    shared_->shown = s;
+InProcessPowerUI::InProcessPowerUI(kelvara::sim::Machine& machine)
+    : shared_(std::make_shared<Shared>(machine.smartCharge())) {
+    shared_->shown = shared_->target();
+    for (auto& [selector, method] : standardMethods()) shared_->methods[selector] = method;
+}
+
+InProcessPowerUI::InProcessPowerUI(const kelvara::sim::MachineProfile& profile)
+    : shared_(std::make_shared<Shared>(std::make_unique<MachineSmartCharge>(profile))) {
+    shared_->shown = shared_->target();
     for (auto& [selector, method] : standardMethods()) shared_->methods[selector] = method;
 }
 
@@ -194,7 +211,7 @@ std::map<std::string, PowerUIMethod> InProcessPowerUI::standardMethods() {
 
 bool InProcessPowerUI::loadFramework(const std::string& path) {
     std::lock_guard lock(shared_->mutex);
-    if (path != kFrameworkPath || !shared_->target.frameworkLoadable) return false;
+    if (path != kFrameworkPath || !shared_->knobs.frameworkLoadable) return false;
     if (!shared_->loaded) ++shared_->frameworkLoads;
     shared_->loaded = true;
     return true;
@@ -202,18 +219,18 @@ bool InProcessPowerUI::loadFramework(const std::string& path) {
 
 std::shared_ptr<PowerUIClass> InProcessPowerUI::classNamed(const std::string& name) {
     std::lock_guard lock(shared_->mutex);
-    if (!shared_->loaded || name != kSmartChargeClientClass || !shared_->target.classOffered) return nullptr;
+    if (!shared_->loaded || name != kSmartChargeClientClass || !shared_->system.state().classOffered) return nullptr;
     return std::make_shared<Class>(shared_);
 }
 
 InProcessPowerUI::State InProcessPowerUI::state() const {
     std::lock_guard lock(shared_->mutex);
-    return shared_->target;
+    return shared_->target();
 }
 
 void InProcessPowerUI::setState(const State& state) {
     std::lock_guard lock(shared_->mutex);
-    shared_->target = state;
+    shared_->store(state);
     shared_->shown = state;
     shared_->lagRemaining = 0;
 }

@@ -1,10 +1,9 @@
 #pragma once
-// PowerUI's smart-charge client on the simulated Mac. The simulated machine
-// has no store for the native limit, so the client's state lives here, set
-// up from the machine's profile: the client class is offered only on Apple
-// silicon with macOS 26.4 or later. Tests (and the simulator's tools) can
-// change the state, the method descriptions and the answers, and read back
-// which methods were called. Thread-safe.
+// PowerUI's smart-charge client on the simulated Mac, in this process. The
+// system's values (whether the class is offered, the native limit, optimised
+// charging) are the machine's; the stand-in adds what tests need: refusals,
+// late confirmation, changed method descriptions and errors, and a record of
+// the methods called. Thread-safe.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,7 +13,9 @@
 #include <vector>
 
 #include "platform/PowerUI.h"
+#include "sim/Machine.h"
 #include "sim/MachineProfile.h"
+#include "sim/MachineSmartCharge.h"
 
 namespace kelvara::platform::sim {
 
@@ -39,13 +40,18 @@ public:
         int confirmationLag = 0;
     };
 
+    // Over the machine's values; the machine must outlive the stand-in and
+    // every client it made.
+    explicit InProcessPowerUI(kelvara::sim::Machine& machine);
+    // Over values of its own, as a machine of the profile leaves the factory.
     explicit InProcessPowerUI(const kelvara::sim::MachineProfile& profile);
     ~InProcessPowerUI() override;
 
     bool loadFramework(const std::string& path) override;
     std::shared_ptr<PowerUIClass> classNamed(const std::string& name) override;
 
-    // The values the system holds now (what it has accepted, shown or not).
+    // The values the system holds now (what it has accepted, shown or not);
+    // setState also writes the system's values to the machine.
     State state() const;
     // Changes the state; the change is visible at once.
     void setState(const State& state);

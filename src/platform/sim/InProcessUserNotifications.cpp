@@ -2,6 +2,12 @@
 
 namespace kelvara::platform::sim {
 
+InProcessUserNotifications::InProcessUserNotifications(Executor* queue)
+    : queue_(queue), owned_(std::make_unique<kelvara::sim::MachineNotices>()), notices_(*owned_) {}
+
+InProcessUserNotifications::InProcessUserNotifications(kelvara::sim::Machine& machine, Executor* queue)
+    : queue_(queue), notices_(machine.notices()) {}
+
 void InProcessUserNotifications::run(std::function<void()> fn) {
     if (queue_) {
         queue_->post(std::move(fn));
@@ -12,7 +18,7 @@ void InProcessUserNotifications::run(std::function<void()> fn) {
 
 void InProcessUserNotifications::getAuthorizationStatus(
     std::function<void(NotificationAuthorizationStatus)> completion) {
-    auto status = authorizationStatus();
+    auto status = notices_.authorizationStatus();
     run([completion = std::move(completion), status] {
         if (completion) completion(status);
     });
@@ -20,56 +26,36 @@ void InProcessUserNotifications::getAuthorizationStatus(
 
 void InProcessUserNotifications::requestAuthorization(bool, bool,
                                                       std::function<void(bool, std::optional<std::string>)> completion) {
-    bool granted = false;
-    {
-        std::lock_guard lock(mutex_);
-        ++requests_;
-        // The user is asked once; later requests get the earlier answer.
-        if (status_ == NotificationAuthorizationStatus::NotDetermined) {
-            status_ = grants_ ? NotificationAuthorizationStatus::Authorized : NotificationAuthorizationStatus::Denied;
-        }
-        granted = status_ == NotificationAuthorizationStatus::Authorized ||
-                  status_ == NotificationAuthorizationStatus::Provisional;
-    }
+    bool granted = notices_.requestAuthorization();
     run([completion = std::move(completion), granted] {
         if (completion) completion(granted, std::nullopt);
     });
 }
 
-void InProcessUserNotifications::add(NotificationRequest request) {
-    std::lock_guard lock(mutex_);
-    posted_.push_back(request);
-    delivered_[request.identifier] = std::move(request);
-}
+void InProcessUserNotifications::add(NotificationRequest request) { notices_.post(std::move(request)); }
 
 void InProcessUserNotifications::setAuthorizationStatus(NotificationAuthorizationStatus status) {
-    std::lock_guard lock(mutex_);
-    status_ = status;
+    notices_.setAuthorizationStatus(status);
 }
 
 NotificationAuthorizationStatus InProcessUserNotifications::authorizationStatus() const {
-    std::lock_guard lock(mutex_);
-    return status_;
+    return notices_.authorizationStatus();
 }
 
-void InProcessUserNotifications::setGrantsRequests(bool grants) {
-    std::lock_guard lock(mutex_);
-    grants_ = grants;
-}
+void InProcessUserNotifications::setGrantsRequests(bool grants) { notices_.setGrantsRequests(grants); }
 
-int InProcessUserNotifications::authorizationRequests() const {
-    std::lock_guard lock(mutex_);
-    return requests_;
-}
+int InProcessUserNotifications::authorizationRequests() const { return notices_.authorizationRequests(); }
 
 std::map<std::string, NotificationRequest> InProcessUserNotifications::delivered() const {
-    std::lock_guard lock(mutex_);
-    return delivered_;
+    std::map<std::string, NotificationRequest> out;
+    for (auto& [identifier, notice] : notices_.shown()) out.emplace(identifier, notice.request);
+    return out;
 }
 
 std::vector<NotificationRequest> InProcessUserNotifications::posted() const {
-    std::lock_guard lock(mutex_);
-    return posted_;
+    std::vector<NotificationRequest> out;
+    for (auto& notice : notices_.posted()) out.push_back(notice.request);
+    return out;
 }
 
 }  // namespace kelvara::platform::sim

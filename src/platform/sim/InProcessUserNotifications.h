@@ -1,20 +1,25 @@
 #pragma once
-// User notifications on the simulated Mac: the permission is a setting, and
-// what is posted is recorded, the notices on screen by identifier (a later
-// one replaces an earlier one) and every post in order. Callbacks run on the
-// given executor, or at once without one. Thread-safe.
+// User notifications on the simulated Mac, in this process: the permission
+// and what is posted are the machine's (the notices on screen by identifier,
+// a later one replacing an earlier one, and every post in order). Callbacks
+// run on the given executor, or at once without one. Thread-safe.
 #include <map>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 #include "base/Executor.h"
 #include "platform/UserNotifications.h"
+#include "sim/Machine.h"
+#include "sim/MachineNotices.h"
 
 namespace kelvara::platform::sim {
 
 class InProcessUserNotifications final : public UserNotificationCenter {
 public:
-    explicit InProcessUserNotifications(Executor* queue = nullptr) : queue_(queue) {}
+    // Over notices of its own.
+    explicit InProcessUserNotifications(Executor* queue = nullptr);
+    // Over the machine's; the machine must outlive the center.
+    explicit InProcessUserNotifications(kelvara::sim::Machine& machine, Executor* queue = nullptr);
 
     void getAuthorizationStatus(std::function<void(NotificationAuthorizationStatus)> completion) override;
     void requestAuthorization(bool alert, bool sound,
@@ -36,12 +41,8 @@ private:
     void run(std::function<void()> fn);
 
     Executor* queue_;
-    mutable std::mutex mutex_;
-    NotificationAuthorizationStatus status_ = NotificationAuthorizationStatus::NotDetermined;
-    bool grants_ = true;
-    int requests_ = 0;
-    std::map<std::string, NotificationRequest> delivered_;
-    std::vector<NotificationRequest> posted_;
+    std::unique_ptr<kelvara::sim::MachineNotices> owned_;
+    kelvara::sim::MachineNotices& notices_;
 };
 
 }  // namespace kelvara::platform::sim

@@ -24,6 +24,16 @@
 //   launchd.status | launchd.register | launchd.unregister {plist (Mac path)} -> {status}
 //   pmset.get         {}                                 -> {battery, adapter, onBattery}
 //   pmset.set         {scope: all|battery|adapter, enabled} -> {}   (root only)
+//   powerui.state     {}                                 -> {state: smart-charge state}
+//   powerui.setLimit  {limit (0-255)}                    -> {accepted}
+//   powerui.enableLimit {}                               -> {accepted}
+//   powerui.smartCharging {enabled}                      -> {accepted}
+//       the three writes are refused on a machine that offers no smart-charge client
+//   notices.authorization {}                             -> {status}
+//   notices.request   {alert, sound}                     -> {granted, status}
+//   notices.add       {identifier, title, body, sound}   -> {}
+//   notices.list      {}                                 -> {status, posted: [{time, identifier, title, body,
+//                                                              sound, shown}...]}  (time: seconds since 1970)
 //
 // A malformed, oversized or unknown message closes its connection only; a
 // well-formed request whose values are out of range gets an error reply.

@@ -56,7 +56,9 @@ std::string CliCommand::usage() {
            "  sudo COMMAND...            run a command with the privileged channel\n"
            "  sign PATH --identifier ID --team TEAM [--developer-id]\n"
            "                             record a code signature for an executable\n"
-           "  launchd [--json]           the launch daemons and their state\n";
+           "  launchd [--json]           the launch daemons and their state\n"
+           "  notices [--json]           the user notifications posted, in order\n"
+           "  native [--json]            the native charge limit and optimised charging\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -160,10 +162,10 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 }
             }
             if (c.path.empty() || c.identifier.empty() || c.team.empty()) bad(form);
-        } else if (command == "launchd") {
-            c.kind = Kind::Launchd;
+        } else if (command == "launchd" || command == "notices" || command == "native") {
+            c.kind = command == "launchd" ? Kind::Launchd : command == "notices" ? Kind::Notices : Kind::Native;
             for (const auto& w : words) {
-                if (w != "--json") bad("usage: kelvara-sim launchd [--json]");
+                if (w != "--json") bad("usage: kelvara-sim " + command + " [--json]");
                 c.json = true;
             }
         } else {

@@ -11,11 +11,11 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Launchd };
+                      SmcWrite, Sudo, Sign, Launchd, Notices, Native };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
-    bool json = false;                    // status, watch
+    bool json = false;                    // status, watch, launchd, notices, native
     bool flag = false;                    // adapter in, lid close, sign --developer-id
     std::optional<double> value;          // watts, level, temperature, load, speed
     std::string key;                      // smc

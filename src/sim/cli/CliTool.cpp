@@ -9,6 +9,7 @@
 #include "platform/SimulationRoot.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
+#include "sim/MachineSmartCharge.h"
 #include "sim/MachineStatus.h"
 #include "sim/SmcBlock.h"
 #include "sim/SmcKey.h"
@@ -50,6 +51,17 @@ std::string smcResultText(std::uint8_t result) {
         case smc::kResultKeySizeMismatch: return "wrong size";
         case smc::kResultBadCommand: return "bad command";
         default: return format("SMC result 0x%02x", result);
+    }
+}
+
+const char* permissionText(int status) {
+    switch (status) {
+        case 0: return "not determined";
+        case 1: return "denied";
+        case 2: return "authorized";
+        case 3: return "provisional";
+        case 4: return "ephemeral";
+        default: return "unknown";
     }
 }
 
@@ -115,6 +127,8 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Sudo: return sudo(c.sudoArgs);
         case Kind::Sign: return sign(c);
         case Kind::Launchd: return launchd(c.json);
+        case Kind::Notices: return notices(c.json);
+        case Kind::Native: return native(c.json);
     }
     return 2;
 }
@@ -301,6 +315,41 @@ int CliTool::launchd(bool json) {
                      job.value("program", std::string()).c_str(), services.c_str(),
                      job.value("source", std::string()).c_str());
     }
+    return 0;
+}
+
+int CliTool::notices(bool asJson) {
+    auto reply = request("notices.list");
+    if (!reply) return fail(lastError_);
+    const json posted = reply->value("posted", json::array());
+    if (asJson) {
+        json out = {{"permission", permissionText(reply->value("status", -1))}, {"posted", posted}};
+        std::fprintf(out_, "%s\n", out.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+        return 0;
+    }
+    std::fprintf(out_, "permission: %s\n", permissionText(reply->value("status", -1)));
+    if (posted.empty()) std::fputs("no notices posted\n", out_);
+    for (const auto& notice : posted) {
+        std::time_t when = static_cast<std::time_t>(notice.value("time", 0.0));
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&when));
+        std::fprintf(out_, "%s  %s%s\n    %s\n    %s\n", stamp, notice.value("identifier", std::string()).c_str(),
+                     notice.value("shown", false) ? "" : " (replaced)", notice.value("title", std::string()).c_str(),
+                     notice.value("body", std::string()).c_str());
+    }
+    return 0;
+}
+
+int CliTool::native(bool asJson) {
+    auto reply = request("powerui.state");
+    if (!reply) return fail(lastError_);
+    auto state = SmartChargeState::fromJson(reply->value("state", json()));
+    if (!state) return fail("kelvara-simd sent a smart-charge state this tool does not understand");
+    if (asJson) {
+        std::fprintf(out_, "%s\n", state->toJson().dump(2).c_str());
+        return 0;
+    }
+    std::fputs(state->toText().c_str(), out_);
     return 0;
 }
 

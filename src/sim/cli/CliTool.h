@@ -29,6 +29,8 @@ private:
     int sudo(const std::vector<std::string>& args);
     int sign(const CliCommand& command);
     int launchd(bool json);
+    int notices(bool json);
+    int native(bool json);
 
     std::optional<nlohmann::json> request(const std::string& op, nlohmann::json args = nlohmann::json::object(),
                                           double timeoutSeconds = platform::sim::RemoteConnection::kDefaultTimeoutSeconds);

@@ -1,6 +1,8 @@
 #include "sim/simd/RequestHandler.h"
 
 #include <atomic>
+#include <chrono>
+#include <map>
 
 #include "base/Format.h"
 #include "base/Log.h"
@@ -89,6 +91,8 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op.rfind("launchd.", 0) == 0) reply = launchdOp(op, request);
         else if (op == "pmset.get") reply = pmsetGet();
         else if (op == "pmset.set") reply = pmsetSet(request);
+        else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
+        else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
         reply["id"] = id;
@@ -300,6 +304,81 @@ json RequestHandler::pmsetSet(const json& request) {
     context_.machine.setLowPowerMode(scope != "adapter", scope != "battery", enabled);
     Log::writef("kelvara-simd", "low power mode %s for %s", enabled ? "on" : "off", scope.c_str());
     return json::object();
+}
+
+json RequestHandler::powerUIOp(const std::string& op, const json& request) {
+    MachineSmartCharge& smart = context_.machine.smartCharge();
+    if (op == "powerui.state") return {{"state", smart.state().toJson()}};
+    if (!smart.state().classOffered) return refused("this Mac offers no smart-charge client");
+    bool accepted = false;
+    if (op == "powerui.setLimit") {
+        const json& limit = member(request, "limit");
+        if (!limit.is_number_unsigned() || limit.get<std::uint64_t>() > 255) throw Malformed{};
+        auto value = limit.get<std::uint8_t>();
+        accepted = smart.update([value](SmartChargeState& s) {
+            if (!s.mclSupported) return false;
+            s.limit = value;
+            return true;
+        });
+        if (accepted) Log::writef("kelvara-simd", "native limit target set to %u %%", static_cast<unsigned>(value));
+    } else if (op == "powerui.enableLimit") {
+        accepted = smart.update([](SmartChargeState& s) {
+            if (!s.mclSupported) return false;
+            s.mclState = 1;
+            return true;
+        });
+        if (accepted) Log::write("kelvara-simd", "native limit on");
+    } else if (op == "powerui.smartCharging") {
+        const bool enabled = flag(request, "enabled");
+        accepted = smart.update([enabled](SmartChargeState& s) {
+            if (!s.obcSupported) return false;
+            s.smartChargingState = enabled ? 1 : 0;
+            return true;
+        });
+        if (accepted) Log::writef("kelvara-simd", "optimised charging %s", enabled ? "on" : "off");
+    } else {
+        throw Malformed{};
+    }
+    return {{"accepted", accepted}};
+}
+
+json RequestHandler::noticesOp(const std::string& op, const json& request) {
+    MachineNotices& notices = context_.machine.notices();
+    if (op == "notices.authorization") return {{"status", static_cast<int>(notices.authorizationStatus())}};
+    if (op == "notices.request") {
+        flag(request, "alert");
+        flag(request, "sound");
+        bool granted = notices.requestAuthorization();
+        return {{"granted", granted}, {"status", static_cast<int>(notices.authorizationStatus())}};
+    }
+    if (op == "notices.add") {
+        platform::NotificationRequest notice;
+        notice.identifier = text(request, "identifier");
+        notice.content.title = text(request, "title");
+        notice.content.body = text(request, "body");
+        notice.content.defaultSound = flag(request, "sound");
+        Log::writef("kelvara-simd", "notice %s: %s", notice.identifier.c_str(), notice.content.title.c_str());
+        notices.post(std::move(notice));
+        return json::object();
+    }
+    if (op == "notices.list") {
+        auto posted = notices.posted();
+        // A notice is still shown when no later one took its identifier.
+        std::map<std::string, std::size_t> last;
+        for (std::size_t i = 0; i < posted.size(); ++i) last[posted[i].request.identifier] = i;
+        json list = json::array();
+        for (std::size_t i = 0; i < posted.size(); ++i) {
+            const auto& n = posted[i];
+            list.push_back({{"time", std::chrono::duration<double>(n.time.time_since_epoch()).count()},
+                            {"identifier", n.request.identifier},
+                            {"title", n.request.content.title},
+                            {"body", n.request.content.body},
+                            {"sound", n.request.content.defaultSound},
+                            {"shown", last[n.request.identifier] == i}});
+        }
+        return {{"status", static_cast<int>(notices.authorizationStatus())}, {"posted", std::move(list)}};
+    }
+    throw Malformed{};
 }
 
 }  // namespace kelvara::sim

@@ -55,6 +55,8 @@ private:
     nlohmann::json launchdOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json pmsetGet();
     nlohmann::json pmsetSet(const nlohmann::json& request);
+    nlohmann::json powerUIOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;
