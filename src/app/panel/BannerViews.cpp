@@ -1,0 +1,147 @@
+#include "app/panel/BannerViews.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/panel/HeaderSymbols.h"
+
+namespace kelvara::app {
+
+namespace {
+
+const QColor kOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+constexpr int kSymbol = 10;
+
+QLabel* orangeLabel(QWidget* parent, int size, bool wrap) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    QFont f;
+    f.setPixelSize(size);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, kOrange);
+    label->setPalette(pal);
+    return label;
+}
+
+// A fixed-size slot that draws one symbol.
+class SymbolSlot final : public QWidget {
+public:
+    SymbolSlot(std::string symbol, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)) {
+        setFixedSize(kSymbol, kSymbol);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        HeaderSymbols::draw(p, QRectF(rect()), symbol_, kOrange);
+    }
+
+private:
+    std::string symbol_;
+};
+
+void fillRounded(QWidget* w, double alpha) {
+    QPainter p(w);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(w->rect()), 8, 8);
+    QColor fill = kOrange;
+    fill.setAlphaF(float(alpha));
+    p.fillPath(path, fill);
+}
+
+}  // namespace
+
+HelperBannerView::HelperBannerView(HelperBannerModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addWidget(new SymbolSlot(HelperBannerModel::kSymbol, this), 0, Qt::AlignVCenter);
+    text_ = orangeLabel(this, 10, true);
+    top->addWidget(text_, 1);
+    column->addLayout(top);
+    buttonRow_ = new QWidget(this);
+    buttons_ = new QHBoxLayout(buttonRow_);
+    buttons_->setContentsMargins(0, 0, 0, 0);
+    buttons_->setSpacing(10);
+    column->addWidget(buttonRow_);
+    message_ = orangeLabel(this, 9, true);
+    QPalette pal = message_->palette();
+    pal.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+    message_->setPalette(pal);
+    column->addWidget(message_);
+    sync(false);
+}
+
+void HelperBannerView::sync(bool dark) {
+    dark_ = dark;
+    text_->setText(QString::fromStdString(model_.text()));
+    while (auto* item = buttons_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto& b : model_.buttons()) {
+        auto* button = new QPushButton(QString::fromStdString(b.title), buttonRow_);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        QFont f;
+        f.setPixelSize(10);
+        f.setWeight(QFont::Medium);
+        button->setFont(f);
+        button->setStyleSheet("QPushButton { color: rgb(255,149,0); border: none; padding: 0; background: transparent; }");
+        const auto action = b.action;
+        connect(button, &QPushButton::clicked, this, [this, action] { model_.press(action); });
+        buttons_->addWidget(button);
+    }
+    buttons_->addStretch(1);
+    const auto& message = model_.message();
+    message_->setVisible(message.has_value());
+    message_->setText(QString::fromStdString(message.value_or("")));
+    update();
+}
+
+QWidget* HelperBannerView::button(const std::string& title) const {
+    for (auto* b : buttonRow_->findChildren<QPushButton*>()) {
+        if (b->text().toStdString() == title) return b;
+    }
+    return nullptr;
+}
+
+void HelperBannerView::paintEvent(QPaintEvent*) {
+    fillRounded(this, dark_ ? HelperBannerModel::kDarkFillOpacity : HelperBannerModel::kLightFillOpacity);
+}
+
+SystemCheckBannerView::SystemCheckBannerView(std::function<void()> onClick, QWidget* parent)
+    : QWidget(parent), onClick_(std::move(onClick)) {
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(6);
+    row->addWidget(new SymbolSlot("exclamationmark.triangle.fill", this), 0, Qt::AlignVCenter);
+    text_ = orangeLabel(this, 10, true);
+    row->addWidget(text_, 1);
+    row->addWidget(new SymbolSlot("arrow.up.right.square", this), 0, Qt::AlignVCenter);
+}
+
+void SystemCheckBannerView::setResult(const BannerCheckResult& result) {
+    text_->setText(QString::fromStdString(result.warningSummary()));
+}
+
+QString SystemCheckBannerView::text() const { return text_->text(); }
+
+void SystemCheckBannerView::paintEvent(QPaintEvent*) { fillRounded(this, 0.12); }
+
+void SystemCheckBannerView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();
+}
+
+}  // namespace kelvara::app

@@ -1,0 +1,46 @@
+#pragma once
+// What the panel content is built over. The services live as long as the
+// application; the optional inputs may be absent until their subsystems exist.
+#include <functional>
+#include <optional>
+
+#include "app/energy/PowerDisplayState.h"
+#include "app/panel/BannerCheckResult.h"
+#include "base/Executor.h"
+#include "base/Published.h"
+
+namespace kelvara::app {
+
+class SettingsManager;
+class BatteryService;
+class ChargeService;
+class XPCClient;
+
+struct MenuBarContentServices {
+    // Required.
+    Executor* main = nullptr;  // where install results are handed back
+    SettingsManager* settings = nullptr;
+    BatteryService* battery = nullptr;
+    ChargeService* charge = nullptr;
+    XPCClient* xpc = nullptr;
+
+    // Optional: the power figures for the power-flow card; none: the battery status.
+    Published<PowerDisplayState>* powerDisplay = nullptr;
+    // Optional: the latest conflict check; none: no system-check banner.
+    Published<std::optional<BannerCheckResult>>* systemCheck = nullptr;
+    std::function<void()> openSystemBatterySettings;
+    // Whether the engine's probe of the system's native limit succeeded; none: false.
+    std::function<bool()> nativeControlReady;
+    // Switches the system's low-power mode; none: asks the helper directly.
+    std::function<void(bool)> setLowPowerMode;
+    // Posts the helper-install notice; none: the application's notices.
+    std::function<void()> helperInstallSuccess;
+
+    std::function<void()> onOpenSettings;
+    std::function<void()> onQuit;  // for the host; no control calls it
+    std::function<void()> onContentSizeChange;
+    // The tallest the content may be, given by the host.
+    double maximumHeight = 1200;
+};
+
+}  // namespace kelvara::app

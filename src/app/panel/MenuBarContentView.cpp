@@ -1,0 +1,395 @@
+#include "app/panel/MenuBarContentView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/charge/ChargeService.h"
+#include "app/charge/XPCClient.h"
+#include "app/model/BatteryService.h"
+#include "app/model/SettingsManager.h"
+#include "app/panel/BannerViews.h"
+#include "app/panel/BatteryPercentageBar.h"
+#include "app/panel/ChargeControlHeader.h"
+#include "app/panel/HeaderSymbols.h"
+#include "app/panel/PlaceholderWidgets.h"
+#include "app/panel/PopoverHealthView.h"
+#include "app/panel/PopoverSpecsView.h"
+
+namespace kelvara::app {
+
+namespace {
+
+using Model = MenuBarContentModel;
+constexpr int kShadowReserve = 4;
+const QColor kGreen = QColor::fromRgbF(0.204f, 0.78f, 0.349f);
+const QColor kOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+
+QFont font(int size, QFont::Weight weight = QFont::Normal) {
+    QFont f;
+    f.setPixelSize(size);
+    f.setWeight(weight);
+    return f;
+}
+
+QColor secondary(const QWidget* w) {
+    QColor c = w->palette().color(QPalette::WindowText);
+    c.setAlphaF(0.55f);
+    return c;
+}
+
+// A widget card: the body on a rounded, lightly filled rectangle, with room
+// for its edge shadow.
+class PopoverCard final : public QWidget {
+public:
+    PopoverCard(QWidget* body, QWidget* parent) : QWidget(parent) {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(12 + kShadowReserve, 10 + kShadowReserve, 12 + kShadowReserve, 10 + kShadowReserve);
+        body->setParent(this);
+        l->addWidget(body);
+        setToolTip(QString::fromUtf8(Model::kCardTooltip));
+    }
+    void setDark(bool dark) {
+        dark_ = dark;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(kShadowReserve, kShadowReserve, -kShadowReserve, -kShadowReserve);
+        QPainterPath shape;
+        shape.addRoundedRect(r, 16, 16);
+        QColor shadow(0, 0, 0, int(0.28 * 255 * 0.35));
+        p.setPen(QPen(shadow, 2.5));
+        p.drawPath(shape);
+        p.fillPath(shape, QColor::fromRgbF(1, 1, 1, dark_ ? 0.08f : 0.78f));
+    }
+
+private:
+    bool dark_ = false;
+};
+
+// A row of symbol and texts that acts on a click.
+class ClickRow final : public QWidget {
+public:
+    explicit ClickRow(std::function<void()> onClick, QWidget* parent) : QWidget(parent), onClick_(std::move(onClick)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick_) onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+class SymbolSlot final : public QWidget {
+public:
+    SymbolSlot(std::string symbol, int size, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        HeaderSymbols::draw(p, QRectF(rect()), symbol_, secondary(this));
+    }
+
+private:
+    std::string symbol_;
+};
+
+QLabel* label(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font(size, weight));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
+}  // namespace
+
+MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget* parent)
+    : QWidget(parent), model_(std::make_unique<MenuBarContentModel>(std::move(services))) {
+    setFixedWidth(int(Model::kWidth));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(int(Model::kHorizontalPadding), int(Model::kTopPadding), int(Model::kHorizontalPadding),
+                               int(Model::kBottomPadding));
+    column->setSpacing(0);
+
+    header_ = new ChargeControlHeader(model_->header(), this);
+    column->addWidget(header_);
+
+    auto* barBox = new QWidget(this);
+    auto* barLayout = new QVBoxLayout(barBox);
+    barLayout->setContentsMargins(kShadowReserve, kShadowReserve, kShadowReserve, kShadowReserve + 14);
+    bar_ = new BatteryPercentageBar([this](int v) { model_->barLimitChanged(v); },
+                                    [this](std::optional<int> v) {
+                                        model_->barPreviewChanged(v);
+                                        header_->sync();
+                                    },
+                                    barBox);
+    barLayout->addWidget(bar_);
+    column->addWidget(barBox);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->viewport()->setAutoFillBackground(false);
+    list_ = new QWidget;
+    list_->setAutoFillBackground(false);
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(0, 0, 0, int(Model::kListBottomPadding));
+    listLayout_->setSpacing(0);
+    scroll_->setWidget(list_);
+    column->addWidget(scroll_);
+
+    editPanelSlot_ = new QWidget(this);
+    auto* slotLayout = new QVBoxLayout(editPanelSlot_);
+    slotLayout->setContentsMargins(0, 12, 0, 0);
+    slotLayout->setSpacing(10);
+    editPanelSlot_->hide();
+    column->addWidget(editPanelSlot_);
+
+    notice_ = label("", 10, QFont::Normal, kOrange, list_);
+    notice_->setWordWrap(true);
+    helperBanner_ = new HelperBannerView(model_->helperBanner(), list_);
+    systemCheckBanner_ = new SystemCheckBannerView([this] { model_->openSystemBatterySettings(); }, list_);
+    for (auto* w : std::initializer_list<QWidget*>{notice_, helperBanner_, systemCheckBanner_}) w->hide();
+    {
+        const auto& s = model_->services();
+        const PowerDisplayState display = s.powerDisplay ? s.powerDisplay->get() : PowerDisplayState{s.battery->status()};
+        flow_ = new PowerFlowSankeyPlaceholder(display.status, display.freshness, display.breakdownHeld,
+                                               PowerFlowGeometry{}, list_);
+    }
+
+    // Redraw shortly after any shown service announces a change.
+    const auto later = [this] { scheduleRefresh(); };
+    const auto& s = model_->services();
+    subscriptions_.push_back(s.settings->objectWillChange.connect(later));
+    subscriptions_.push_back(s.charge->objectWillChange.connect(later));
+    subscriptions_.push_back(s.battery->status.observeChanges([later](const BatteryStatus&) { later(); }));
+    subscriptions_.push_back(s.xpc->isConnected.observeChanges([later](bool) { later(); }));
+    subscriptions_.push_back(s.xpc->isHelperInstalled.observeChanges([later](bool) { later(); }));
+    if (s.systemCheck) {
+        subscriptions_.push_back(
+            s.systemCheck->observeChanges([later](const std::optional<BannerCheckResult>&) { later(); }));
+    }
+    model_->helperBanner().onChange = later;
+
+    refresh();
+}
+
+MenuBarContentView::~MenuBarContentView() { model_->helperBanner().onChange = nullptr; }
+
+void MenuBarContentView::scheduleRefresh() {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+bool MenuBarContentView::dark() const { return palette().color(QPalette::Window).lightness() < 128; }
+
+QWidget* MenuBarContentView::card(PopoverWidgetKey key) const {
+    auto it = cards_.find(key);
+    return it == cards_.end() ? nullptr : it->second;
+}
+
+void MenuBarContentView::refresh() {
+    refreshPending_ = false;
+    model_->refresh();
+
+    QPalette pal = palette();
+    switch (model_->accentColor()) {
+        case AccentColorChoice::system: pal.setColor(QPalette::Highlight, QPalette().color(QPalette::Highlight)); break;
+        case AccentColorChoice::black: pal.setColor(QPalette::Highlight, pal.color(QPalette::WindowText)); break;
+        case AccentColorChoice::blue: pal.setColor(QPalette::Highlight, QColor(0, 122, 255)); break;
+    }
+    setPalette(pal);
+
+    header_->setReduced(model_->reduceTransparency());
+    header_->sync();
+    auto barInput = model_->barInput();
+    barInput.appearance = dark() ? ui::Appearance::dark : ui::Appearance::light;
+    bar_->setInput(barInput);
+    rebuildList();
+    editPanelSlot_->setVisible(model_->editMode());
+    measure();
+    update();
+}
+
+void MenuBarContentView::rebuildList() {
+    const auto keys = model_->shownWidgets();
+    const auto notice = model_->nativeLimitNotice();
+    const bool helper = model_->showsHelperBanner();
+    const auto check = model_->systemCheckBanner();
+    const bool isDark = dark();
+    notice_->setText(QString::fromStdString(notice.value_or("")));
+    helperBanner_->sync(isDark);
+    if (check) systemCheckBanner_->setResult(*check);
+    for (auto& [key, c] : cards_) static_cast<PopoverCard*>(c)->setDark(isDark);
+
+    const std::vector<bool> shown{notice.has_value(), helper, check.has_value()};
+    if (keys == shownKeys_ && shown == shownExtras_ && listLayout_->count() > 0) return;
+    shownKeys_ = keys;
+    shownExtras_ = shown;
+
+    // Cards stay while shown, so a widget keeps its state across redraws.
+    for (auto it = cards_.begin(); it != cards_.end();) {
+        if (std::find(keys.begin(), keys.end(), it->first) == keys.end()) {
+            it->second->hide();
+            it->second->deleteLater();
+            it = cards_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (auto* item = listLayout_->takeAt(0)) {
+        if (auto* w = item->widget()) w->hide();
+        delete item;
+    }
+    const auto add = [this](QWidget* w, int top) {
+        if (top > 0) listLayout_->addSpacing(top);
+        listLayout_->addWidget(w);
+        w->show();
+    };
+    add(flow_, 0);
+    for (auto key : keys) {
+        QWidget*& c = cards_[key];
+        if (!c) {
+            c = makeCard(key);
+            static_cast<PopoverCard*>(c)->setDark(isDark);
+        }
+        add(c, int(Model::kCardTopPadding));
+    }
+    if (notice) add(notice_, 12);
+    if (helper) add(helperBanner_, 10);
+    if (check) add(systemCheckBanner_, 12);
+    listLayout_->addStretch(1);
+}
+
+QWidget* MenuBarContentView::makeCard(PopoverWidgetKey key) {
+    auto* c = new PopoverCard(widgetBody(key), list_);
+    c->setObjectName(QString::fromStdString(std::string(rawText(key))));
+    return c;
+}
+
+QWidget* MenuBarContentView::widgetBody(PopoverWidgetKey key) {
+    auto& s = model_->services();
+    switch (key) {
+        case PopoverWidgetKey::highUsage: return highUsageWidget();
+        case PopoverWidgetKey::specs: return new PopoverSpecsView(&s.battery->status);
+        case PopoverWidgetKey::powerMode: return powerModeWidget();
+        case PopoverWidgetKey::health: return new PopoverHealthView(&s.battery->status);
+        case PopoverWidgetKey::ports:
+            return new PortsWidgetPlaceholder(s.powerDisplay ? s.powerDisplay->get().status : s.battery->status(),
+                                              *s.settings);
+        case PopoverWidgetKey::levelGraph: return new PopoverLevelGraphPlaceholder(*s.battery);
+        case PopoverWidgetKey::tempGraph:
+            return new PopoverMetricGraphPlaceholder("电池温度", "flame", ui::Color::rgb(1, 0.584, 0),
+                                                     PopoverGraphMetric::temperature, *s.battery);
+        case PopoverWidgetKey::wattsGraph:
+            return new PopoverMetricGraphPlaceholder("功耗", "bolt.fill", ui::Color::rgb(0.686, 0.322, 0.871),
+                                                     PopoverGraphMetric::watts, *s.battery);
+        case PopoverWidgetKey::capacityGraph:
+            return new PopoverMetricGraphPlaceholder("最大容量", "heart.fill", ui::Color::rgb(1, 0.176, 0.333),
+                                                     PopoverGraphMetric::capacity, *s.battery);
+    }
+    return new QWidget;
+}
+
+QWidget* MenuBarContentView::powerModeWidget() {
+    auto* row = new ClickRow([this] { model_->pressPowerMode(); }, nullptr);
+    row->setToolTip(QString::fromUtf8(Model::kPowerModeTooltip));
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    l->addWidget(new SymbolSlot("leaf", 9, row));
+    l->addWidget(label("电源模式：", 10, QFont::Medium, secondary(this), row));
+    auto* state = label("", 10, QFont::Medium, secondary(this), row);
+    state->setObjectName("powerModeState");
+    l->addWidget(state);
+    l->addStretch(1);
+    l->addWidget(new SymbolSlot("arrow.triangle.2.circlepath", 8, row));
+    // The state text follows the battery snapshot.
+    const auto show = [this, state](const BatteryStatus&) {
+        const auto w = model_->powerModeWidget();
+        state->setText(QString::fromStdString(w.stateText));
+        QPalette pal = state->palette();
+        pal.setColor(QPalette::WindowText, w.lowPowerShown ? kGreen : secondary(this));
+        state->setPalette(pal);
+    };
+    auto sub = model_->services().battery->status.subscribe(show);
+    // The subscription lives as long as the row.
+    auto* holder = new QObject(row);
+    auto shared = std::make_shared<Subscription>(std::move(sub));
+    connect(holder, &QObject::destroyed, [shared] { *shared = Subscription(); });
+    return row;
+}
+
+QWidget* MenuBarContentView::highUsageWidget() {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(4);
+    heading->addWidget(new SymbolSlot("bolt.badge.clock", 9, box));
+    heading->addWidget(label("高功耗：", 10, QFont::Medium, secondary(this), box));
+    heading->addStretch(1);
+    column->addLayout(heading);
+    column->addWidget(new HighUsageListPlaceholder(3, true, true, box));
+    return box;
+}
+
+void MenuBarContentView::measure() {
+    const int listWidth = int(Model::kWidth - 2 * Model::kHorizontalPadding);
+    list_->adjustSize();
+    const double natural = listLayout_->hasHeightForWidth() ? listLayout_->heightForWidth(listWidth)
+                                                            : listLayout_->sizeHint().height();
+    model_->reportWidgetHeight(natural);
+    if (model_->editMode()) model_->reportEditHeight(editPanelSlot_->sizeHint().height());
+    scroll_->setFixedHeight(int(std::lround(model_->listHeight())));
+}
+
+QSize MenuBarContentView::preferredSize() const {
+    double h = Model::kChromeHeight + std::lround(model_->listHeight());
+    if (model_->editMode()) h += model_->editPanelHeight();
+    return QSize(int(Model::kWidth), int(std::ceil(h)));
+}
+
+void MenuBarContentView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    QPainterPath clip;
+    clip.addRoundedRect(r, 28, 28);
+    const bool isDark = dark();
+    QColor base = palette().color(QPalette::Window);
+    p.fillPath(clip, base);
+    if (!model_->reduceTransparency()) p.fillPath(clip, QColor::fromRgbF(0, 0, 0, isDark ? 0.36f : 0.04f));
+    QPainterPath outline;
+    outline.addRoundedRect(r.adjusted(0.3, 0.3, -0.3, -0.3), 27.7, 27.7);
+    QPen pen(QColor::fromRgbF(1, 1, 1, 0.28f), 0.6);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.drawPath(outline);
+}
+
+}  // namespace kelvara::app

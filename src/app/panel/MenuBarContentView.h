@@ -1,0 +1,82 @@
+#pragma once
+// The whole content of the drop-down panel: the charge-control header, the
+// charge bar, and a scrolling list with the power-flow card, the widgets the
+// user has switched on in the user's order, and the notices and banners. A
+// thin drawing of MenuBarContentModel; it redraws shortly after any service
+// it shows announces a change.
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/panel/MenuBarContentModel.h"
+#include "base/Signal.h"
+
+class QScrollArea;
+class QVBoxLayout;
+class QLabel;
+
+namespace kelvara::app {
+
+class BatteryPercentageBar;
+class ChargeControlHeader;
+class HelperBannerView;
+class SystemCheckBannerView;
+
+class MenuBarContentView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MenuBarContentView(MenuBarContentServices services, QWidget* parent = nullptr);
+    ~MenuBarContentView() override;
+
+    // The size the host should give the panel window for the current content.
+    QSize preferredSize() const;
+    QSize sizeHint() const override { return preferredSize(); }
+
+    // Reads the services and redraws now (otherwise done on the next turn of
+    // the event loop after a change).
+    void refresh();
+
+    MenuBarContentModel& model() { return *model_; }
+    ChargeControlHeader* header() const { return header_; }
+    BatteryPercentageBar* chargeBar() const { return bar_; }
+    QScrollArea* widgetList() const { return scroll_; }
+    // The card of a shown widget, or null.
+    QWidget* card(PopoverWidgetKey key) const;
+    HelperBannerView* helperBanner() const { return helperBanner_; }
+    SystemCheckBannerView* systemCheckBanner() const { return systemCheckBanner_; }
+    // Where the widget edit panel goes; empty and hidden until it exists.
+    QWidget* editPanelSlot() const { return editPanelSlot_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void scheduleRefresh();
+    void rebuildList();
+    QWidget* makeCard(PopoverWidgetKey key);
+    QWidget* widgetBody(PopoverWidgetKey key);
+    QWidget* powerModeWidget();
+    QWidget* highUsageWidget();
+    void measure();
+    bool dark() const;
+
+    std::unique_ptr<MenuBarContentModel> model_;
+    ChargeControlHeader* header_ = nullptr;
+    BatteryPercentageBar* bar_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* list_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+    QWidget* editPanelSlot_ = nullptr;
+    QLabel* notice_ = nullptr;
+    HelperBannerView* helperBanner_ = nullptr;
+    SystemCheckBannerView* systemCheckBanner_ = nullptr;
+    std::map<PopoverWidgetKey, QWidget*> cards_;
+    std::vector<PopoverWidgetKey> shownKeys_;
+    std::vector<bool> shownExtras_;
+    QWidget* flow_ = nullptr;
+    std::vector<Subscription> subscriptions_;
+    bool refreshPending_ = false;
+};
+
+}  // namespace kelvara::app
