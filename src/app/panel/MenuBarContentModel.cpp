@@ -167,8 +167,12 @@ void MenuBarContentModel::openSystemBatterySettings() {
 }
 
 MenuBarContentModel::PowerModeWidget MenuBarContentModel::powerModeWidget() const {
+    return powerModeWidget(services_.battery->status());
+}
+
+MenuBarContentModel::PowerModeWidget MenuBarContentModel::powerModeWidget(const BatteryStatus& status) {
     PowerModeWidget w;
-    w.lowPowerShown = services_.battery->status().isLowPowerMode;
+    w.lowPowerShown = status.isLowPowerMode;
     w.stateText = w.lowPowerShown ? "低电量模式已开启" : "已关闭";
     return w;
 }

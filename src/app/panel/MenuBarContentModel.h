@@ -88,6 +88,7 @@ public:
     void openSystemBatterySettings();
 
     PowerModeWidget powerModeWidget() const;
+    static PowerModeWidget powerModeWidget(const BatteryStatus& status);
     void pressPowerMode();
 
     AccentColorChoice accentColor() const;

@@ -327,8 +327,9 @@ QWidget* MenuBarContentView::powerModeWidget() {
     l->addStretch(1);
     l->addWidget(new SymbolSlot("arrow.triangle.2.circlepath", 8, row));
     // The state text follows the battery snapshot.
-    const auto show = [this, state](const BatteryStatus&) {
-        const auto w = model_->powerModeWidget();
+    // Subscribers hear of a new status before it is stored: read the one delivered.
+    const auto show = [this, state](const BatteryStatus& status) {
+        const auto w = MenuBarContentModel::powerModeWidget(status);
         state->setText(QString::fromStdString(w.stateText));
         QPalette pal = state->palette();
         pal.setColor(QPalette::WindowText, w.lowPowerShown ? kGreen : secondary(this));

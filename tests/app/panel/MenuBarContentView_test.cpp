@@ -1,0 +1,193 @@
+#include "app/panel/MenuBarContentView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+#include "MenuBarContentFixture.h"
+#include "app/panel/BannerViews.h"
+#include "app/panel/BatteryPercentageBar.h"
+#include "app/panel/ChargeControlHeader.h"
+#include "app/panel/HeaderButton.h"
+
+namespace kelvara::app {
+namespace {
+
+using K = PopoverWidgetKey;
+
+struct ContentViewTest : testing::MenuBarContentTest {
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "app_panel_tests";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qApp) new QApplication(argc, argv);
+        QDir().mkpath(KELVARA_SCREENSHOT_DIR);
+    }
+
+    std::unique_ptr<MenuBarContentView> view;
+
+    void open(double maximumHeight = 1200) {
+        start(62);
+        view = std::make_unique<MenuBarContentView>(services(maximumHeight));
+        view->resize(view->preferredSize());
+        view->show();
+        settle();
+    }
+    // Lets the deferred redraw and the engine's queued work run.
+    void settle() {
+        main.runUntilIdle();
+        QApplication::processEvents();
+        view->resize(view->preferredSize());
+        QApplication::processEvents();
+    }
+
+    static void mouse(QWidget& w, QEvent::Type type, double x) {
+        const QPointF local(x, 17);
+        QMouseEvent e(type, local, w.mapToGlobal(local), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+    static void key(QWidget& w, int code, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(&w, &press);
+    }
+    static std::string text(const HeaderButton* b) { return b->accessibleName().toStdString(); }
+};
+
+TEST_F(ContentViewTest, DraggingTheLimitHandleSetsTheEngineLimit) {
+    open();
+    auto& bar = *view->chargeBar();
+    ASSERT_GT(bar.width(), 300);
+    EXPECT_EQ(text(view->header()->pill()), "限制：80%");
+
+    const double from = BatteryPercentageBarModel::limitX(80, bar.width());
+    const double to = BatteryPercentageBarModel::limitX(92, bar.width());
+    mouse(bar, QEvent::MouseButtonPress, from);
+    mouse(bar, QEvent::MouseMove, to);
+    // While the handle moves the pill shows the previewed value.
+    EXPECT_EQ(text(view->header()->pill()), "限制：92%");
+    EXPECT_EQ(engine->chargeLimit(), 80);
+    mouse(bar, QEvent::MouseButtonRelease, to);
+    settle();
+    EXPECT_EQ(engine->chargeLimit(), 92);
+    EXPECT_EQ(text(view->header()->pill()), "限制：92%");
+    EXPECT_EQ(bar.model().input().chargeLimit, 92);
+}
+
+TEST_F(ContentViewTest, TypingAFullWidthLimitCommitsTheNumberShown) {
+    open();
+    auto* header = view->header();
+    header->pill()->click();
+    QLineEdit* field = header->field();
+    ASSERT_TRUE(field->isVisibleTo(view.get()));
+    EXPECT_EQ(field->text().toStdString(), "80");
+    field->selectAll();
+    key(*field, 0, QString::fromUtf8("８"));
+    key(*field, 0, QString::fromUtf8("x"));
+    key(*field, 0, QString::fromUtf8("５"));
+    EXPECT_EQ(field->text().toStdString(), "85");
+    key(*field, Qt::Key_Return, "\r");
+    settle();
+    EXPECT_EQ(engine->chargeLimit(), 85);
+    EXPECT_FALSE(field->isVisibleTo(view.get()));
+    EXPECT_EQ(text(header->pill()), "限制：85%");
+
+    // Escape closes the field and keeps the limit.
+    header->pill()->click();
+    header->field()->selectAll();
+    key(*header->field(), 0, "9");
+    key(*header->field(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(engine->chargeLimit(), 85);
+    EXPECT_FALSE(header->field()->isVisibleTo(view.get()));
+}
+
+TEST_F(ContentViewTest, ListFollowsTheSwitchesAndOrderAndReportsItsHeight) {
+    open();
+    showOnly({K::specs, K::health});
+    settings->popoverWidgetOrder = std::vector<std::string>{"health", "specs"};
+    calls.clear();
+    settle();
+    ASSERT_TRUE(view->card(K::health));
+    ASSERT_TRUE(view->card(K::specs));
+    EXPECT_FALSE(view->card(K::highUsage));
+    EXPECT_LT(view->card(K::health)->y(), view->card(K::specs)->y());
+    // The taller list was reported to the host, which then measures again.
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "size"), calls.end());
+    EXPECT_EQ(view->widgetList()->height(), int(std::lround(view->model().listHeight())));
+    EXPECT_EQ(view->preferredSize().width(), 402);
+    EXPECT_EQ(view->preferredSize().height(), 129 + view->widgetList()->height());
+
+    // Clicking the settings button calls the host's closure.
+    view->header()->settingsButton()->click();
+    EXPECT_EQ(calls.back(), "open settings");
+}
+
+TEST_F(ContentViewTest, SmallMaximumKeepsTheListAtLeast120High) {
+    open(320);
+    showOnly({K::specs, K::health, K::powerMode, K::levelGraph, K::tempGraph, K::wattsGraph});
+    settle();
+    EXPECT_GT(view->model().widgetContentHeight(), 191);
+    EXPECT_EQ(view->widgetList()->height(), 191);  // 320 − 129
+    EXPECT_EQ(view->preferredSize().height(), 320);
+}
+
+TEST_F(ContentViewTest, ScreenshotOfTheWholePanel) {
+    for (const bool dark : {false, true}) {
+        open();
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, dark ? QColor(38, 38, 42) : QColor(245, 245, 247));
+        palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(20, 20, 24));
+        palette.setColor(QPalette::Base, dark ? QColor(70, 70, 76) : QColor(255, 255, 255));
+        view->setPalette(palette);
+        showOnly({K::highUsage, K::specs, K::powerMode, K::health, K::ports, K::levelGraph});
+        BatteryStatus status = battery->status();
+        status.percentage = 62;
+        status.isPluggedIn = true;
+        status.isCharging = true;
+        status.healthPercentage = 96.4;
+        status.temperature = 31.2;
+        status.cycleCount = 212;
+        status.maxCapacity = 4410;
+        status.designCapacity = 4382;
+        status.isLowPowerMode = dark;
+        battery->status = status;
+        engine->chargeLimit = 100;
+        engine->fullChargeRestoreLimit = 85;
+        engine->autoDischargeEnabled = dark;
+        engine->nativeLimitNotice = std::string("macOS 26.4+ 的系统充电上限只支持 80-100%，已自动调整为 80%");
+        engine->shouldShowHelperSetupBanner = true;
+        systemCheck = BannerCheckResult{{{"优化电池充电", true}, {"充电上限", true}}};
+        settle();
+        ASSERT_TRUE(view->helperBanner()->isVisibleTo(view.get()));
+        ASSERT_TRUE(view->systemCheckBanner()->isVisibleTo(view.get()));
+        EXPECT_EQ(view->systemCheckBanner()->text().toStdString(),
+                  "「优化电池充电、充电上限」已开启，可能影响充电控制");
+        EXPECT_TRUE(view->header()->fullChargeButton()->isActive());
+        // The power-mode card already existed in the second round: it follows the new snapshot.
+        auto* powerMode = view->card(K::powerMode)->findChild<QLabel*>("powerModeState");
+        ASSERT_TRUE(powerMode);
+        EXPECT_EQ(powerMode->text().toStdString(), dark ? "低电量模式已开启" : "已关闭");
+
+        view->widgetList()->setFixedHeight(int(view->model().widgetContentHeight()));
+        view->resize(402, 129 + int(view->model().widgetContentHeight()));
+        QApplication::processEvents();
+        const QPixmap shot = view->grab();
+        ASSERT_FALSE(shot.isNull());
+        const QString file =
+            QString(KELVARA_SCREENSHOT_DIR) + (dark ? "/panel-content-dark.png" : "/panel-content-light.png");
+        EXPECT_TRUE(shot.save(file));
+        view.reset();
+        engine.reset();
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::app
