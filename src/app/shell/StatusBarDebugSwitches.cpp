@@ -1,6 +1,7 @@
 #include "app/shell/StatusBarDebugSwitches.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kelvara::app {
 
@@ -16,6 +17,11 @@ StatusBarDebugSwitches StatusBarDebugSwitches::read(const std::vector<std::strin
         }
     }
     return s;
+}
+
+StatusBarDebugSwitches StatusBarDebugSwitches::fromProcess(const std::vector<std::string>& arguments) {
+    const auto defaults = platform::UserDefaults::standard();
+    return read(arguments, std::getenv(kEnvironment), defaults.get());
 }
 
 std::optional<PopoverBehavior> StatusBarDebugSwitches::autoOpenBehavior() const {

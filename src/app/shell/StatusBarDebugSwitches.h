@@ -24,6 +24,8 @@ struct StatusBarDebugSwitches {
     // defaults may be null.
     static StatusBarDebugSwitches read(const std::vector<std::string>& arguments, const char* environment,
                                        const platform::UserDefaults* defaults);
+    // The same from this process's environment and standard defaults.
+    static StatusBarDebugSwitches fromProcess(const std::vector<std::string>& arguments);
 
     // None: the panel does not open by itself. Otherwise the behaviour it
     // opens with: the argument keeps it transient, the other two keep it

@@ -119,6 +119,19 @@ TEST_F(StatusBarControllerTest, LongPressOnTheContentEntersEditMode) {
     EXPECT_EQ(pressedAt->y, inContent.y());
 }
 
+TEST_F(StatusBarControllerTest, DebugArgumentOpensThePanelByItself) {
+    StatusBarOptions o = options();
+    o.debug = StatusBarDebugSwitches::read({"Kelvara", "--show-menu-panel"}, nullptr, nullptr);
+    StatusBarController controller(main, status, mode, settings, std::move(o));
+    main.advance(seconds(1.4));
+    EXPECT_FALSE(controller.panelWindow().isVisible());
+    main.advance(seconds(0.5));
+    ASSERT_TRUE(controller.panelWindow().isVisible());
+    EXPECT_EQ(controller.model().panel().behavior, PopoverBehavior::transient);
+    QDir().mkpath(KELVARA_SCREENSHOT_DIR);
+    EXPECT_TRUE(controller.panelWindow().grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/status_item_panel.png")));
+}
+
 TEST_F(StatusBarControllerTest, WithoutFactoryAPlaceholderIsHosted) {
     StatusBarController controller(main, status, mode, settings, {});
     ASSERT_NE(controller.content(), nullptr);
