@@ -1,5 +1,6 @@
 #include "app/entry/AppDelegate.h"
 
+#include "app/charge/NotificationService.h"
 #include "app/charge/XPCHelperConnector.h"
 #include "platform/DarwinNotifications.h"
 #include "shared/HelperIdentity.h"
@@ -12,33 +13,139 @@ constexpr double kHandBackBound = 1.0;
 }  // namespace
 
 AppDelegate::AppDelegate(Executor& main, platform::Platform& platform, platform::CodeSigning& codeSigning,
-                         platform::ApplicationEvents* applicationEvents)
-    : main_(main), platform_(platform), codeSigning_(codeSigning), applicationEvents_(applicationEvents) {}
+                         platform::ApplicationEvents* applicationEvents, Options options)
+    : main_(main),
+      platform_(platform),
+      codeSigning_(codeSigning),
+      applicationEvents_(applicationEvents),
+      options_(std::move(options)),
+      interface_(options_.interface) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
-    settings_ = std::make_shared<SettingsManager>();
+    settings_ = options_.settings ? options_.settings : std::make_shared<SettingsManager>();
     SettingsManager::setAppInstance(settings_);
+    step("SettingsManager");
 
     batteryService_ = std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_);
+    step("BatteryService");
 
-    XPCClientDependencies link;
-    link.connector = std::make_shared<XPCHelperConnector>(
-        main_, codeSigning_, helperPeerRequirement(shared::kHelperIdentifier, shared::kTeamIdentifier));
-    link.applicationEvents = applicationEvents_;
-    link.helperBundleId = shared::kHelperIdentifier;
-    xpcClient_ = std::make_shared<XPCClient>(main_, std::move(link));
+    xpcClient_ = options_.xpcClient;
+    if (!xpcClient_) {
+        XPCClientDependencies link;
+        link.connector = std::make_shared<XPCHelperConnector>(
+            main_, codeSigning_, helperPeerRequirement(shared::kHelperIdentifier, shared::kTeamIdentifier));
+        link.applicationEvents = applicationEvents_;
+        link.helperBundleId = shared::kHelperIdentifier;
+        xpcClient_ = std::make_shared<XPCClient>(main_, std::move(link));
+    }
     XPCClient::setShared(xpcClient_);
+    step("XPCClient");
 
     gauging_ = std::make_unique<AppleBatteryGaugingMonitor>(main_, platform::DarwinNotifications::defaultCenter());
 
-    ChargeServiceHooks hooks;
-    hooks.systemInfo = &platform_.systemInfo();
-    hooks.gauging = gauging_.get();
+    ChargeServiceHooks hooks = std::move(options_.chargeHooks);
+    if (!hooks.systemInfo) hooks.systemInfo = &platform_.systemInfo();
+    if (!hooks.gauging) hooks.gauging = gauging_.get();
     // The engine connects to the helper as its last initialisation step.
     chargeService_ = std::make_unique<ChargeService>(main_, batteryService_, xpcClient_, std::move(hooks));
+    step("ChargeService");
+
+    chargeService_->highPowerTargetsProvider = [weak = std::weak_ptr<SettingsManager>(settings_),
+                                                alive = lifetime_.weak()]() -> ChargeService::PowerTargets {
+        auto settings = weak.lock();
+        if (alive.expired() || !settings) return {false, false};
+        switch (settings->highPowerModePolicy()) {
+            case LowPowerModePolicy::alwaysOff: return {false, false};
+            case LowPowerModePolicy::alwaysOn: return {true, true};
+            case LowPowerModePolicy::batteryOnly: return {true, false};
+            case LowPowerModePolicy::adapterOnly: return {false, true};
+        }
+        return {false, false};
+    };
 
     batteryService_->start();
+    step("BatteryService.start");
+    NotificationService::shared().requestAuthorizationIfNeeded();
+    step("NotificationService.requestAuthorizationIfNeeded");
     gauging_->start();
+    step("AppleBatteryGaugingMonitor.start");
+
+    if (interface_) {
+        interface_->buildStatusItem(*this);
+        step("StatusBarController");
+        interface_->buildSettingsWindow(*this);
+        step("MainWindowController");
+    }
+
+    if (settings_->showWindowOnLaunch()) {
+        step("showWindowOnLaunch");
+        bringSettingsWindowForward();
+    }
+
+    if (settings_->disableSystemOptimisedCharging()) {
+        main_.postAfter(seconds(kOptimisedChargingDelay),
+                        weakCapture(this, lifetime_, [](AppDelegate& self) { self.runOptimisedChargingStep(); }));
+    }
+
+    main_.postAfter(seconds(kOnboardingCheckDelay),
+                    weakCapture(this, lifetime_, [](AppDelegate& self) { self.runOnboardingStep(); }));
+
+    if (applicationEvents_) {
+        cancellables_.push_back(applicationEvents_->observe(
+            main_, weakCapture(this, lifetime_, [](AppDelegate& self, platform::ApplicationEvent event) {
+                if (event == platform::ApplicationEvent::DidBecomeActive) self.handleDidBecomeActive();
+            })));
+    }
+}
+
+void AppDelegate::runOptimisedChargingStep() {
+    // The preference is read again: switching it off meanwhile cancels this.
+    if (!settings_->disableSystemOptimisedCharging()) return;
+    step("disableSystemOptimisedCharging");
+    // The engine has no optimised-charging request yet; it goes here.
+}
+
+void AppDelegate::runOnboardingStep() {
+    step("onboardingCheck");
+    if (onboardingCompleted() && !settings_->autoLaunch()) {
+        step("openSettingsAfterLaunch");
+        stampAndBringSettingsWindowForward();
+    }
+}
+
+bool AppDelegate::onboardingCompleted() const {
+    // There is no onboarding walk in this build, so there is nothing left
+    // to complete.
+    return true;
+}
+
+void AppDelegate::bringSettingsWindowForward() {
+    if (interface_) interface_->bringSettingsWindowForward();
+}
+
+void AppDelegate::stampAndBringSettingsWindowForward() {
+    noteOwnInteraction();
+    bringSettingsWindowForward();
+}
+
+void AppDelegate::openSettings() { stampAndBringSettingsWindowForward(); }
+
+void AppDelegate::noteOwnInteraction() { lastOwnUIInteraction_ = main_.now(); }
+
+void AppDelegate::handleDidBecomeActive() {
+    if (!onboardingCompleted()) return;
+    if (interface_ && interface_->isPanelVisible()) return;
+    if (lastOwnUIInteraction_) {
+        const double since = std::chrono::duration<double>(main_.now() - *lastOwnUIInteraction_).count();
+        if (since <= kOwnInteractionWindow) return;
+    }
+    if (interface_ && interface_->isSettingsWindowVisible()) return;
+    bringSettingsWindowForward();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!hasVisibleWindows) bringSettingsWindowForward();
+    return true;
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -1,26 +1,54 @@
 #pragma once
 // Holds every long-lived service of the application for the life of the
 // process, created in the start-up order the rest of the program relies on,
-// and hands charging back at quit.
+// builds the windows, runs the delayed launch steps, and hands charging
+// back at quit.
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/charge/ChargeService.h"
 #include "app/charge/XPCClient.h"
+#include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
 #include "base/Executor.h"
+#include "base/Lifetime.h"
 #include "platform/ApplicationEvents.h"
 #include "platform/CodeSigning.h"
 #include "platform/Platform.h"
 
 namespace kelvara::app {
 
+// What start-up needs besides the platform; every member may be left
+// empty.
+struct AppDelegateOptions {
+    // The windows; null: no interface (the console build).
+    AppInterface* interface = nullptr;
+    // The preferences store; null: one over the process-wide defaults.
+    std::shared_ptr<SettingsManager> settings;
+    // The helper link; null: the real one to the helper's service.
+    std::shared_ptr<XPCClient> xpcClient;
+    // The engine's surroundings; the machine facts and the gauging
+    // watcher are filled in when left empty.
+    ChargeServiceHooks chargeHooks;
+};
+
 class AppDelegate {
 public:
+    static constexpr double kOnboardingCheckDelay = 0.5;
+    static constexpr double kOptimisedChargingDelay = 6.0;
+    // An activation this soon after the user worked in our own windows is
+    // theirs, not a request for the settings window.
+    static constexpr double kOwnInteractionWindow = 1.0;
+
+    using Options = AppDelegateOptions;
+
     // platform, codeSigning and applicationEvents must outlive the delegate.
     AppDelegate(Executor& main, platform::Platform& platform, platform::CodeSigning& codeSigning,
-                platform::ApplicationEvents* applicationEvents);
+                platform::ApplicationEvents* applicationEvents, Options options = {});
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -28,22 +56,50 @@ public:
     // Hands charging back to the system; returns once the helper has answered
     // or the bound has passed, so the process may exit afterwards.
     void applicationWillTerminate();
+    // A click on the application's icon: the settings window when nothing
+    // of ours is on screen. Always handled.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+    // Someone asked for the settings window (the panel's button, a right
+    // click): counts as working in our own windows.
+    void openSettings();
+    // The panel opened or closed.
+    void noteOwnInteraction();
 
     SettingsManager& settings() { return *settings_; }
     BatteryService& batteryService() { return *batteryService_; }
     ChargeService& chargeService() { return *chargeService_; }
     XPCClient& xpcClient() { return *xpcClient_; }
+    const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
+
+    // The launch steps in the order they ran, delayed ones included.
+    const std::vector<std::string>& launchSteps() const { return launchSteps_; }
 
 private:
+    void step(std::string name) { launchSteps_.push_back(std::move(name)); }
+    void bringSettingsWindowForward();
+    void stampAndBringSettingsWindowForward();
+    void handleDidBecomeActive();
+    void runOnboardingStep();
+    void runOptimisedChargingStep();
+    bool onboardingCompleted() const;
+
     Executor& main_;
     platform::Platform& platform_;
     platform::CodeSigning& codeSigning_;
     platform::ApplicationEvents* applicationEvents_;
+    Options options_;
+    AppInterface* interface_;
     std::shared_ptr<SettingsManager> settings_;
     std::shared_ptr<BatteryService> batteryService_;
     std::shared_ptr<XPCClient> xpcClient_;
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging_;
     std::unique_ptr<ChargeService> chargeService_;
+    std::vector<Subscription> cancellables_;
+    // None: the distant past.
+    std::optional<MonoTime> lastOwnUIInteraction_;
+    std::vector<std::string> launchSteps_;
+    Lifetime lifetime_;
 };
 
 }  // namespace kelvara::app

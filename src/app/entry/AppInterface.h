@@ -1,0 +1,24 @@
+#pragma once
+// The windows the application delegate builds and asks about. The Qt
+// interface implements it; the console build and the tests go without or
+// with a recorder.
+namespace kelvara::app {
+
+class AppDelegate;
+
+class AppInterface {
+public:
+    virtual ~AppInterface() = default;
+
+    // The status item and its panel.
+    virtual void buildStatusItem(AppDelegate& delegate) = 0;
+    // The settings window, built hidden.
+    virtual void buildSettingsWindow(AppDelegate& delegate) = 0;
+    // Clamp the hidden window onto its screen, show it, make it key, and
+    // bring the application to the front.
+    virtual void bringSettingsWindowForward() = 0;
+    virtual bool isSettingsWindowVisible() const = 0;
+    virtual bool isPanelVisible() const = 0;
+};
+
+}  // namespace kelvara::app

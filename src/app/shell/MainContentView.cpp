@@ -1,0 +1,201 @@
+#include "app/shell/MainContentView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+#include "app/shell/SettingsPagePlaceholder.h"
+#include "app/shell/MainWindowModel.h"
+#include "app/shell/SidebarView.h"
+#include "app/ui/SymbolIcons.h"
+
+namespace kelvara::app {
+
+namespace {
+
+// The banner: a rounded, lightly filled card with an orange outline.
+class LockBanner final : public QWidget {
+public:
+    explicit LockBanner(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = palette().color(QPalette::Window);
+        fill.setAlphaF(0.92);
+        p.setBrush(fill);
+        QColor stroke(255, 149, 0);
+        stroke.setAlphaF(0.6);
+        p.setPen(QPen(stroke, 1));
+        p.drawRoundedRect(r, 10, 10);
+    }
+};
+
+class SymbolLabel final : public QWidget {
+public:
+    SymbolLabel(const char* name, QWidget* parent) : QWidget(parent), name_(name) { setFixedSize(14, 14); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        ui::SymbolIcons::draw(p, QRectF(rect()), name_, palette().color(QPalette::WindowText));
+    }
+
+private:
+    std::string name_;
+};
+
+QPalette paletteFor(std::optional<ui::Appearance> scheme) {
+    if (!scheme) return QApplication::palette();
+    QPalette palette;
+    const bool dark = *scheme == ui::Appearance::dark;
+    const QColor window = dark ? QColor(30, 30, 32) : QColor(246, 246, 248);
+    const QColor base = dark ? QColor(40, 40, 44) : QColor(255, 255, 255);
+    const QColor text = dark ? QColor(236, 236, 240) : QColor(24, 24, 28);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Button, base);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::PlaceholderText, dark ? QColor(150, 150, 158) : QColor(120, 120, 128));
+    palette.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+constexpr int kBannerTop = 8;
+constexpr int kBannerSide = 24;
+
+}  // namespace
+
+MainContentView::MainContentView(Executor& main, const MainWindowServices& services, SidebarSection startSection,
+                                 QWidget* parent)
+    : QWidget(parent),
+      main_(main),
+      services_(services),
+      model_(services.settingsManager, startSection),
+      shownSection_(startSection) {
+    setObjectName("MainContentView");
+    setMinimumSize(static_cast<int>(MainWindowModel::kMinimumWidth), static_cast<int>(MainWindowModel::kMinimumHeight));
+    setAutoFillBackground(true);
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    body_ = new QWidget(this);
+    root->addWidget(body_);
+    bodyLayout_ = new QHBoxLayout(body_);
+    bodyLayout_->setContentsMargins(0, 0, 0, 0);
+    bodyLayout_->setSpacing(0);
+
+    sidebar_ = new SidebarView([this](SidebarSection section) { model_.select(section); }, body_);
+    sidebar_->setFixedWidth(static_cast<int>(MainWindowModel::kSidebarIdealWidth));
+    bodyLayout_->addWidget(sidebar_);
+
+    page_ = buildPage(model_.currentRoute());
+    bodyLayout_->addWidget(page_, 1);
+
+    banner_ = buildBanner();
+    changed_ = model_.changed.connect([this] { refresh(); });
+    refresh();
+}
+
+MainContentView::~MainContentView() = default;
+
+QWidget* MainContentView::buildPage(const SettingsPageRoute& route) {
+    auto& s = services_;
+    std::shared_ptr<SettingsPageRefreshTimer> timer;
+    if (route.getsRefreshTimer) timer = std::make_shared<SettingsPageRefreshTimer>(main_, kSettingsRefreshInterval);
+    QWidget* page = nullptr;
+    switch (route.page) {
+        case SettingsPage::dashboard:
+            page = makeDashboardView(s.batteryService, s.chargeService, s.settingsManager, s.highPowerAppService, timer);
+            break;
+        case SettingsPage::batteryCare:
+            page = makeBatteryCareView(s.batteryService, s.chargeService, s.settingsManager, s.sleepService,
+                                       s.highPowerAppService, route.focus, timer);
+            break;
+        case SettingsPage::automation: page = makeAutomationView(s.taskScheduler, s.settingsManager); break;
+        case SettingsPage::shortcuts: page = makeShortcutsSettingsView(); break;
+        case SettingsPage::popoverSettings:
+            page = makePopoverSettingsView(s.settingsManager, s.batteryService, s.chargeService);
+            break;
+        case SettingsPage::menuBarSettings:
+            page = makeMenuBarSettingsView(s.settingsManager, s.batteryService, s.chargeService);
+            break;
+        case SettingsPage::appearance:
+            page = makeAppearanceView(s.settingsManager, s.chargeService, s.launchAtLoginService, s.updateChecker);
+            break;
+    }
+    page->setParent(body_);
+    page->setMinimumWidth(400);
+    return page;
+}
+
+QWidget* MainContentView::buildBanner() {
+    auto* banner = new LockBanner(this);
+    banner->setObjectName("SettingsLockBanner");
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(14, 8, 14, 8);
+    row->setSpacing(8);
+    row->addWidget(new SymbolLabel(MainContentModel::kLockSymbol, banner), 0, Qt::AlignVCenter);
+    auto* text = new QLabel(QString::fromUtf8(MainContentModel::kLockBannerText), banner);
+    text->setTextFormat(Qt::PlainText);
+    QFont font = text->font();
+    font.setPointSizeF(12);
+    font.setWeight(QFont::Medium);
+    text->setFont(font);
+    row->addWidget(text, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    auto* unlock = new QPushButton(QString::fromUtf8(MainContentModel::kUnlockTitle), banner);
+    unlock->setObjectName("SettingsUnlockButton");
+    connect(unlock, &QPushButton::clicked, this, [this] { model_.unlock(); });
+    row->addWidget(unlock, 0, Qt::AlignVCenter);
+    return banner;
+}
+
+void MainContentView::rebuildPage() {
+    if (model_.selectedSection() == shownSection_) return;
+    shownSection_ = model_.selectedSection();
+    auto* next = buildPage(model_.currentRoute());
+    bodyLayout_->replaceWidget(page_, next);
+    bodyLayout_->setStretchFactor(next, 1);
+    page_->deleteLater();
+    page_->hide();
+    page_ = next;
+    page_->show();
+}
+
+void MainContentView::refresh() {
+    rebuildPage();
+    sidebar_->setSelectedSection(model_.selectedSection());
+    const bool locked = model_.settingsLocked();
+    body_->setEnabled(!locked);
+    banner_->setVisible(locked);
+    if (locked) {
+        placeBanner();
+        banner_->raise();
+    }
+    applyColorScheme();
+}
+
+void MainContentView::applyColorScheme() { setPalette(paletteFor(model_.preferredColorScheme())); }
+
+void MainContentView::placeBanner() {
+    const int width = std::max(0, this->width() - 2 * kBannerSide);
+    banner_->setGeometry(kBannerSide, kBannerTop, width, banner_->sizeHint().height());
+}
+
+void MainContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeBanner();
+}
+
+}  // namespace kelvara::app

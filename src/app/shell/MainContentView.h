@@ -1,0 +1,54 @@
+#pragma once
+// The settings window's root view: the sidebar beside the chosen page, the
+// whole disabled under the settings lock, with the lock banner above it.
+#include <QWidget>
+#include <memory>
+
+#include "app/shell/MainContentModel.h"
+#include "app/shell/MainWindowServices.h"
+#include "base/Executor.h"
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace kelvara::app {
+
+class SidebarView;
+
+class MainContentView final : public QWidget {
+public:
+    MainContentView(Executor& main, const MainWindowServices& services, SidebarSection startSection,
+                    QWidget* parent = nullptr);
+    ~MainContentView() override;
+
+    MainContentModel& model() { return model_; }
+    QWidget* currentPage() const { return page_; }
+    SidebarView* sidebar() const { return sidebar_; }
+    QWidget* lockBanner() const { return banner_; }
+    QWidget* body() const { return body_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildPage();
+    QWidget* buildPage(const SettingsPageRoute& route);
+    QWidget* buildBanner();
+    void placeBanner();
+    void applyColorScheme();
+
+    Executor& main_;
+    MainWindowServices services_;
+    MainContentModel model_;
+    SidebarSection shownSection_;
+    QWidget* body_ = nullptr;
+    SidebarView* sidebar_ = nullptr;
+    QHBoxLayout* bodyLayout_ = nullptr;
+    QWidget* page_ = nullptr;
+    QWidget* banner_ = nullptr;
+    Subscription changed_;
+};
+
+}  // namespace kelvara::app

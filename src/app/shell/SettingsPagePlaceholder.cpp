@@ -1,0 +1,80 @@
+#include "app/shell/SettingsPagePlaceholder.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kelvara::app {
+
+namespace {
+
+constexpr const char* kNotYet = "此页面尚未完成";
+
+QWidget* placeholder(const std::string& title, const std::string& detail,
+                     std::shared_ptr<SettingsPageRefreshTimer> timer = nullptr) {
+    auto* page = new SettingsPagePlaceholder(title, detail);
+    if (timer) page->keep(std::move(timer));
+    return page;
+}
+
+const char* focusTitle(std::optional<BatteryCareFocus> focus) {
+    if (!focus) return "电池保养";
+    switch (*focus) {
+        case BatteryCareFocus::charge: return "充电控制";
+        case BatteryCareFocus::sleep: return "睡眠行为";
+        case BatteryCareFocus::energy: return "能源使用";
+    }
+    return "电池保养";
+}
+
+}  // namespace
+
+SettingsPagePlaceholder::SettingsPagePlaceholder(const std::string& title, const std::string& detail,
+                                                 QWidget* parent)
+    : QWidget(parent) {
+    setObjectName("SettingsPagePlaceholder");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 28, 32, 28);
+    layout->setSpacing(8);
+    auto* heading = new QLabel(QString::fromStdString(title), this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setPointSizeF(20);
+    font.setBold(true);
+    heading->setFont(font);
+    auto* note = new QLabel(QString::fromStdString(detail.empty() ? kNotYet : std::string(kNotYet) + " · " + detail),
+                            this);
+    note->setTextFormat(Qt::PlainText);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(heading);
+    layout->addWidget(note);
+    layout->addStretch(1);
+}
+
+QWidget* makeDashboardView(BatteryService&, ChargeService&, SettingsManager&, HighPowerAppService*,
+                           std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer) {
+    return placeholder("仪表板", "能量流向、规格与历史", std::move(energyRefreshTimer));
+}
+
+QWidget* makeBatteryCareView(BatteryService&, ChargeService&, SettingsManager&, SleepService*, HighPowerAppService*,
+                             std::optional<BatteryCareFocus> focus,
+                             std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer) {
+    return placeholder(focusTitle(focus), "电池保养", std::move(energyRefreshTimer));
+}
+
+QWidget* makeAutomationView(TaskScheduler*, SettingsManager&) { return placeholder("定时设置", "任务与历史"); }
+
+QWidget* makeShortcutsSettingsView() { return placeholder("捷径", ""); }
+
+QWidget* makePopoverSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
+    return placeholder("翻盖", "面板组件与翻盖坞");
+}
+
+QWidget* makeMenuBarSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
+    return placeholder("菜单栏", "菜单栏项目");
+}
+
+QWidget* makeAppearanceView(SettingsManager&, ChargeService&, LaunchAtLoginService*, UpdateChecker*) {
+    return placeholder("其他", "外观、语言、登录项、助手与更新");
+}
+
+}  // namespace kelvara::app

@@ -1,0 +1,29 @@
+#pragma once
+// The 5 s tick a settings page refreshes from. It starts with its first
+// observer and stops when the page that holds it goes away.
+#include <functional>
+
+#include "base/Executor.h"
+#include "base/Signal.h"
+#include "base/Timer.h"
+
+namespace kelvara::app {
+
+class SettingsPageRefreshTimer {
+public:
+    SettingsPageRefreshTimer(Executor& main, Duration interval) : timer_(main), interval_(interval) {}
+
+    [[nodiscard]] Subscription subscribe(std::function<void()> fn) {
+        auto subscription = tick_.connect([fn = std::move(fn)] { fn(); });
+        if (!timer_.isActive()) timer_.start(interval_, true, [this] { tick_.emit(); });
+        return subscription;
+    }
+    Duration interval() const { return interval_; }
+
+private:
+    Signal<> tick_;
+    Timer timer_;
+    Duration interval_;
+};
+
+}  // namespace kelvara::app

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "EntryFixture.h"
+
+namespace kelvara::app::testing {
+namespace {
+
+using Steps = std::vector<std::string>;
+
+long countOf(const std::vector<std::string>& calls, const std::string& name) {
+    return std::count(calls.begin(), calls.end(), name);
+}
+
+TEST_F(EntryTest, LaunchCreatesTheServicesInOrderThenTheWindowsAndOpensSettingsAtHalfASecond) {
+    auto delegate = launch();
+    EXPECT_EQ(delegate->launchSteps(),
+              (Steps{"SettingsManager", "BatteryService", "XPCClient", "ChargeService", "BatteryService.start",
+                     "NotificationService.requestAuthorizationIfNeeded", "AppleBatteryGaugingMonitor.start",
+                     "StatusBarController", "MainWindowController"}));
+    EXPECT_EQ(ui.calls, (Steps{"buildStatusItem", "buildSettingsWindow"}));
+    EXPECT_EQ(SettingsManager::appInstance().get(), &delegate->settings());
+    EXPECT_EQ(ChargeService::shared(), &delegate->chargeService());
+
+    main.advance(seconds(0.49));
+    EXPECT_EQ(countOf(ui.calls, "bringForward"), 0);
+    main.advance(seconds(0.02));
+    EXPECT_EQ(delegate->launchSteps().back(), "openSettingsAfterLaunch");
+    EXPECT_EQ(countOf(ui.calls, "bringForward"), 1);
+}
+
+TEST_F(EntryTest, SettingsWindowAtLaunchFollowsShowWindowOnLaunchAndAutoLaunch) {
+    struct Case {
+        bool showWindowOnLaunch, autoLaunch;
+        long duringLaunch, afterHalfSecond;
+    };
+    for (auto c : {Case{true, false, 1, 2}, Case{true, true, 1, 1}, Case{false, true, 0, 0}, Case{false, false, 0, 1}}) {
+        SCOPED_TRACE(std::to_string(c.showWindowOnLaunch) + "/" + std::to_string(c.autoLaunch));
+        ui.calls.clear();
+        auto delegate = launch({{"showWindowOnLaunch", c.showWindowOnLaunch}, {"autoLaunch", c.autoLaunch}});
+        EXPECT_EQ(countOf(ui.calls, "bringForward"), c.duringLaunch);
+        main.advance(seconds(0.5));
+        EXPECT_EQ(countOf(ui.calls, "bringForward"), c.afterHalfSecond);
+        delegate->applicationWillTerminate();
+    }
+}
+
+TEST_F(EntryTest, OptimisedChargingStepRunsAtSixSecondsOnlyWhenChosenAtLaunchAndStillChosen) {
+    auto ran = [](const AppDelegate& d) { return countOf(d.launchSteps(), "disableSystemOptimisedCharging"); };
+    {
+        auto delegate = launch({{"disableSystemOptimisedCharging", true}});
+        main.advance(seconds(5.9));
+        EXPECT_EQ(ran(*delegate), 0);
+        main.advance(seconds(0.1));
+        EXPECT_EQ(ran(*delegate), 1);
+        delegate->applicationWillTerminate();
+    }
+    {
+        auto delegate = launch({{"disableSystemOptimisedCharging", true}});
+        main.advance(seconds(3));
+        delegate->settings().disableSystemOptimisedCharging = false;
+        main.advance(seconds(10));
+        EXPECT_EQ(ran(*delegate), 0);
+        delegate->applicationWillTerminate();
+    }
+    {
+        auto delegate = launch({{"disableSystemOptimisedCharging", false}});
+        delegate->settings().disableSystemOptimisedCharging = true;
+        main.advance(seconds(10));
+        EXPECT_EQ(ran(*delegate), 0);
+        delegate->applicationWillTerminate();
+    }
+}
+
+TEST_F(EntryTest, HighPowerTargetsFollowThePolicyAndAreNeutralOnceTheDelegateIsGone) {
+    auto delegate = launch();
+    auto provider = delegate->chargeService().highPowerTargetsProvider;
+    ASSERT_TRUE(provider);
+    struct Case {
+        LowPowerModePolicy policy;
+        bool battery, adapter;
+    };
+    for (auto c : {Case{LowPowerModePolicy::alwaysOff, false, false}, Case{LowPowerModePolicy::alwaysOn, true, true},
+                   Case{LowPowerModePolicy::batteryOnly, true, false},
+                   Case{LowPowerModePolicy::adapterOnly, false, true}}) {
+        delegate->settings().highPowerModePolicy = c.policy;
+        auto targets = provider();
+        EXPECT_EQ(targets.battery, c.battery);
+        EXPECT_EQ(targets.adapter, c.adapter);
+    }
+    delegate->settings().highPowerModePolicy = LowPowerModePolicy::alwaysOn;
+    delegate.reset();
+    auto targets = provider();
+    EXPECT_FALSE(targets.battery);
+    EXPECT_FALSE(targets.adapter);
+}
+
+TEST_F(EntryTest, ActivationOpensSettingsOnlyAwayFromOurOwnWindowsAndInteractions) {
+    auto delegate = launch({{"autoLaunch", true}});
+    main.advance(seconds(1));
+    auto activate = [&] {
+        ui.calls.clear();
+        events.post(platform::ApplicationEvent::DidBecomeActive);
+        main.runUntilIdle();
+        return countOf(ui.calls, "bringForward");
+    };
+
+    ui.panelVisible = true;
+    EXPECT_EQ(activate(), 0);
+    ui.panelVisible = false;
+
+    delegate->noteOwnInteraction();
+    main.advance(seconds(1.0));
+    EXPECT_EQ(activate(), 0) << "exactly 1 s after an interaction is still ours";
+    main.advance(seconds(0.01));
+    EXPECT_EQ(activate(), 1);
+    EXPECT_EQ(activate(), 0) << "the settings window is already visible";
+
+    ui.settingsVisible = false;
+    delegate->openSettings();
+    ui.settingsVisible = false;
+    EXPECT_EQ(activate(), 0) << "openSettings counts as an interaction";
+    main.advance(seconds(2));
+    EXPECT_EQ(activate(), 1);
+}
+
+TEST_F(EntryTest, ReopenBringsSettingsForwardOnlyWithoutVisibleWindows) {
+    auto delegate = launch({{"autoLaunch", true}});
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_EQ(countOf(ui.calls, "bringForward"), 0);
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_EQ(countOf(ui.calls, "bringForward"), 1);
+}
+
+TEST_F(EntryTest, ConsoleBuildLaunchesWithoutWindows) {
+    auto delegate = launch({}, false);
+    main.advance(seconds(1));
+    EXPECT_EQ(countOf(delegate->launchSteps(), "MainWindowController"), 0);
+    EXPECT_EQ(delegate->launchSteps().back(), "openSettingsAfterLaunch");
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+}  // namespace
+}  // namespace kelvara::app::testing
