@@ -85,11 +85,23 @@ HelperBannerView::HelperBannerView(HelperBannerModel& model, QWidget* parent) : 
 void HelperBannerView::sync(bool dark) {
     dark_ = dark;
     text_->setText(QString::fromStdString(model_.text()));
+    // Rebuilt only when they change, so a redraw never takes a button away
+    // from under a press.
+    auto wanted = model_.buttons();
+    if (wanted != shownButtons_ || buttons_->count() == 0) rebuildButtons(std::move(wanted));
+    const auto& message = model_.message();
+    message_->setVisible(message.has_value());
+    message_->setText(QString::fromStdString(message.value_or("")));
+    update();
+}
+
+void HelperBannerView::rebuildButtons(std::vector<HelperBannerModel::Button> wanted) {
+    shownButtons_ = std::move(wanted);
     while (auto* item = buttons_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const auto& b : model_.buttons()) {
+    for (const auto& b : shownButtons_) {
         auto* button = new QPushButton(QString::fromStdString(b.title), buttonRow_);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -97,16 +109,13 @@ void HelperBannerView::sync(bool dark) {
         f.setPixelSize(10);
         f.setWeight(QFont::Medium);
         button->setFont(f);
-        button->setStyleSheet("QPushButton { color: rgb(255,149,0); border: none; padding: 0; background: transparent; }");
+        button->setStyleSheet(
+            "QPushButton { color: rgb(255,149,0); border: none; padding: 0; background: transparent; }");
         const auto action = b.action;
         connect(button, &QPushButton::clicked, this, [this, action] { model_.press(action); });
         buttons_->addWidget(button);
     }
     buttons_->addStretch(1);
-    const auto& message = model_.message();
-    message_->setVisible(message.has_value());
-    message_->setText(QString::fromStdString(message.value_or("")));
-    update();
 }
 
 QWidget* HelperBannerView::button(const std::string& title) const {

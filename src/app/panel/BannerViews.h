@@ -25,7 +25,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void rebuildButtons(std::vector<HelperBannerModel::Button> wanted);
+
     HelperBannerModel& model_;
+    std::vector<HelperBannerModel::Button> shownButtons_;
     QLabel* text_;
     QWidget* buttonRow_;
     QHBoxLayout* buttons_;

@@ -173,7 +173,8 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     for (auto* w : std::initializer_list<QWidget*>{notice_, helperBanner_, systemCheckBanner_}) w->hide();
     {
         const auto& s = model_->services();
-        const PowerDisplayState display = s.powerDisplay ? s.powerDisplay->get() : PowerDisplayState{s.battery->status()};
+        const PowerDisplayState display =
+            s.powerDisplay ? s.powerDisplay->get() : PowerDisplayState{s.battery->status()};
         flow_ = new PowerFlowSankeyPlaceholder(display.status, display.freshness, display.breakdownHeld,
                                                PowerFlowGeometry{}, list_);
     }

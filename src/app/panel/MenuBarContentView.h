@@ -32,6 +32,8 @@ public:
     // The size the host should give the panel window for the current content.
     QSize preferredSize() const;
     QSize sizeHint() const override { return preferredSize(); }
+    // The height is fixed by the height rule, whatever the width.
+    bool hasHeightForWidth() const override { return false; }
 
     // Reads the services and redraws now (otherwise done on the next turn of
     // the event loop after a change).

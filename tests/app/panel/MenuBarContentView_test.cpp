@@ -171,6 +171,12 @@ TEST_F(ContentViewTest, ScreenshotOfTheWholePanel) {
         EXPECT_EQ(view->systemCheckBanner()->text().toStdString(),
                   "「优化电池充电、充电上限」已开启，可能影响充电控制");
         EXPECT_TRUE(view->header()->fullChargeButton()->isActive());
+        calls.clear();
+        const QPointF at(20, 10);
+        QMouseEvent click(QEvent::MouseButtonRelease, at, view->systemCheckBanner()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->systemCheckBanner(), &click);
+        EXPECT_EQ(calls, std::vector<std::string>{"battery settings"});
         // The power-mode card already existed in the second round: it follows the new snapshot.
         auto* powerMode = view->card(K::powerMode)->findChild<QLabel*>("powerModeState");
         ASSERT_TRUE(powerMode);
