@@ -24,14 +24,20 @@ const char* modeText(ChargeMode mode) {
 
 }  // namespace
 
-ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate) : delegate_(delegate), timer_(main) {}
+ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText)
+    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
 
 const char* ConsoleView::help() {
     return "命令: limit N | below80 on|off | discharge on|off | full | quit";
 }
 
 void ConsoleView::start() {
-    timer_.start(seconds(1), true, [this] { std::printf("%s\n", statusLine().c_str()); std::fflush(stdout); });
+    timer_.start(seconds(1), true, [this] { std::printf("%s\n", outputLine().c_str()); std::fflush(stdout); });
+}
+
+std::string ConsoleView::outputLine() const {
+    std::string item = itemText_ ? itemText_() : std::string();
+    return item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
 }
 
 std::string ConsoleView::statusLine() const {

@@ -1,7 +1,8 @@
 #pragma once
-// Until the menu-bar interface exists, the application shows the engine's
-// state as one line a second and takes the few requests a user makes of
-// it as typed commands.
+// The application's state as one line a second, for runs without a display
+// and for whoever reads its output, and the few requests a user makes of it
+// as typed commands.
+#include <functional>
 #include <string>
 
 #include "app/entry/AppDelegate.h"
@@ -11,10 +12,13 @@ namespace kelvara::app {
 
 class ConsoleView {
 public:
-    ConsoleView(Executor& main, AppDelegate& delegate);
+    // itemText: the status item's title, shown first when not empty.
+    ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText = {});
 
     void start();
     std::string statusLine() const;
+    // What start() prints each second.
+    std::string outputLine() const;
     // One typed command; returns the answer to print ("" for none).
     std::string handle(const std::string& line);
 
@@ -22,6 +26,7 @@ public:
 
 private:
     AppDelegate& delegate_;
+    std::function<std::string()> itemText_;
     Timer timer_;
 };
 

@@ -1,24 +1,32 @@
-// Kelvara, the application: services over the simulated Mac, shown on the
-// console until the menu-bar interface takes over.
+// Kelvara, the application: services over the simulated Mac, the status item
+// with its panel and the settings window on Qt. Without a display it runs
+// offscreen and prints its state once a second; typed commands work either
+// way.
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ConsoleView.h"
+#include "app/entry/QtAppInterface.h"
+#include "app/ui/QtMainExecutor.h"
 #include "base/Log.h"
-#include "base/RunLoopExecutor.h"
 #include "platform/DarwinNotifications.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/SimulationRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotifications.h"
+#include "platform/sim/InProcessApplicationEvents.h"
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/InProcessNotificationCenter.h"
 #include "platform/sim/InProcessUserNotifications.h"
@@ -29,13 +37,31 @@
 
 using namespace kelvara;
 
-int main() {
+namespace {
+
+bool hasDisplay() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     // Quit requests arrive as signals; they are read on the main loop.
     sigset_t quitSignals;
     sigemptyset(&quitSignals);
     sigaddset(&quitSignals, SIGINT);
     sigaddset(&quitSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+
+    if (!hasDisplay()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    std::vector<std::string> arguments(argv, argv + argc);
 
     auto root = platform::SimulationRoot::current();
     Log::setFile((root / "Library" / "Logs" / "Kelvara.log").string());
@@ -48,22 +74,38 @@ int main() {
     platform::UserNotificationCenter::setCurrent(std::make_shared<platform::sim::InProcessUserNotifications>());
     platform::sim::SimCodeSigning codeSigning(root);
 
-    RunLoopExecutor main;
-    app::AppDelegate delegate(main, platform, codeSigning, nullptr);
-    main.post([&] { delegate.applicationDidFinishLaunching(); });
-    app::ConsoleView console(main, delegate);
-    main.post([&] {
-        std::printf("%s\n", app::ConsoleView::help());
-        console.start();
+    ui::QtMainExecutor main;
+    platform::sim::InProcessApplicationEvents applicationEvents;
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, [&](Qt::ApplicationState state) {
+        applicationEvents.post(state == Qt::ApplicationActive ? platform::ApplicationEvent::DidBecomeActive
+                                                              : platform::ApplicationEvent::WillResignActive);
     });
 
     bool quitting = false;
+    app::AppDelegate* delegatePtr = nullptr;
     auto quit = [&] {
         if (quitting) return;
         quitting = true;
-        delegate.applicationWillTerminate();
-        main.stop();
+        if (delegatePtr) delegatePtr->applicationWillTerminate();
+        QCoreApplication::quit();
     };
+
+    app::QtAppInterface interface(main, arguments, [&] { main.post(quit); });
+    app::AppDelegateOptions options;
+    options.interface = &interface;
+    app::AppDelegate delegate(main, platform, codeSigning, &applicationEvents, std::move(options));
+    delegatePtr = &delegate;
+    app::ConsoleView console(main, delegate, [&] { return interface.statusItemText(); });
+
+    // The state line is for runs nobody can see, and for whoever reads the
+    // output through a pipe or a file.
+    const bool printsState = offscreen || !isatty(STDOUT_FILENO);
+    main.post([&] {
+        delegate.applicationDidFinishLaunching();
+        std::printf("%s\n", app::ConsoleView::help());
+        std::fflush(stdout);
+        if (printsState) console.start();
+    });
 
     std::thread signals([&] {
         int fd = signalfd(-1, &quitSignals, 0);
@@ -84,13 +126,16 @@ int main() {
                     return;
                 }
                 auto answer = console.handle(line);
-                if (!answer.empty()) std::printf("%s\n", answer.c_str());
+                if (!answer.empty()) {
+                    std::printf("%s\n", answer.c_str());
+                    std::fflush(stdout);
+                }
             });
         }
     });
     input.detach();
 
-    main.run();
+    application.exec();
     std::fflush(stdout);
     // Detached threads may still block in read(); leave without unwinding them.
     std::_Exit(0);

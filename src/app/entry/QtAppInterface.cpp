@@ -1,0 +1,53 @@
+#include "app/entry/QtAppInterface.h"
+
+#include "app/entry/AppDelegate.h"
+#include "app/panel/MenuBarContentView.h"
+#include "app/shell/MainWindowController.h"
+#include "app/shell/StatusBarController.h"
+
+namespace kelvara::app {
+
+QtAppInterface::QtAppInterface(Executor& main, std::vector<std::string> arguments, std::function<void()> quit)
+    : main_(main), arguments_(std::move(arguments)), quit_(std::move(quit)) {}
+
+QtAppInterface::~QtAppInterface() = default;
+
+void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
+    StatusBarOptions options;
+    options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
+    if (quit_) options.hooks.terminate = quit_;
+    options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
+    options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
+        MenuBarContentServices services;
+        services.main = &main_;
+        services.settings = &delegate.settings();
+        services.battery = &delegate.batteryService();
+        services.charge = &delegate.chargeService();
+        services.xpc = &delegate.xpcClient();
+        services.onOpenSettings = context.onOpenSettings;
+        services.onQuit = context.onQuit;
+        services.onContentSizeChange = context.onContentSizeChange;
+        services.maximumHeight = context.maximumHeight;
+        return new MenuBarContentView(std::move(services));
+    };
+    statusBar_ = std::make_unique<StatusBarController>(main_, delegate.batteryService(), delegate.chargeService(),
+                                                       delegate.settings(), std::move(options));
+    statusBar_->setOnUserInteraction([&delegate] { delegate.noteOwnInteraction(); });
+}
+
+void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
+    mainWindow_ = std::make_unique<MainWindowController>(
+        main_, MainWindowServices{delegate.batteryService(), delegate.chargeService(), delegate.settings()});
+}
+
+void QtAppInterface::bringSettingsWindowForward() {
+    if (mainWindow_) mainWindow_->showWindow();
+}
+
+bool QtAppInterface::isSettingsWindowVisible() const { return mainWindow_ && mainWindow_->isWindowVisible(); }
+
+bool QtAppInterface::isPanelVisible() const { return statusBar_ && statusBar_->panelWindow().isVisible(); }
+
+std::string QtAppInterface::statusItemText() const { return statusBar_ ? statusBar_->statusItemText() : ""; }
+
+}  // namespace kelvara::app

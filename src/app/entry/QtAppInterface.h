@@ -1,0 +1,43 @@
+#pragma once
+// The application's windows on Qt: the status item with the panel content,
+// and the settings window.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/entry/AppInterface.h"
+#include "base/Executor.h"
+
+namespace kelvara::app {
+
+class MainWindowController;
+class StatusBarController;
+
+class QtAppInterface final : public AppInterface {
+public:
+    // arguments: the process arguments (for the panel's debug switch);
+    // quit: how the panel's quit button ends the application.
+    QtAppInterface(Executor& main, std::vector<std::string> arguments, std::function<void()> quit);
+    ~QtAppInterface() override;
+
+    void buildStatusItem(AppDelegate& delegate) override;
+    void buildSettingsWindow(AppDelegate& delegate) override;
+    void bringSettingsWindowForward() override;
+    bool isSettingsWindowVisible() const override;
+    bool isPanelVisible() const override;
+
+    // The status item's title now; empty before it is built.
+    std::string statusItemText() const;
+    MainWindowController* mainWindowController() const { return mainWindow_.get(); }
+    StatusBarController* statusBarController() const { return statusBar_.get(); }
+
+private:
+    Executor& main_;
+    std::vector<std::string> arguments_;
+    std::function<void()> quit_;
+    std::unique_ptr<StatusBarController> statusBar_;
+    std::unique_ptr<MainWindowController> mainWindow_;
+};
+
+}  // namespace kelvara::app
