@@ -1,5 +1,6 @@
 #include "app/shell/SidebarView.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -34,6 +35,7 @@ SidebarView::SidebarView(std::function<void(SidebarSection)> onSelect, QWidget* 
         if (group.title) addHeader(*group.title);
         for (auto section : group.sections) addRow(section);
     }
+    applyColors();
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item, QListWidgetItem*) {
         if (updating_ || !item || !onSelect_) return;
         if (auto section = sectionAt(row(item))) onSelect_(*section);
@@ -47,15 +49,33 @@ void SidebarView::addHeader(const std::string& title) {
     font.setPointSizeF(10);
     font.setWeight(QFont::DemiBold);
     item->setFont(font);
-    item->setForeground(palette().color(QPalette::PlaceholderText));
     item->setSizeHint(QSize(0, 26));
 }
 
 void SidebarView::addRow(SidebarSection section) {
-    auto* item = new QListWidgetItem(symbolIcon(symbolName(section), palette().color(QPalette::Text)),
-                                     QString::fromUtf8(rawValue(section)), this);
+    auto* item = new QListWidgetItem(QString::fromUtf8(rawValue(section)), this);
     item->setData(kSectionRole, static_cast<int>(section));
     item->setSizeHint(QSize(0, 28));
+}
+
+void SidebarView::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyColors();
+}
+
+// Headers and symbols are drawn in the palette's colours, so they follow
+// the window's light or dark look.
+void SidebarView::applyColors() {
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const QColor primary = palette().color(QPalette::Text);
+    for (int i = 0; i < count(); ++i) {
+        auto* entry = item(i);
+        if (auto section = sectionAt(i)) {
+            entry->setIcon(symbolIcon(symbolName(*section), primary));
+        } else {
+            entry->setForeground(secondary);
+        }
+    }
 }
 
 std::optional<SidebarSection> SidebarView::sectionAt(int index) const {

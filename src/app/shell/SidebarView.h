@@ -16,7 +16,11 @@ public:
     void setSelectedSection(SidebarSection section);
     std::optional<SidebarSection> sectionAt(int row) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyColors();
     void addHeader(const std::string& title);
     void addRow(SidebarSection section);
 
