@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the simulated Mac (kelvara-simd) on
 # the simulation root (KELVARA_SIM_ROOT, or the default), installs and signs
-# the helper and the application into it, and runs the application, which
-# prints its state once a second and takes typed commands. Extra arguments go
-# to kelvara-simd, e.g. --speed 120 or --profile intel.
+# the helper and the application into it, and runs the menu-bar application
+# (on Qt's offscreen platform when there is no display, printing its state
+# once a second), which takes typed commands. Extra arguments go to
+# kelvara-simd, e.g. --speed 120 or --profile intel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
