@@ -47,6 +47,13 @@ bool hasDisplay() {
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
+// The offscreen platform warns about every raise, mask and fade it cannot
+// show; those say nothing about the application.
+void quietOffscreenMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (offscreen) qInstallMessageHandler(quietOffscreenMessages);
     std::vector<std::string> arguments(argv, argv + argc);
 
     auto root = platform::SimulationRoot::current();
