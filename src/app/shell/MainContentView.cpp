@@ -1,6 +1,9 @@
 #include "app/shell/MainContentView.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -158,7 +161,44 @@ QWidget* MainContentView::buildBanner() {
     unlock->setObjectName("SettingsUnlockButton");
     connect(unlock, &QPushButton::clicked, this, [this] { model_.unlock(); });
     row->addWidget(unlock, 0, Qt::AlignVCenter);
+
+    bannerOpacity_ = new QGraphicsOpacityEffect(banner);
+    bannerOpacity_->setOpacity(0);
+    banner->setGraphicsEffect(bannerOpacity_);
+    banner->hide();
+    const int duration = static_cast<int>(MainContentModel::kLockAnimationSeconds * 1000);
+    lockAnimation_ = new QParallelAnimationGroup(this);
+    bannerMove_ = new QPropertyAnimation(banner, "pos", lockAnimation_);
+    bannerFade_ = new QPropertyAnimation(bannerOpacity_, "opacity", lockAnimation_);
+    for (auto* animation : {bannerMove_, bannerFade_}) {
+        animation->setDuration(duration);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+        lockAnimation_->addAnimation(animation);
+    }
+    connect(lockAnimation_, &QAbstractAnimation::finished, this, [this] {
+        if (!shownLocked_) banner_->hide();
+    });
     return banner;
+}
+
+QPoint MainContentView::bannerShownAt() const { return {kBannerSide, kBannerTop}; }
+
+QPoint MainContentView::bannerHiddenAt() const { return {kBannerSide, -banner_->height()}; }
+
+// The banner fades in while sliding down from the top edge, and leaves the
+// same way.
+void MainContentView::animateLock(bool locked) {
+    lockAnimation_->stop();
+    placeBanner();
+    const QPoint from = banner_->isVisible() ? banner_->pos() : bannerHiddenAt();
+    bannerMove_->setStartValue(from);
+    bannerMove_->setEndValue(locked ? bannerShownAt() : bannerHiddenAt());
+    bannerFade_->setStartValue(bannerOpacity_->opacity());
+    bannerFade_->setEndValue(locked ? 1.0 : 0.0);
+    banner_->move(from);
+    banner_->show();
+    banner_->raise();
+    lockAnimation_->start();
 }
 
 void MainContentView::rebuildPage() {
@@ -178,10 +218,9 @@ void MainContentView::refresh() {
     sidebar_->setSelectedSection(model_.selectedSection());
     const bool locked = model_.settingsLocked();
     body_->setEnabled(!locked);
-    banner_->setVisible(locked);
-    if (locked) {
-        placeBanner();
-        banner_->raise();
+    if (locked != shownLocked_) {
+        shownLocked_ = locked;
+        animateLock(locked);
     }
     applyColorScheme();
 }
@@ -190,7 +229,12 @@ void MainContentView::applyColorScheme() { setPalette(paletteFor(model_.preferre
 
 void MainContentView::placeBanner() {
     const int width = std::max(0, this->width() - 2 * kBannerSide);
-    banner_->setGeometry(kBannerSide, kBannerTop, width, banner_->sizeHint().height());
+    const int height = banner_->sizeHint().height();
+    if (lockAnimation_->state() == QAbstractAnimation::Running) {
+        banner_->resize(width, height);
+        return;
+    }
+    banner_->setGeometry(QRect(shownLocked_ ? bannerShownAt() : bannerHiddenAt(), QSize(width, height)));
 }
 
 void MainContentView::resizeEvent(QResizeEvent* event) {

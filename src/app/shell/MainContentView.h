@@ -8,7 +8,10 @@
 #include "app/shell/MainWindowServices.h"
 #include "base/Executor.h"
 
+class QGraphicsOpacityEffect;
 class QHBoxLayout;
+class QParallelAnimationGroup;
+class QPropertyAnimation;
 class QLabel;
 class QPushButton;
 
@@ -27,6 +30,8 @@ public:
     SidebarView* sidebar() const { return sidebar_; }
     QWidget* lockBanner() const { return banner_; }
     QWidget* body() const { return body_; }
+    // The banner's entrance or exit; finished when nothing is moving.
+    QParallelAnimationGroup* lockAnimation() const { return lockAnimation_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -37,6 +42,9 @@ private:
     QWidget* buildPage(const SettingsPageRoute& route);
     QWidget* buildBanner();
     void placeBanner();
+    void animateLock(bool locked);
+    QPoint bannerShownAt() const;
+    QPoint bannerHiddenAt() const;
     void applyColorScheme();
 
     Executor& main_;
@@ -48,6 +56,11 @@ private:
     QHBoxLayout* bodyLayout_ = nullptr;
     QWidget* page_ = nullptr;
     QWidget* banner_ = nullptr;
+    QGraphicsOpacityEffect* bannerOpacity_ = nullptr;
+    QParallelAnimationGroup* lockAnimation_ = nullptr;
+    QPropertyAnimation* bannerMove_ = nullptr;
+    QPropertyAnimation* bannerFade_ = nullptr;
+    bool shownLocked_ = false;
     Subscription changed_;
 };
 

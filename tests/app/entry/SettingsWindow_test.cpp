@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QParallelAnimationGroup>
 #include <QPushButton>
 
 #include "EntryFixture.h"
@@ -32,6 +33,12 @@ protected:
     static std::string pageTitle(MainContentView& content) {
         auto* heading = content.currentPage()->findChild<QLabel*>();
         return heading ? heading->text().toStdString() : "";
+    }
+
+    // Runs the lock banner's animation to its end without waiting.
+    static void finish(MainContentView& content) {
+        auto* animation = content.lockAnimation();
+        animation->setCurrentTime(animation->totalDuration());
     }
 
     static void shoot(MainWindowController& window, const std::string& name) {
@@ -82,13 +89,22 @@ TEST_F(SettingsWindowTest, LockDisablesSidebarAndPageUntilUnlocked) {
     settings.completelyDisableSleep = true;
     EXPECT_FALSE(content.body()->isEnabled());
     EXPECT_TRUE(content.lockBanner()->isVisible());
+    EXPECT_EQ(content.lockAnimation()->state(), QAbstractAnimation::Running);
+    finish(content);
+    EXPECT_EQ(content.lockBanner()->pos(), QPoint(24, 8));
     shoot(*window, "settings_window_locked");
 
     auto* unlock = content.lockBanner()->findChild<QPushButton*>("SettingsUnlockButton");
     ASSERT_NE(unlock, nullptr);
     unlock->click();
     EXPECT_TRUE(content.body()->isEnabled());
+    EXPECT_TRUE(content.lockBanner()->isVisible()) << "it leaves with a fade";
+    finish(content);
     EXPECT_FALSE(content.lockBanner()->isVisible());
+
+    settings.completelyDisableSleep = false;
+    settings.completelyDisableSleep = true;
+    EXPECT_FALSE(content.body()->isEnabled()) << "switching sleep again locks again";
     delegate->applicationWillTerminate();
 }
 
