@@ -131,6 +131,19 @@ TEST_F(EntryTest, ReopenBringsSettingsForwardOnlyWithoutVisibleWindows) {
     EXPECT_EQ(countOf(ui.calls, "bringForward"), 1);
 }
 
+TEST_F(EntryTest, QuitStopsPollingAndReleasesTheEngineWhateverTheQuitPreference) {
+    for (bool stopChargingOnAppQuit : {true, false}) {
+        SCOPED_TRACE(stopChargingOnAppQuit);
+        auto delegate = launch({{"stopChargingOnAppQuit", stopChargingOnAppQuit}});
+        main.advance(seconds(1));
+        ASSERT_TRUE(delegate->batteryService().refreshTimerInterval().has_value());
+        delegate->applicationWillTerminate();
+        EXPECT_FALSE(delegate->batteryService().refreshTimerInterval().has_value());
+        EXPECT_EQ(ChargeService::shared(), nullptr);
+        EXPECT_FALSE(delegate->chargeService().hasPendingRequest());
+    }
+}
+
 TEST_F(EntryTest, ConsoleBuildLaunchesWithoutWindows) {
     auto delegate = launch({}, false);
     main.advance(seconds(1));
