@@ -29,11 +29,13 @@
 #include "platform/sim/InProcessApplicationEvents.h"
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/InProcessNotificationCenter.h"
-#include "platform/sim/InProcessUserNotifications.h"
 #include "platform/sim/PlistUserDefaults.h"
 #include "platform/sim/RemotePlatform.h"
+#include "platform/sim/RemotePowerUI.h"
+#include "platform/sim/RemoteUserNotifications.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "shared/HelperIdentity.h"
+#include "shared/NativeChargeLimitController.h"
 
 using namespace kelvara;
 
@@ -79,7 +81,12 @@ int main(int argc, char** argv) {
     platform::UserDefaults::setProvider(std::make_shared<platform::sim::PlistUserDefaultsProvider>(shared::kAppIdentifier));
     platform::DistributedNotificationCenter::setDefaultCenter(std::make_shared<platform::sim::InProcessNotificationCenter>());
     platform::DarwinNotifications::setDefaultCenter(std::make_shared<platform::sim::InProcessDarwinNotifications>());
-    platform::UserNotificationCenter::setCurrent(std::make_shared<platform::sim::InProcessUserNotifications>());
+    platform::UserNotificationCenter::setCurrent(
+        std::make_shared<platform::sim::RemoteUserNotifications>(platform.link().shared_from_this()));
+    // The system's native charge limit is set in this process, not through the helper.
+    platform::sim::RemotePowerUI powerUI(platform.link().shared_from_this());
+    shared::NativeChargeLimitController::setShared(
+        std::make_shared<shared::NativeChargeLimitController>(powerUI, platform.systemInfo()));
     platform::sim::SimCodeSigning codeSigning(root);
 
     ui::QtMainExecutor main;
