@@ -72,9 +72,13 @@ protected:
 
     // Preferences set before launch, then the launch itself.
     std::unique_ptr<AppDelegate> launch(std::map<std::string, bool> preferences = {}, bool withInterface = true) {
+        return launchWith(withInterface ? &ui : nullptr, std::move(preferences));
+    }
+
+    std::unique_ptr<AppDelegate> launchWith(AppInterface* interface, std::map<std::string, bool> preferences = {}) {
         for (auto& [key, value] : preferences) defaults->set(key, platform::PropertyValue::boolean(value));
         AppDelegate::Options options;
-        options.interface = withInterface ? &ui : nullptr;
+        options.interface = interface;
         options.settings = std::make_shared<SettingsManager>(defaults, nullptr, nullptr);
         XPCClientDependencies link;
         link.connector = std::make_shared<NoHelper>();
