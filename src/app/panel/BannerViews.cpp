@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/panel/HeaderSymbols.h"
+#include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app {
 
@@ -40,7 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        HeaderSymbols::draw(p, QRectF(rect()), symbol_, kOrange);
+        ui::SymbolIcons::draw(p, QRectF(rect()), symbol_, kOrange);
     }
 
 private:

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/panel/ChargeControlHeaderModel.h"
-#include "app/panel/HeaderSymbols.h"
+#include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app {
 
@@ -85,7 +85,7 @@ void HeaderButton::paintEvent(QPaintEvent*) {
     if (!active_) fg.setAlphaF(float(ChargeControlHeaderModel::kInactiveForeground));
 
     if (title_.empty()) {
-        HeaderSymbols::draw(p, QRectF((width() - symbolSize_) / 2, (height() - symbolSize_) / 2, symbolSize_,
+        ui::SymbolIcons::draw(p, QRectF((width() - symbolSize_) / 2, (height() - symbolSize_) / 2, symbolSize_,
                                       symbolSize_),
                             symbol_, fg);
         return;
@@ -98,7 +98,7 @@ void HeaderButton::paintEvent(QPaintEvent*) {
                QString::fromStdString(title_));
     if (!symbol_.empty()) {
         const QRectF s(kPadding + tw + kSpacing, (height() - symbolSize_) / 2, symbolSize_, symbolSize_);
-        HeaderSymbols::draw(p, s, symbol_, fg);
+        ui::SymbolIcons::draw(p, s, symbol_, fg);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "app/panel/BannerViews.h"
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/ChargeControlHeader.h"
-#include "app/panel/HeaderSymbols.h"
+#include "app/ui/SymbolIcons.h"
 #include "app/panel/PlaceholderWidgets.h"
 #include "app/panel/PopoverHealthView.h"
 #include "app/panel/PopoverSpecsView.h"
@@ -102,7 +102,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        HeaderSymbols::draw(p, QRectF(rect()), symbol_, secondary(this));
+        ui::SymbolIcons::draw(p, QRectF(rect()), symbol_, secondary(this));
     }
 
 private:

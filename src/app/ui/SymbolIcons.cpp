@@ -21,6 +21,33 @@ QPen stroke(const QColor& c, double width) {
     return pen;
 }
 
+void circledSign(QPainter& p, const QColor& c, bool plus) {
+    p.setPen(stroke(c, 0.08));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+    p.drawLine(QPointF(0.3, 0.5), QPointF(0.7, 0.5));
+    if (plus) p.drawLine(QPointF(0.5, 0.3), QPointF(0.5, 0.7));
+}
+
+void bolt(QPainter& p, const QColor& c, bool clockBadge) {
+    QPainterPath path;
+    path.moveTo(0.55, 0.05);
+    path.lineTo(0.2, 0.55);
+    path.lineTo(0.45, 0.55);
+    path.lineTo(0.38, 0.95);
+    path.lineTo(0.75, 0.42);
+    path.lineTo(0.5, 0.42);
+    path.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(path);
+    if (clockBadge) {
+        p.setPen(stroke(c, 0.06));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(0.62, 0.62, 0.34, 0.34));
+    }
+}
+
 void battery(QPainter& p, const QColor& c, bool bolt) {
     p.setPen(stroke(c, 0.07));
     p.setBrush(Qt::NoBrush);
@@ -139,6 +166,62 @@ const std::map<std::string, Glyph>& glyphs() {
              p.setBrush(c);
              for (double x : {0.2, 0.5, 0.8}) p.drawEllipse(QPointF(x, 0.5), 0.08, 0.08);
          }},
+        {"minus.circle", [](QPainter& p, const QColor& c) { circledSign(p, c, false); }},
+        {"plus.circle", [](QPainter& p, const QColor& c) { circledSign(p, c, true); }},
+        {"square.grid.2x2",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             for (double x : {0.1, 0.56}) {
+                 for (double y : {0.1, 0.56}) p.drawRoundedRect(QRectF(x, y, 0.34, 0.34), 0.08, 0.08);
+             }
+         }},
+        {"exclamationmark.triangle.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath t;
+             t.moveTo(0.5, 0.06);
+             t.lineTo(0.96, 0.9);
+             t.lineTo(0.04, 0.9);
+             t.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(t);
+             p.setPen(stroke(Qt::white, 0.1));
+             p.drawLine(QPointF(0.5, 0.36), QPointF(0.5, 0.6));
+             p.drawPoint(QPointF(0.5, 0.76));
+         }},
+        {"arrow.up.right.square",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.16, 0.16);
+             p.drawLine(QPointF(0.34, 0.66), QPointF(0.66, 0.34));
+             p.drawLine(QPointF(0.42, 0.34), QPointF(0.66, 0.34));
+             p.drawLine(QPointF(0.66, 0.34), QPointF(0.66, 0.58));
+         }},
+        {"leaf",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath leaf;
+             leaf.moveTo(0.15, 0.85);
+             leaf.cubicTo(0.1, 0.3, 0.5, 0.1, 0.9, 0.1);
+             leaf.cubicTo(0.9, 0.55, 0.6, 0.9, 0.15, 0.85);
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(leaf);
+             p.drawLine(QPointF(0.15, 0.85), QPointF(0.6, 0.4));
+         }},
+        {"arrow.triangle.2.circlepath",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.09));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(0.15, 0.15, 0.7, 0.7), 30 * 16, 150 * 16);
+             p.drawArc(QRectF(0.15, 0.15, 0.7, 0.7), 210 * 16, 150 * 16);
+             p.drawLine(QPointF(0.8, 0.33), QPointF(0.8, 0.12));
+             p.drawLine(QPointF(0.2, 0.67), QPointF(0.2, 0.88));
+         }},
+        {"bolt", [](QPainter& p, const QColor& c) { bolt(p, c, false); }},
+        {"bolt.fill", [](QPainter& p, const QColor& c) { bolt(p, c, false); }},
+        {"bolt.badge.clock", [](QPainter& p, const QColor& c) { bolt(p, c, true); }},
         {"powerplug",
          [](QPainter& p, const QColor& c) {
              p.setPen(Qt::NoPen);
