@@ -22,6 +22,7 @@
 #include "platform/sim/InProcessPlatform.h"
 #include "shared/HelperProtocol.h"
 #include "sim/Machine.h"
+#include "support/MemoryDefaults.h"
 
 namespace kelvara::app {
 
@@ -38,29 +39,7 @@ public:
 
 namespace kelvara::app::testing {
 
-class MemoryDefaults final : public platform::UserDefaults {
-public:
-    std::optional<platform::PropertyValue> object(const std::string& key) const override {
-        auto it = values.find(key);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-    void set(const std::string& key, platform::PropertyValue value) override { values[key] = std::move(value); }
-    void remove(const std::string& key) override { values.erase(key); }
-    platform::PropertyDict dictionaryRepresentation() const override { return values; }
-    bool synchronize() override { return true; }
-
-    std::optional<std::int64_t> integer(const std::string& key) const {
-        auto v = object(key);
-        return v ? v->asInteger() : std::nullopt;
-    }
-    std::optional<bool> boolean(const std::string& key) const {
-        auto v = object(key);
-        return v ? v->asBoolean() : std::nullopt;
-    }
-
-    platform::PropertyDict values;
-};
+using test_support::MemoryDefaults;
 
 // The helper's command side over the simulated SMC. Replies at once unless
 // held; a method listed in failures answers false with its text.

@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/ManualExecutor.h"
 #include "platform/sim/InProcessApplicationEvents.h"
+#include "support/MemoryDefaults.h"
 
 using namespace kelvara;
 using namespace kelvara::app;
@@ -21,19 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-class MemoryDefaults final : public platform::UserDefaults {
-public:
-    std::map<std::string, PropertyValue> values;
-    std::optional<PropertyValue> object(const std::string& key) const override {
-        auto it = values.find(key);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-    void set(const std::string& key, PropertyValue value) override { values[key] = std::move(value); }
-    void remove(const std::string& key) override { values.erase(key); }
-    platform::PropertyDict dictionaryRepresentation() const override { return values; }
-    bool synchronize() override { return true; }
-};
+using test_support::MemoryDefaults;
 
 class FakeInstaller final : public HelperInstaller {
 public:

@@ -17,23 +17,11 @@
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/InProcessPlatform.h"
 #include "sim/Machine.h"
+#include "support/MemoryDefaults.h"
 
 namespace kelvara::app::testing {
 
-class MemoryDefaults final : public platform::UserDefaults {
-public:
-    std::optional<platform::PropertyValue> object(const std::string& key) const override {
-        auto it = values.find(key);
-        if (it == values.end()) return std::nullopt;
-        return it->second;
-    }
-    void set(const std::string& key, platform::PropertyValue value) override { values[key] = std::move(value); }
-    void remove(const std::string& key) override { values.erase(key); }
-    platform::PropertyDict dictionaryRepresentation() const override { return values; }
-    bool synchronize() override { return true; }
-
-    platform::PropertyDict values;
-};
+using test_support::MemoryDefaults;
 
 class NoHelper final : public HelperConnector {
 public:

@@ -5,22 +5,12 @@
 #include "app/model/SettingsManager.h"
 #include "app/shell/MainContentModel.h"
 #include "app/shell/MainWindowModel.h"
+#include "support/MemoryDefaults.h"
 
 namespace kelvara::app {
 namespace {
 
-class Defaults final : public platform::UserDefaults {
-public:
-    std::optional<platform::PropertyValue> object(const std::string& key) const override {
-        auto it = values.find(key);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    void set(const std::string& key, platform::PropertyValue value) override { values[key] = std::move(value); }
-    void remove(const std::string& key) override { values.erase(key); }
-    platform::PropertyDict dictionaryRepresentation() const override { return values; }
-    bool synchronize() override { return true; }
-    platform::PropertyDict values;
-};
+using Defaults = test_support::MemoryDefaults;
 
 TEST(MainWindowModelTest, StartPageComesFromTheDebugKeyOnlyWhenItNamesAPage) {
     Defaults defaults;
