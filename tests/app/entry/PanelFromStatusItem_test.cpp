@@ -8,6 +8,7 @@
 #include "EntryFixture.h"
 #include "app/entry/QtAppInterface.h"
 #include "app/shell/StatusBarController.h"
+#include "support/OffscreenApplication.h"
 
 namespace kelvara::app::testing {
 namespace {
@@ -15,11 +16,7 @@ namespace {
 class PanelFromStatusItemTest : public EntryTest {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_entry_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qApp) new QApplication(argc, argv);
+        test_support::ensureOffscreenApplication();
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
     }
 };

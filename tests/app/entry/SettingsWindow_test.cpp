@@ -10,6 +10,7 @@
 #include "app/shell/MainWindowController.h"
 #include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/SidebarView.h"
+#include "support/OffscreenApplication.h"
 
 namespace kelvara::app::testing {
 namespace {
@@ -17,11 +18,7 @@ namespace {
 class SettingsWindowTest : public EntryTest {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_entry_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qApp) new QApplication(argc, argv);
+        test_support::ensureOffscreenApplication();
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
     }
 

@@ -15,6 +15,7 @@
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/ChargeControlHeader.h"
 #include "app/panel/HeaderButton.h"
+#include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
 namespace {
@@ -23,11 +24,7 @@ using K = PopoverWidgetKey;
 
 struct ContentViewTest : testing::MenuBarContentTest {
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_panel_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qApp) new QApplication(argc, argv);
+        test_support::ensureOffscreenApplication();
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
     }
 

@@ -9,6 +9,7 @@
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/PopoverHealthView.h"
 #include "app/panel/PopoverSpecsView.h"
+#include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
 namespace {
@@ -16,11 +17,7 @@ namespace {
 class PanelWidgetsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_panel_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qApp) new QApplication(argc, argv);
+        test_support::ensureOffscreenApplication();
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
     }
 

@@ -5,6 +5,7 @@
 
 #include "app/shell/KeyPanel.h"
 #include "app/shell/NativeMenuGlassView.h"
+#include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 class GlassSurfaceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_shell_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qApp) new QApplication(argc, argv);
+        test_support::ensureOffscreenApplication();
     }
 };
 

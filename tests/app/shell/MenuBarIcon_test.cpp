@@ -9,6 +9,7 @@
 
 #include "app/shell/MenuBarIconModel.h"
 #include "app/shell/MenuBarIconRenderer.h"
+#include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
 namespace {
@@ -123,11 +124,7 @@ TEST(MenuBarIconModelTest, GlyphGeometry) {
 class MenuBarIconRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_shell_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qApp) new QApplication(argc, argv);
+        test_support::ensureOffscreenApplication();
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
     }
     static QImage render(double p, bool charging, bool idle, bool low, bool discharging, bool shows = true) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "base/ManualExecutor.h"
+#include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
 namespace {
@@ -22,11 +23,7 @@ void click(QWidget& w, QPoint at, Qt::MouseButton button, QEvent::Type type) {
 class StatusBarControllerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_shell_tests";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!qApp) new QApplication(argc, argv);
+        test_support::ensureOffscreenApplication();
     }
 
     StatusBarControllerTest() {
