@@ -131,7 +131,14 @@ void ChargeControlHeader::commit() {
 
 bool ChargeControlHeader::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ && !syncing_) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        const auto isEscape = [event] { return static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape; };
+        // Claims Escape ahead of the panel, which would otherwise close on it
+        // and let the loss of focus commit the draft.
+        if (event->type() == QEvent::ShortcutOverride && isEscape() && model_.editingLimit()) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && isEscape()) {
             model_.cancelEditing();
             sync();
             return true;

@@ -79,6 +79,8 @@ EventDisposition MenuBarPanel::handleLocalEvent(const PanelEvent& e) {
     const bool inPanel = e.window == window_.identity();
     const int level = e.windowLevel.value_or(0);
     if (e.isKey() && !inPanel && level >= window_.level()) return EventDisposition::pass;
+    // Escape first ends an edit in progress; only the next one closes.
+    if (e.isKey() && e.takenByFocus) return EventDisposition::pass;
     if (e.isKey() && e.keyCode == PanelEvent::kEscapeKeyCode) {
         performClose();
         return EventDisposition::swallow;

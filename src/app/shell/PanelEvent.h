@@ -12,6 +12,9 @@ struct PanelEvent {
     const void* window = nullptr;     // none: no window
     std::optional<int> windowLevel;  // none: the window has no level (counts as 0)
     int keyCode = 0;
+    // The focused control asked to handle this key itself (Escape ending an
+    // edit in a text field), ahead of the panel.
+    bool takenByFocus = false;
 
     bool isKey() const { return kind == Kind::keyDown; }
 };

@@ -14,6 +14,18 @@ namespace {
 // say which application took over, only that this one is no longer active.
 constexpr long kOtherApplication = -1;
 
+// Asks the window's focused control, the way Qt asks before a shortcut,
+// whether it handles this key itself.
+bool focusTakes(QWindow& window, const QKeyEvent& key) {
+    QObject* focus = window.focusObject();
+    if (!focus || focus == &window) return false;
+    QKeyEvent ask(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                  ushort(key.count()));
+    ask.ignore();
+    QCoreApplication::sendEvent(focus, &ask);
+    return ask.isAccepted();
+}
+
 }  // namespace
 
 QtPanelMonitors::QtPanelMonitors(const void* panelWindow, int panelLevel, QObject* parent)
@@ -65,8 +77,10 @@ bool QtPanelMonitors::eventFilter(QObject* watched, QEvent* event) {
         if (button != Qt::LeftButton && button != Qt::RightButton) return false;
         e.kind = button == Qt::LeftButton ? PanelEvent::Kind::leftMouseDown : PanelEvent::Kind::rightMouseDown;
     } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
         e.kind = PanelEvent::Kind::keyDown;
-        e.keyCode = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape ? PanelEvent::kEscapeKeyCode : 0;
+        e.keyCode = key->key() == Qt::Key_Escape ? PanelEvent::kEscapeKeyCode : 0;
+        e.takenByFocus = focusTakes(*window, *key);
     } else {
         return false;
     }

@@ -4,9 +4,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 
 #include "EntryFixture.h"
 #include "app/entry/QtAppInterface.h"
+#include "app/panel/ChargeControlHeader.h"
+#include "app/panel/HeaderButton.h"
+#include "app/panel/MenuBarContentView.h"
 #include "app/shell/StatusBarController.h"
 #include "support/OffscreenApplication.h"
 
@@ -19,23 +24,83 @@ protected:
         test_support::ensureOffscreenApplication();
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
     }
+
+    // Launches with the debug switch and waits until the panel is up.
+    void openPanel() {
+        machine.setAdapterConnected(true);
+        delegate = launchWith(&windows);
+        settle(2);
+        ASSERT_NE(windows.statusBarController(), nullptr);
+        ASSERT_TRUE(windows.isPanelVisible());
+    }
+    void TearDown() override {
+        if (delegate) delegate->applicationWillTerminate();
+    }
+
+    void settle(double secs = 0.5) {
+        main.advance(seconds(secs));
+        QApplication::processEvents();
+        main.runUntilIdle();
+        QApplication::processEvents();
+    }
+
+    KeyPanel& panel() { return windows.statusBarController()->panelWindow(); }
+    MenuBarContentView& content() {
+        return *qobject_cast<MenuBarContentView*>(windows.statusBarController()->content());
+    }
+    // Input goes to the panel's window, where the panel's own key and mouse
+    // watcher sees it before any widget does.
+    void click(QWidget* w) {
+        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, w->mapTo(&panel(), w->rect().center()));
+        settle();
+    }
+    void key(Qt::Key k) {
+        QTest::keyClick(panel().windowHandle(), k);
+        settle();
+    }
+
+    QtAppInterface windows{main, {"Kelvara", "--show-menu-panel"}, [] {}};
+    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(PanelFromStatusItemTest, ShowMenuPanelOpensTheRealContentUnderTheStatusItem) {
-    machine.setAdapterConnected(true);
-    QtAppInterface windows(main, {"Kelvara", "--show-menu-panel"}, [] {});
-    auto delegate = launchWith(&windows);
-    main.advance(seconds(2));
-    QApplication::processEvents();
-
-    ASSERT_NE(windows.statusBarController(), nullptr);
-    EXPECT_TRUE(windows.isPanelVisible());
+    openPanel();
     EXPECT_FALSE(windows.statusItemText().empty());
-    auto& panel = windows.statusBarController()->panelWindow();
     const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_from_status_item.png";
-    EXPECT_TRUE(panel.grab().save(QString::fromStdString(path))) << path;
+    EXPECT_TRUE(panel().grab().save(QString::fromStdString(path))) << path;
+}
 
-    delegate->applicationWillTerminate();
+TEST_F(PanelFromStatusItemTest, EscapeInTheLimitFieldDropsTheDraftThenClosesThePanel) {
+    openPanel();
+    auto& limit = delegate->chargeService().chargeLimit;
+    const auto before = limit();
+    auto* header = content().header();
+    click(header->pill());
+    ASSERT_TRUE(header->field()->isVisible());
+    key(Qt::Key_9);
+    key(Qt::Key_5);
+    ASSERT_EQ(header->field()->text().toStdString(), "95");
+
+    // The first Escape ends the edit and leaves the panel up.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(header->field()->isVisible());
+    EXPECT_TRUE(windows.isPanelVisible());
+    EXPECT_EQ(limit(), before);
+
+    // The next one closes the panel; nothing is committed on the way out.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(windows.isPanelVisible());
+    EXPECT_EQ(limit(), before);
+
+    // Return still commits what was typed.
+    windows.statusBarController()->model().togglePopover();
+    settle(1);
+    ASSERT_TRUE(windows.isPanelVisible());
+    click(header->pill());
+    key(Qt::Key_9);
+    key(Qt::Key_0);
+    key(Qt::Key_Return);
+    EXPECT_EQ(limit(), 90);
 }
 
 }  // namespace

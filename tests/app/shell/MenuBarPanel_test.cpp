@@ -208,6 +208,8 @@ TEST_F(MenuBarPanelTest, LocalMonitorDecisions) {
          false},
         {"Escape, application-defined", appDefined, {Kind::keyDown, &window, 101, 53}, EventDisposition::swallow,
          true},
+        {"Escape the focused field takes", transient, {Kind::keyDown, &window, 101, 53, true},
+         EventDisposition::pass, false},
         {"other key in the panel", transient, {Kind::keyDown, &window, 101, 12}, EventDisposition::pass, false},
         {"Escape in a window above the panel", transient, {Kind::keyDown, &otherWindow, 200, 53},
          EventDisposition::pass, false},
