@@ -44,7 +44,9 @@ QImage MenuBarIconRenderer::image(Style, double percentage, bool isCharging, boo
     font.setPointSizeF(MenuBarIconModel::kFontSize);
     font.setWeight(QFont::Bold);
     font.setStyleHint(QFont::SansSerif);
-    const QFontMetricsF metrics(font);
+    // Measured on the image itself: the screen's resolution would size the
+    // text for another point size than the one painted here.
+    const QFontMetricsF metrics(font, &image);
     const QString text = QString::fromStdString(m.number);
     const ui::Size textSize{metrics.horizontalAdvance(text), metrics.height()};
     const ui::Point origin = m.numberOrigin(textSize);

@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "app/shell/MenuBarIconModel.h"
 #include "app/shell/MenuBarIconRenderer.h"
+#include "app/ui/QtGeometry.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
@@ -165,6 +167,60 @@ TEST_F(MenuBarIconRenderTest, RendersAtTwoPixelsPerPointAndSavesScreenshots) {
     EXPECT_LT(left.red(), 100);
     // showsPercentage does not change the drawing.
     EXPECT_EQ(render(42, false, false, false, true, true), render(42, false, false, false, true, false));
+}
+
+// The painted number's box, in points from the top-left corner: the pixels
+// that carry the number's colour rather than the grey of the body.
+QRectF numberInk(const QImage& image) {
+    const auto saturation = [](QColor c) {
+        return std::max({c.redF(), c.greenF(), c.blueF()}) - std::min({c.redF(), c.greenF(), c.blueF()});
+    };
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (saturation(image.pixelColor(x, y)) < 0.25) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    const double scale = image.devicePixelRatio();
+    return QRectF(left / scale, top / scale, (right + 1 - left) / scale, (bottom + 1 - top) / scale);
+}
+
+TEST_F(MenuBarIconRenderTest, NumberIsCentredInTheBodyWhereItIsPainted) {
+    // States without a glyph, so the number is not moved aside.
+    struct Case {
+        double p;
+        bool low;
+    };
+    for (const Case c : {Case{80, false}, Case{8, true}, Case{100, false}, Case{0, false}}) {
+        const QImage image = render(c.p, false, false, c.low, false);
+        const MenuBarIconModel m = MenuBarIconModel::make(c.p, {false, false, c.low, false, true});
+        // The same text centred in the body by Qt's own layout, on the same
+        // kind of image, 0.4 pt up as the design nudges it.
+        QImage reference(image.size(), image.format());
+        reference.setDevicePixelRatio(image.devicePixelRatio());
+        reference.setDotsPerMeterX(image.dotsPerMeterX());
+        reference.setDotsPerMeterY(image.dotsPerMeterY());
+        reference.fill(ui::toQt(MenuBarIconModel::kFill));
+        QPainter painter(&reference);
+        QFont font;
+        font.setPointSizeF(MenuBarIconModel::kFontSize);
+        font.setWeight(QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(ui::toQt(m.numberColor));
+        painter.drawText(ui::toQt(m.body, m.canvas.height).translated(0, -0.4), Qt::AlignCenter,
+                         QString::fromStdString(m.number));
+        painter.end();
+
+        const QRectF ink = numberInk(image);
+        const QRectF centred = numberInk(reference);
+        ASSERT_FALSE(ink.isEmpty()) << c.p;
+        EXPECT_NEAR(ink.center().x(), centred.center().x(), 0.5) << c.p;
+        EXPECT_NEAR(ink.center().y(), centred.center().y(), 0.5) << c.p;
+    }
 }
 
 }  // namespace
