@@ -152,11 +152,13 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
     list_ = new QWidget;
-    list_->setAutoFillBackground(false);
     listLayout_ = new QVBoxLayout(list_);
     listLayout_->setContentsMargins(0, 0, 0, int(Model::kListBottomPadding));
     listLayout_->setSpacing(0);
     scroll_->setWidget(list_);
+    // The scroll area turns the fill back on when it takes the widget: the
+    // panel's one background shows through the list.
+    list_->setAutoFillBackground(false);
     column->addWidget(scroll_);
 
     editPanelSlot_ = new QWidget(this);

@@ -136,6 +136,19 @@ TEST_F(ContentViewTest, SmallMaximumKeepsTheListAtLeast120High) {
     EXPECT_EQ(view->preferredSize().height(), 320);
 }
 
+TEST_F(ContentViewTest, ListHasNoBackgroundOfItsOwn) {
+    open();
+    showOnly({K::specs, K::health});
+    settle();
+    const QImage shot = view->grab().toImage();
+    const QRect list(view->widgetList()->mapTo(view.get(), QPoint(0, 0)), view->widgetList()->size());
+    // Beside the cards, inside the list and in the column's margin: one shade.
+    const auto at = [&](int x, int y) { return shot.pixelColor(x, y).name(QColor::HexArgb).toStdString(); };
+    for (const int y : {list.top() + 2, list.center().y(), list.bottom() - 2}) {
+        EXPECT_EQ(at(list.left() + 1, y), at(list.left() - 8, y)) << y;
+    }
+}
+
 TEST_F(ContentViewTest, ScreenshotOfTheWholePanel) {
     for (const bool dark : {false, true}) {
         open();
