@@ -25,13 +25,23 @@ protected:
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
     }
 
-    // Launches with the debug switch and waits until the panel is up.
+    // Launches with the debug switch and waits until the panel is up and
+    // sized to its content: the content measures itself on the next turn of
+    // the event loop and the panel resizes on the turn after.
     void openPanel() {
         machine.setAdapterConnected(true);
         delegate = launchWith(&windows);
-        settle(2);
+        main.advance(seconds(2));
         ASSERT_NE(windows.statusBarController(), nullptr);
         ASSERT_TRUE(windows.isPanelVisible());
+        for (int turn = 0; turn < 20 && !laidOut(); ++turn) settle(0);
+        ASSERT_TRUE(laidOut());
+    }
+    bool laidOut() {
+        QApplication::processEvents();
+        return panel().frame().size() == ui::Size{double(content().preferredSize().width()),
+                                                  double(content().preferredSize().height())} &&
+               content().size() == content().preferredSize();
     }
     void TearDown() override {
         if (delegate) delegate->applicationWillTerminate();
