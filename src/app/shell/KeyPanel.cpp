@@ -1,6 +1,7 @@
 #include "app/shell/KeyPanel.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
@@ -9,11 +10,14 @@
 
 #include "app/shell/MenuBarPanel.h"
 #include "app/shell/NativeMenuGlassView.h"
+#include "app/shell/PanelShadow.h"
+#include "app/shell/WindowCompositing.h"
 #include "app/ui/QtGeometry.h"
 
 namespace kelvara::app {
 
 KeyPanel::KeyPanel(QWidget* parent)
+    // The windowing system's own shadow would be square: the panel draws its own.
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
       fade_(this, "windowOpacity") {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -22,6 +26,7 @@ KeyPanel::KeyPanel(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     winId();  // the native window exists from now on: events name it
+    followCompositing(WindowCompositing::available());
 }
 
 void KeyPanel::installContent(QWidget* content, bool glassAvailable) {
@@ -35,9 +40,19 @@ void KeyPanel::installContent(QWidget* content, bool glassAvailable) {
     if (chrome.glass) top = NativeMenuGlassController(content).loadView();
     installed_ = top;
     shadow_ = chrome.shadow;
-    clipCorners_ = !chrome.glass;
     if (top) layout()->addWidget(top);
-    resizeEvent(nullptr);
+    followCompositing(WindowCompositing::available());
+}
+
+void KeyPanel::followCompositing(bool composited) {
+    const ui::Rect panelFrame = frame();
+    composited_ = composited;
+    margins_ = composited_ && shadow_ ? PanelShadow::margins() : QMargins();
+    layout()->setContentsMargins(margins_);
+    setFrame(panelFrame);
+    shadowImage_ = QImage();
+    updateMask();
+    update();
 }
 
 double KeyPanel::primaryScreenHeight() {
@@ -45,11 +60,17 @@ double KeyPanel::primaryScreenHeight() {
     return screen ? screen->geometry().height() : MenuBarPanel::kFallbackScreen.height;
 }
 
-ui::Rect KeyPanel::frame() const { return ui::fromQtScreen(geometry(), primaryScreenHeight()); }
+ui::Rect KeyPanel::frame() const {
+    return ui::fromQtScreen(geometry().marginsRemoved(margins_), primaryScreenHeight());
+}
 
-void KeyPanel::setFrame(const ui::Rect& frame) { setGeometry(ui::toQtScreen(frame, primaryScreenHeight())); }
+void KeyPanel::setFrame(const ui::Rect& frame) {
+    setGeometry(ui::toQtScreen(frame, primaryScreenHeight()).marginsAdded(margins_));
+}
 
-void KeyPanel::setContentSize(ui::Size size) { resize(int(size.width), int(size.height)); }
+void KeyPanel::setContentSize(ui::Size size) {
+    resize(QSize(int(size.width), int(size.height)).grownBy(margins_));
+}
 
 void KeyPanel::setAlpha(double alpha) {
     fade_.stop();
@@ -69,6 +90,8 @@ void KeyPanel::animateAlpha(double target, double duration) {
 }
 
 void KeyPanel::makeKeyAndOrderFront() {
+    const bool composited = WindowCompositing::available();
+    if (composited != composited_) followCompositing(composited);
     show();
     raise();
 }
@@ -81,14 +104,28 @@ void KeyPanel::orderOut() {
 const void* KeyPanel::identity() const { return windowHandle(); }
 
 void KeyPanel::resizeEvent(QResizeEvent* event) {
-    if (event) QWidget::resizeEvent(event);
-    if (!clipCorners_ || size().isEmpty()) {
+    QWidget::resizeEvent(event);
+    shadowImage_ = QImage();
+    updateMask();
+}
+
+void KeyPanel::updateMask() {
+    if (composited_ || size().isEmpty()) {
         clearMask();
         return;
     }
+    // A mask has no partial pixels: the corners are stair-stepped.
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()), MenuBarPanel::kCornerRadius, MenuBarPanel::kCornerRadius);
     setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+void KeyPanel::paintEvent(QPaintEvent*) {
+    if (margins_.isNull()) return;
+    if (shadowImage_.size() != size()) {
+        shadowImage_ = PanelShadow::render(size(), contentRect(), MenuBarPanel::kCornerRadius);
+    }
+    QPainter(this).drawImage(0, 0, shadowImage_);
 }
 
 }  // namespace kelvara::app

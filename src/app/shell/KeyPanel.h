@@ -1,6 +1,10 @@
 #pragma once
 // The panel window: frameless, topmost, shown without activating the
-// application, translucent so the content draws its own rounded shape.
+// application. Where the windowing system composites, it is translucent: the
+// content draws its own antialiased rounded shape and the window draws a soft
+// shadow around it in a transparent margin. Elsewhere the rounded shape is a
+// mask and there is no shadow.
+#include <QImage>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -22,7 +26,15 @@ public:
     void installContent(QWidget* content, bool glassAvailable);
     QWidget* installedContent() const { return installed_; }
     bool hasShadow() const { return shadow_; }
+    // Translucent with its shadow drawn where the windowing system blends
+    // windows (composited), else masked to its rounded shape. Asked of the
+    // system at creation and at every show; the panel's frame stays put.
+    void followCompositing(bool composited);
+    bool composited() const { return composited_; }
+    // Where the content sits in the window: inside the shadow's margin.
+    QRect contentRect() const { return rect().marginsRemoved(margins_); }
 
+    // The frame and the content size are the panel's, without the shadow.
     ui::Rect frame() const override;
     void setFrame(const ui::Rect& frame) override;
     void setContentSize(ui::Size size) override;
@@ -38,12 +50,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updateMask();
+
     QPointer<QWidget> installed_;
     QPropertyAnimation fade_;
     bool shadow_ = true;
-    bool clipCorners_ = false;
+    bool composited_ = false;
+    QMargins margins_;
+    QImage shadowImage_;
 };
 
 }  // namespace kelvara::app

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWidget>
 #include <QWindow>
 
 namespace kelvara::app {
@@ -28,8 +29,8 @@ bool focusTakes(QWindow& window, const QKeyEvent& key) {
 
 }  // namespace
 
-QtPanelMonitors::QtPanelMonitors(const void* panelWindow, int panelLevel, QObject* parent)
-    : QObject(parent), panelWindow_(panelWindow), panelLevel_(panelLevel) {}
+QtPanelMonitors::QtPanelMonitors(const QWidget& panel, int panelLevel, QObject* parent)
+    : QObject(parent), panel_(panel), panelLevel_(panelLevel) {}
 
 QtPanelMonitors::~QtPanelMonitors() { remove(); }
 
@@ -69,13 +70,19 @@ bool QtPanelMonitors::eventFilter(QObject* watched, QEvent* event) {
     // Each input event reaches its QWindow once before the widgets.
     auto* window = qobject_cast<QWindow*>(watched);
     if (!window) return false;
+    const bool inPanel = window == panel_.windowHandle();
     PanelEvent e;
     e.window = window;
-    e.windowLevel = window == panelWindow_ ? panelLevel_ : 0;
+    e.windowLevel = inPanel ? panelLevel_ : 0;
     if (event->type() == QEvent::MouseButtonPress) {
-        const auto button = static_cast<QMouseEvent*>(event)->button();
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto button = mouse->button();
         if (button != Qt::LeftButton && button != Qt::RightButton) return false;
         e.kind = button == Qt::LeftButton ? PanelEvent::Kind::leftMouseDown : PanelEvent::Kind::rightMouseDown;
+        if (inPanel && !panel_.childAt(mouse->position().toPoint())) {
+            e.window = nullptr;
+            e.windowLevel.reset();
+        }
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         e.kind = PanelEvent::Kind::keyDown;

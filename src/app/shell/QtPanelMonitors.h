@@ -2,8 +2,12 @@
 // The panel's watchers on Qt. Qt sees only this application's events, so
 // clicks in other applications and the activation of another application
 // are both approximated by this application turning inactive; a menu starts
-// tracking when any QMenu of this application is shown.
+// tracking when any QMenu of this application is shown. A press on the
+// panel's window where none of its content is (its shadow) is a press
+// outside the panel.
 #include <QObject>
+
+class QWidget;
 
 #include "app/shell/PanelMonitors.h"
 
@@ -12,9 +16,9 @@ namespace kelvara::app {
 class QtPanelMonitors final : public QObject, public PanelMonitors {
     Q_OBJECT
 public:
-    // panelLevel: the level of the panel's window; windows of this
-    // application other than the panel have level 0 unless a level is given.
-    explicit QtPanelMonitors(const void* panelWindow, int panelLevel, QObject* parent = nullptr);
+    // panel: the panel's top-level widget; panelLevel: the level of its
+    // window. Other windows of this application have level 0.
+    QtPanelMonitors(const QWidget& panel, int panelLevel, QObject* parent = nullptr);
     ~QtPanelMonitors() override;
 
     void install(PanelMonitorHandlers handlers) override;
@@ -25,7 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    const void* panelWindow_;
+    const QWidget& panel_;
     int panelLevel_;
     PanelMonitorHandlers handlers_;
     bool installed_ = false;

@@ -80,7 +80,7 @@ StatusBarController::StatusBarController(Executor& main, BatteryService& battery
 StatusBarController::StatusBarController(Executor& main, Published<BatteryStatus>& status,
                                          Published<ChargeMode>& chargeMode, SettingsManager& settings,
                                          StatusBarOptions options)
-    : main_(main), monitors_(panelWindow_.identity(), KeyPanel::kLevel) {
+    : main_(main), monitors_(panelWindow_, KeyPanel::kLevel) {
     StatusBarPanelContext context;
     context.maximumHeight = StatusBarModel::maximumContentHeight(visibleHeight(strip_));
     context.onOpenSettings = weakCapture(this, lifetime_, [](StatusBarController& self) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTest>
 
 #include "EntryFixture.h"
@@ -73,12 +75,62 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 };
 
-TEST_F(PanelFromStatusItemTest, ShowMenuPanelOpensTheRealContentUnderTheStatusItem) {
+// The system's appearance for the life of one test.
+class AppearanceScope {
+public:
+    explicit AppearanceScope(bool dark) : saved_(QApplication::palette()) {
+        if (!dark) return;
+        QPalette p = saved_;
+        p.setColor(QPalette::Window, QColor(38, 38, 42));
+        p.setColor(QPalette::WindowText, QColor(235, 235, 240));
+        p.setColor(QPalette::Base, QColor(70, 70, 76));
+        p.setColor(QPalette::Text, QColor(235, 235, 240));
+        p.setColor(QPalette::Button, QColor(58, 58, 62));
+        p.setColor(QPalette::ButtonText, QColor(235, 235, 240));
+        QApplication::setPalette(p);
+    }
+    ~AppearanceScope() { QApplication::setPalette(saved_); }
+
+private:
+    QPalette saved_;
+};
+
+class PanelScreenshotTest : public PanelFromStatusItemTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // The menu bar and the panel as they sit on the screen, over a plain
+    // desktop, so that the corners and the shadow show.
+    QImage desktopShot(bool dark) {
+        QWidget& strip = windows.statusBarController()->strip();
+        QRect area = panel().geometry().adjusted(-40, 0, 40, 40);
+        area.setTop(strip.geometry().top());
+        QImage shot(area.size(), QImage::Format_ARGB32_Premultiplied);
+        QLinearGradient desktop(0, 0, area.width(), area.height());
+        desktop.setColorAt(0, dark ? QColor(44, 52, 72) : QColor(206, 220, 236));
+        desktop.setColorAt(1, dark ? QColor(18, 20, 28) : QColor(236, 226, 214));
+        QPainter p(&shot);
+        p.fillRect(shot.rect(), desktop);
+        p.translate(-area.topLeft());
+        p.drawPixmap(strip.geometry().topLeft(), strip.grab());
+        p.drawPixmap(panel().geometry().topLeft(), panel().grab());
+        return shot;
+    }
+};
+
+TEST_P(PanelScreenshotTest, ShowMenuPanelOpensTheRealContentUnderTheStatusItem) {
+    const bool dark = GetParam();
+    AppearanceScope appearance(dark);
     openPanel();
     EXPECT_FALSE(windows.statusItemText().empty());
-    const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_from_status_item.png";
-    EXPECT_TRUE(panel().grab().save(QString::fromStdString(path))) << path;
+    // The panel's own frame, not its shadow, hangs 4 pt below the status item.
+    const ui::Rect item = windows.statusBarController()->strip().anchor().rectOnScreen;
+    EXPECT_DOUBLE_EQ(panel().frame().maxY(), item.minY() - 4);
+    const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_from_status_item-" + (dark ? "dark" : "light") +
+                      ".png";
+    EXPECT_TRUE(desktopShot(dark).save(QString::fromStdString(path))) << path;
 }
+
+INSTANTIATE_TEST_SUITE_P(Appearances, PanelScreenshotTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 TEST_F(PanelFromStatusItemTest, EscapeInTheLimitFieldDropsTheDraftThenClosesThePanel) {
     openPanel();
