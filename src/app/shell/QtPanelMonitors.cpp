@@ -87,7 +87,7 @@ bool QtPanelMonitors::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         e.kind = PanelEvent::Kind::keyDown;
         e.keyCode = key->key() == Qt::Key_Escape ? PanelEvent::kEscapeKeyCode : 0;
-        e.takenByFocus = focusTakes(*window, *key);
+        e.takenByFocus = e.keyCode == PanelEvent::kEscapeKeyCode && focusTakes(*window, *key);
     } else {
         return false;
     }
