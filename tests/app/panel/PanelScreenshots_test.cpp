@@ -10,6 +10,7 @@
 #include "app/panel/PopoverHealthView.h"
 #include "app/panel/PopoverSpecsView.h"
 #include "app/panel/SpecTableView.h"
+#include "app/ui/SymbolIcons.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
@@ -54,6 +55,7 @@ TEST_F(PanelWidgetsTest, RightColumnStaysPutAsLeftValuesChange) {
     const auto rightHalf = [](const std::string& leftValue) {
         SpecTableView view;
         SpecTable table;
+        table.symbol = "list.bullet.rectangle";
         table.title = "规格：";
         table.left = {{"电流", leftValue}, {"电压", "12.42 V"}, {"电池", "3.50 W"}};
         table.right = {{"适配器", "3.50 A"}, {"适配电压", "20.00 V"}, {"适配器功率", "43.05 W 的 70 W"}};
@@ -138,6 +140,7 @@ TEST_F(PanelWidgetsTest, ScreenshotsOfTheBarAndTheWidgets) {
         const QString file = QString(KELVARA_SCREENSHOT_DIR) + (dark ? "/panel-bar-dark.png" : "/panel-bar-light.png");
         EXPECT_TRUE(shot.save(file));
     }
+    EXPECT_EQ(ui::SymbolIcons::unknownNamesDrawn(), std::vector<std::string>{});
 }
 
 }  // namespace
