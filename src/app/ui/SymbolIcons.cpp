@@ -289,12 +289,13 @@ const std::map<std::string, Glyph>& glyphs() {
              p.setBrush(Qt::NoBrush);
              p.drawEllipse(QRectF(0.06, 0.06, 0.88, 0.88));
              QPainterPath path;
-             path.moveTo(0.2, 0.46);
-             path.lineTo(0.5, 0.36);
-             path.lineTo(0.5, 0.47);
-             path.lineTo(0.8, 0.54);
-             path.lineTo(0.5, 0.64);
-             path.lineTo(0.5, 0.53);
+             // The bolt turned on its side.
+             path.moveTo(0.2, 0.47);
+             path.lineTo(0.55, 0.71);
+             path.lineTo(0.55, 0.54);
+             path.lineTo(0.8, 0.57);
+             path.lineTo(0.45, 0.31);
+             path.lineTo(0.45, 0.49);
              path.closeSubpath();
              p.setPen(Qt::NoPen);
              p.setBrush(c);

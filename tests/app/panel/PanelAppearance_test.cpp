@@ -6,6 +6,7 @@
 
 #include "MenuBarContentFixture.h"
 #include "app/panel/MenuBarContentView.h"
+#include "app/energy/PowerFlowNode.h"
 #include "app/ui/SymbolIcons.h"
 #include "support/OffscreenApplication.h"
 
@@ -109,6 +110,26 @@ TEST_F(PanelAppearanceTest, EverySymbolThePanelDrawsIsKnown) {
         view->grab();
     }
     EXPECT_EQ(ui::SymbolIcons::unknownNamesDrawn(), std::vector<std::string>{});
+
+    // Named by the widget table and the power-flow nodes for views to come:
+    // each of those draws ink too.
+    std::vector<std::string> named;
+    for (auto key : all) named.push_back(MenuBarContentModel::info(key).symbol);
+    for (auto node : {PowerFlowNode::battery, PowerFlowNode::adapter, PowerFlowNode::macbook, PowerFlowNode::soc,
+                      PowerFlowNode::usb, PowerFlowNode::display, PowerFlowNode::other}) {
+        if (auto name = symbol(node)) named.push_back(*name);
+    }
+    for (const auto& name : named) {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        EXPECT_TRUE(ui::SymbolIcons::draw(painter, QRectF(0, 0, 16, 16), name, Qt::black)) << name;
+        painter.end();
+        int ink = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) ink += qAlpha(image.pixel(x, y)) > 60;
+        EXPECT_GT(ink, 6) << name;
+    }
 }
 
 }  // namespace
