@@ -322,7 +322,7 @@ QWidget* MenuBarContentView::powerModeWidget() {
     l->addWidget(new SymbolSlot("arrow.triangle.2.circlepath", 8, row));
     // The state text follows the battery snapshot.
     // Subscribers hear of a new status before it is stored: read the one delivered.
-    const auto show = [this, state](const BatteryStatus& status) {
+    const auto show = [state](const BatteryStatus& status) {
         const auto w = MenuBarContentModel::powerModeWidget(status);
         state->setText(QString::fromStdString(w.stateText));
         if (w.lowPowerShown) {
