@@ -179,6 +179,12 @@ public:
     // SMC values (waiting, bounded, for the helper), then removes it.
     void uninstallPrivilegedHelper(Completion completion);
 
+    // The system's low-power mode on every power source, through the
+    // helper; a success updates isLowPowerModeEnabled.
+    void enableLowPowerMode();
+    void disableLowPowerMode();
+    void toggleLowPowerMode();
+
     // Charging paused across system sleep.
     void applySleepChargeInhibit(bool sleeping);
 
@@ -246,6 +252,7 @@ private:
     void checkSailingControl();
     void setSailingUpperLimit(std::int64_t value);
     void refreshLowPowerModeStatus();
+    void handleLowPowerModeReply(bool enabled, bool success, const std::string& message);
     void applyHighPowerModeForCurrentSource();
     void checkOverchargeOnLaunchIfNeeded();
 

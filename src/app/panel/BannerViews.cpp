@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/SymbolIcons.h"
+#include "app/ui/ToneLabel.h"
 
 namespace kelvara::app {
 
@@ -74,10 +75,13 @@ HelperBannerView::HelperBannerView(HelperBannerModel& model, QWidget* parent) : 
     buttons_->setContentsMargins(0, 0, 0, 0);
     buttons_->setSpacing(10);
     column->addWidget(buttonRow_);
-    message_ = orangeLabel(this, 9, true);
-    QPalette pal = message_->palette();
-    pal.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-    message_->setPalette(pal);
+    // Secondary text, in the colour the panel has when it paints.
+    auto* message = new ui::ToneLabel(QString(), 0.55, this);
+    message->setWordWrap(true);
+    QFont messageFont;
+    messageFont.setPixelSize(9);
+    message->setFont(messageFont);
+    message_ = message;
     column->addWidget(message_);
     sync(false);
 }

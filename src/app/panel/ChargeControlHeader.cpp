@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "app/panel/HeaderButton.h"
+#include "app/ui/ToneLabel.h"
 
 namespace kelvara::app {
 
@@ -75,13 +76,8 @@ ChargeControlHeader::ChargeControlHeader(ChargeControlHeaderModel& model, QWidge
     field_->setFixedWidth(int(Model::kFieldWidth));
     field_->setStyleSheet("background: transparent;");
     field_->installEventFilter(this);
-    auto* percent = new QLabel("%", fieldBox_);
+    auto* percent = new ui::ToneLabel("%", 0.5, fieldBox_);
     percent->setFont(semibold(13));
-    QPalette pal = percent->palette();
-    QColor secondary = pal.color(QPalette::WindowText);
-    secondary.setAlphaF(0.5f);
-    pal.setColor(QPalette::WindowText, secondary);
-    percent->setPalette(pal);
     fieldRow->addWidget(field_);
     fieldRow->addWidget(percent);
     wrap(fieldBox_);

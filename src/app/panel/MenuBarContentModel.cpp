@@ -177,20 +177,8 @@ MenuBarContentModel::PowerModeWidget MenuBarContentModel::powerModeWidget(const 
     return w;
 }
 
-void MenuBarContentModel::pressPowerMode() {
-    // The label reads the battery snapshot, the action the engine's mirror.
-    const bool enable = !services_.charge->isLowPowerModeEnabled();
-    if (services_.setLowPowerMode) {
-        services_.setLowPowerMode(enable);
-        return;
-    }
-    auto done = [](bool, std::string) {};
-    if (enable) {
-        services_.xpc->enableLowPowerMode(done);
-    } else {
-        services_.xpc->disableLowPowerMode(done);
-    }
-}
+// The label reads the battery snapshot, the action the engine's mirror.
+void MenuBarContentModel::pressPowerMode() { services_.charge->toggleLowPowerMode(); }
 
 AccentColorChoice MenuBarContentModel::accentColor() const { return services_.settings->accentColorChoice(); }
 bool MenuBarContentModel::editMode() const { return services_.settings->popoverEditMode(); }

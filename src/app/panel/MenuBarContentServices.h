@@ -31,8 +31,6 @@ struct MenuBarContentServices {
     std::function<void()> openSystemBatterySettings;
     // Whether the engine's probe of the system's native limit succeeded; none: false.
     std::function<bool()> nativeControlReady;
-    // Switches the system's low-power mode; none: asks the helper directly.
-    std::function<void(bool)> setLowPowerMode;
     // Posts the helper-install notice; none: the application's notices.
     std::function<void()> helperInstallSuccess;
 

@@ -18,6 +18,7 @@
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/ChargeControlHeader.h"
 #include "app/ui/SymbolIcons.h"
+#include "app/ui/ToneLabel.h"
 #include "app/panel/PlaceholderWidgets.h"
 #include "app/panel/PopoverHealthView.h"
 #include "app/panel/PopoverSpecsView.h"
@@ -38,9 +39,11 @@ QFont font(int size, QFont::Weight weight = QFont::Normal) {
     return f;
 }
 
+constexpr double kSecondaryOpacity = 0.55;
+
 QColor secondary(const QWidget* w) {
     QColor c = w->palette().color(QPalette::WindowText);
-    c.setAlphaF(0.55f);
+    c.setAlphaF(float(kSecondaryOpacity));
     return c;
 }
 
@@ -55,11 +58,6 @@ public:
         l->addWidget(body);
         setToolTip(QString::fromUtf8(Model::kCardTooltip));
     }
-    void setDark(bool dark) {
-        dark_ = dark;
-        update();
-    }
-
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -70,11 +68,10 @@ protected:
         QColor shadow(0, 0, 0, int(0.28 * 255 * 0.35));
         p.setPen(QPen(shadow, 2.5));
         p.drawPath(shape);
-        p.fillPath(shape, QColor::fromRgbF(1, 1, 1, dark_ ? 0.08f : 0.78f));
+        // Light or dark as the palette is now, so a switch shows at once.
+        const bool dark = palette().color(QPalette::Window).lightness() < 128;
+        p.fillPath(shape, QColor::fromRgbF(1, 1, 1, dark ? 0.08f : 0.78f));
     }
-
-private:
-    bool dark_ = false;
 };
 
 // A row of symbol and texts that acts on a click.
@@ -109,13 +106,13 @@ private:
     std::string symbol_;
 };
 
-QLabel* label(const QString& text, int size, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+// Secondary text unless a fixed colour is given; the secondary colour is
+// read from the palette when the label paints, so it follows light and dark.
+ui::ToneLabel* label(const QString& text, int size, QFont::Weight weight, std::optional<QColor> fixed,
+                     QWidget* parent) {
+    auto* l = new ui::ToneLabel(text, kSecondaryOpacity, parent);
     l->setFont(font(size, weight));
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    if (fixed) l->setFixedColor(*fixed);
     return l;
 }
 
@@ -245,7 +242,6 @@ void MenuBarContentView::rebuildList() {
     notice_->setText(QString::fromStdString(notice.value_or("")));
     helperBanner_->sync(isDark);
     if (check) systemCheckBanner_->setResult(*check);
-    for (auto& [key, c] : cards_) static_cast<PopoverCard*>(c)->setDark(isDark);
 
     const std::vector<bool> shown{notice.has_value(), helper, check.has_value()};
     if (keys == shownKeys_ && shown == shownExtras_ && listLayout_->count() > 0) return;
@@ -274,10 +270,7 @@ void MenuBarContentView::rebuildList() {
     add(flow_, 0);
     for (auto key : keys) {
         QWidget*& c = cards_[key];
-        if (!c) {
-            c = makeCard(key);
-            static_cast<PopoverCard*>(c)->setDark(isDark);
-        }
+        if (!c) c = makeCard(key);
         add(c, int(Model::kCardTopPadding));
     }
     if (notice) add(notice_, 12);
@@ -323,20 +316,22 @@ QWidget* MenuBarContentView::powerModeWidget() {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
     l->addWidget(new SymbolSlot("leaf", 9, row));
-    l->addWidget(label("电源模式：", 10, QFont::Medium, secondary(this), row));
-    auto* state = label("", 10, QFont::Medium, secondary(this), row);
+    l->addWidget(label("电源模式：", 10, QFont::Medium, std::nullopt, row));
+    auto* state = label("", 10, QFont::Medium, std::nullopt, row);
     state->setObjectName("powerModeState");
     l->addWidget(state);
     l->addStretch(1);
     l->addWidget(new SymbolSlot("arrow.triangle.2.circlepath", 8, row));
     // The state text follows the battery snapshot.
     // Subscribers hear of a new status before it is stored: read the one delivered.
-    const auto show = [this, state](const BatteryStatus& status) {
+    const auto show = [state](const BatteryStatus& status) {
         const auto w = MenuBarContentModel::powerModeWidget(status);
         state->setText(QString::fromStdString(w.stateText));
-        QPalette pal = state->palette();
-        pal.setColor(QPalette::WindowText, w.lowPowerShown ? kGreen : secondary(this));
-        state->setPalette(pal);
+        if (w.lowPowerShown) {
+            state->setFixedColor(kGreen);
+        } else {
+            state->setOpacity(kSecondaryOpacity);
+        }
     };
     auto sub = model_->services().battery->status.subscribe(show);
     // The subscription lives as long as the row.
@@ -354,7 +349,7 @@ QWidget* MenuBarContentView::highUsageWidget() {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(new SymbolSlot("bolt.badge.clock", 9, box));
-    heading->addWidget(label("高功耗：", 10, QFont::Medium, secondary(this), box));
+    heading->addWidget(label("高功耗：", 10, QFont::Medium, std::nullopt, box));
     heading->addStretch(1);
     column->addLayout(heading);
     column->addWidget(new HighUsageListPlaceholder(3, true, true, box));

@@ -66,14 +66,7 @@ void SpecTableView::paintEvent(QPaintEvent*) {
     const double top = headerMetrics.height() + table_.headerSpacing;
     const double rowHeight = std::max(labelMetrics.height(), valueMetrics.height());
 
-    auto columnWidth = [&](const std::vector<SpecRow>& rows) {
-        double w = 0;
-        for (const auto& r : rows) {
-            w = std::max(w, labelMetrics.horizontalAdvance(QString::fromStdString(r.label)) + kLabelValueSpacing +
-                                valueMetrics.horizontalAdvance(QString::fromStdString(r.value)));
-        }
-        return w;
-    };
+    const double columnWidth = columnLeft(1) - kColumnSpacing;
     auto drawColumn = [&](const std::vector<SpecRow>& rows, double x) {
         double y = top;
         for (const auto& r : rows) {
@@ -81,15 +74,22 @@ void SpecTableView::paintEvent(QPaintEvent*) {
             p.setFont(labelFont);
             p.setPen(secondaryText);
             p.drawText(QPointF(x, y + labelMetrics.ascent()), label);
+            // A value wider than its column is cut short rather than run into the next one.
+            const double valueX = labelMetrics.horizontalAdvance(label) + kLabelValueSpacing;
+            const QString value = valueMetrics.elidedText(QString::fromStdString(r.value), Qt::ElideRight,
+                                                          std::max(0.0, columnWidth - valueX));
             p.setFont(valueFont);
             p.setPen(primary);
-            p.drawText(QPointF(x + labelMetrics.horizontalAdvance(label) + kLabelValueSpacing, y + valueMetrics.ascent()),
-                       QString::fromStdString(r.value));
+            p.drawText(QPointF(x + valueX, y + valueMetrics.ascent()), value);
             y += rowHeight + kRowSpacing;
         }
     };
-    drawColumn(table_.left, 0);
-    drawColumn(table_.right, columnWidth(table_.left) + kColumnSpacing);
+    drawColumn(table_.left, columnLeft(0));
+    drawColumn(table_.right, columnLeft(1));
+}
+
+double SpecTableView::columnLeft(int column) const {
+    return column == 0 ? 0 : std::max(0.0, (width() - kColumnSpacing) / 2) + kColumnSpacing;
 }
 
 }  // namespace kelvara::app

@@ -13,6 +13,9 @@ public:
     void setTable(SpecTable table);
     const SpecTable& table() const { return table_; }
     QSize sizeHint() const override;
+    // Where a column's rows start: the two columns share the width equally,
+    // so neither moves as the values change.
+    double columnLeft(int column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -41,7 +41,7 @@ protected:
 
 class SymbolLabel final : public QWidget {
 public:
-    SymbolLabel(const char* name, QWidget* parent) : QWidget(parent), name_(name) { setFixedSize(14, 14); }
+    SymbolLabel(const char* name, int size, QWidget* parent) : QWidget(parent), name_(name) { setFixedSize(size, size); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -148,11 +148,12 @@ QWidget* MainContentView::buildBanner() {
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
-    row->addWidget(new SymbolLabel(MainContentModel::kLockSymbol, banner), 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolLabel(MainContentModel::kLockSymbol, 11, banner), 0, Qt::AlignVCenter);
     auto* text = new QLabel(QString::fromUtf8(MainContentModel::kLockBannerText), banner);
     text->setTextFormat(Qt::PlainText);
+    // Sizes are in points, which the window draws one to one in pixels.
     QFont font = text->font();
-    font.setPointSizeF(12);
+    font.setPixelSize(12);
     font.setWeight(QFont::Medium);
     text->setFont(font);
     row->addWidget(text, 0, Qt::AlignVCenter);

@@ -1,8 +1,7 @@
 #include "app/shell/SidebarView.h"
 
-#include <QEvent>
 #include <QPainter>
-#include <QPixmap>
+#include <QStyledItemDelegate>
 
 #include "app/ui/SymbolIcons.h"
 
@@ -11,16 +10,80 @@ namespace kelvara::app {
 namespace {
 
 constexpr int kSectionRole = Qt::UserRole + 1;
+constexpr int kRowHeight = 28;
+constexpr int kHeaderHeight = 28;
+constexpr double kSelectionRadius = 6;
 
-QIcon symbolIcon(const char* name, const QColor& color) {
-    QPixmap pixmap(32, 32);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    ui::SymbolIcons::draw(painter, QRectF(1, 1, 14, 14), name, color);
-    return QIcon(pixmap);
+QFont pixelFont(const QFont& base, int size, QFont::Weight weight) {
+    QFont font = base;
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    return font;
 }
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+QRect symbolRectIn(const QRect& row) {
+    const int x = row.left() + SidebarView::kSideInset + SidebarView::kContentInset;
+    return QRect(x, row.center().y() - SidebarView::kSymbolSize / 2 + 1, SidebarView::kSymbolSize,
+                 SidebarView::kSymbolSize);
+}
+
+// Draws headers as small secondary text and rows as symbol and label on an
+// inset, rounded selection.
+class SidebarDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QPalette& palette = option.palette;
+        // Headers are never selectable; only the sidebar's own state dims them.
+        const bool enabled = !option.widget || option.widget->isEnabled();
+        const double dim = enabled ? 1.0 : 0.45;
+        const QColor text = withAlpha(palette.color(QPalette::Active, QPalette::Text), dim);
+        const QRect r = option.rect;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setRenderHint(QPainter::TextAntialiasing);
+        const QString label = index.data(Qt::DisplayRole).toString();
+        if (!index.data(kSectionRole).isValid()) {
+            p->setFont(pixelFont(option.font, 11, QFont::DemiBold));
+            p->setPen(withAlpha(text, 0.5));
+            const QRect textRect = r.adjusted(SidebarView::kSideInset + SidebarView::kContentInset, 0,
+                                              -SidebarView::kSideInset, -4);
+            p->drawText(textRect, Qt::AlignLeft | Qt::AlignBottom, label);
+            p->restore();
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        QColor foreground = text;
+        if (selected) {
+            const QColor accent = palette.color(QPalette::Active, QPalette::Highlight);
+            p->setPen(Qt::NoPen);
+            p->setBrush(withAlpha(accent, dim));
+            p->drawRoundedRect(QRectF(r).adjusted(SidebarView::kSideInset, 1, -SidebarView::kSideInset, -1),
+                               kSelectionRadius, kSelectionRadius);
+            foreground = withAlpha(palette.color(QPalette::Active, QPalette::HighlightedText), dim);
+        }
+        const QRect symbol = symbolRectIn(r);
+        const auto section = static_cast<SidebarSection>(index.data(kSectionRole).toInt());
+        ui::SymbolIcons::draw(*p, QRectF(symbol), symbolName(section), foreground);
+        p->setFont(pixelFont(option.font, 13, QFont::Normal));
+        p->setPen(foreground);
+        const QRect textRect(symbol.right() + 1 + SidebarView::kSymbolGap, r.top(),
+                             r.right() - SidebarView::kSideInset - symbol.right() - SidebarView::kSymbolGap, r.height());
+        p->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(label, Qt::ElideRight, textRect.width()));
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        return QSize(0, index.data(kSectionRole).isValid() ? kRowHeight : kHeaderHeight);
+    }
+};
 
 }  // namespace
 
@@ -28,14 +91,17 @@ SidebarView::SidebarView(std::function<void(SidebarSection)> onSelect, QWidget* 
     : QListWidget(parent), onSelect_(std::move(onSelect)) {
     setObjectName("SidebarView");
     setFrameShape(QFrame::NoFrame);
-    setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setItemDelegate(new SidebarDelegate(this));
+    // The margins above and below the rows share the rows' background.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setViewportMargins(0, 6, 0, 6);
     for (const auto& group : SidebarGroup::all()) {
         if (group.title) addHeader(*group.title);
         for (auto section : group.sections) addRow(section);
     }
-    applyColors();
     connect(this, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item, QListWidgetItem*) {
         if (updating_ || !item || !onSelect_) return;
         if (auto section = sectionAt(row(item))) onSelect_(*section);
@@ -45,37 +111,11 @@ SidebarView::SidebarView(std::function<void(SidebarSection)> onSelect, QWidget* 
 void SidebarView::addHeader(const std::string& title) {
     auto* item = new QListWidgetItem(QString::fromStdString(title), this);
     item->setFlags(Qt::NoItemFlags);
-    QFont font = item->font();
-    font.setPointSizeF(10);
-    font.setWeight(QFont::DemiBold);
-    item->setFont(font);
-    item->setSizeHint(QSize(0, 26));
 }
 
 void SidebarView::addRow(SidebarSection section) {
     auto* item = new QListWidgetItem(QString::fromUtf8(rawValue(section)), this);
     item->setData(kSectionRole, static_cast<int>(section));
-    item->setSizeHint(QSize(0, 28));
-}
-
-void SidebarView::changeEvent(QEvent* event) {
-    QListWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) applyColors();
-}
-
-// Headers and symbols are drawn in the palette's colours, so they follow
-// the window's light or dark look.
-void SidebarView::applyColors() {
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
-    const QColor primary = palette().color(QPalette::Text);
-    for (int i = 0; i < count(); ++i) {
-        auto* entry = item(i);
-        if (auto section = sectionAt(i)) {
-            entry->setIcon(symbolIcon(symbolName(*section), primary));
-        } else {
-            entry->setForeground(secondary);
-        }
-    }
 }
 
 std::optional<SidebarSection> SidebarView::sectionAt(int index) const {
@@ -85,6 +125,8 @@ std::optional<SidebarSection> SidebarView::sectionAt(int index) const {
     if (!value.isValid()) return std::nullopt;
     return static_cast<SidebarSection>(value.toInt());
 }
+
+QRect SidebarView::symbolRect(int row) const { return symbolRectIn(visualItemRect(item(row))); }
 
 void SidebarView::setSelectedSection(SidebarSection section) {
     updating_ = true;

@@ -1,11 +1,13 @@
 #include "app/ui/SymbolIcons.h"
 
 #include <QPainterPath>
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "app/ui/PowerPlugGlyph.h"
 #include "app/ui/QtGeometry.h"
+#include "base/Log.h"
 
 namespace kelvara::ui {
 
@@ -68,6 +70,26 @@ void battery(QPainter& p, const QColor& c, bool bolt) {
     path.lineTo(0.46, 0.46);
     path.closeSubpath();
     p.drawPath(path);
+}
+
+void heartShape(QPainter& p, const QColor& c, bool filled) {
+    QPainterPath heart;
+    heart.moveTo(0.5, 0.88);
+    heart.cubicTo(0.0, 0.55, 0.04, 0.12, 0.5, 0.3);
+    heart.cubicTo(0.96, 0.12, 1.0, 0.55, 0.5, 0.88);
+    p.setPen(filled ? Qt::NoPen : stroke(c, 0.08));
+    p.setBrush(filled ? QBrush(c) : Qt::NoBrush);
+    p.drawPath(heart);
+}
+
+// A small clock face, used as a badge.
+void clockFace(QPainter& p, const QColor& c, const QRectF& r) {
+    p.setPen(stroke(c, 0.07));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r);
+    const QPointF centre = r.center();
+    p.drawLine(centre, QPointF(centre.x(), r.top() + r.height() * 0.25));
+    p.drawLine(centre, QPointF(r.left() + r.width() * 0.72, centre.y()));
 }
 
 const std::map<std::string, Glyph>& glyphs() {
@@ -222,6 +244,143 @@ const std::map<std::string, Glyph>& glyphs() {
         {"bolt", [](QPainter& p, const QColor& c) { bolt(p, c, false); }},
         {"bolt.fill", [](QPainter& p, const QColor& c) { bolt(p, c, false); }},
         {"bolt.badge.clock", [](QPainter& p, const QColor& c) { bolt(p, c, true); }},
+        {"moon",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath disc;
+             disc.addEllipse(QRectF(0.08, 0.1, 0.8, 0.8));
+             QPainterPath bite;
+             bite.addEllipse(QRectF(0.34, 0.0, 0.7, 0.7));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(disc.subtracted(bite));
+         }},
+        {"bolt.batteryblock",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.08, 0.26, 0.84, 0.62), 0.1, 0.1);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawRect(QRectF(0.22, 0.14, 0.16, 0.1));
+             p.drawRect(QRectF(0.62, 0.14, 0.16, 0.1));
+             QPainterPath path;
+             path.moveTo(0.54, 0.34);
+             path.lineTo(0.36, 0.6);
+             path.lineTo(0.49, 0.6);
+             path.lineTo(0.45, 0.8);
+             path.lineTo(0.64, 0.52);
+             path.lineTo(0.51, 0.52);
+             path.closeSubpath();
+             p.drawPath(path);
+         }},
+        {"calendar.badge.clock",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.06, 0.14, 0.7, 0.66), 0.1, 0.1);
+             p.drawLine(QPointF(0.06, 0.32), QPointF(0.76, 0.32));
+             p.drawLine(QPointF(0.24, 0.06), QPointF(0.24, 0.2));
+             p.drawLine(QPointF(0.58, 0.06), QPointF(0.58, 0.2));
+             clockFace(p, c, QRectF(0.54, 0.54, 0.42, 0.42));
+         }},
+        {"bolt.horizontal.circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.06, 0.06, 0.88, 0.88));
+             QPainterPath path;
+             // The bolt turned on its side.
+             path.moveTo(0.2, 0.47);
+             path.lineTo(0.55, 0.71);
+             path.lineTo(0.55, 0.54);
+             path.lineTo(0.8, 0.57);
+             path.lineTo(0.45, 0.31);
+             path.lineTo(0.45, 0.49);
+             path.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(path);
+         }},
+        {"laptopcomputer.and.arrow.down",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.2, 0.48, 0.6, 0.3), 0.04, 0.04);
+             p.drawLine(QPointF(0.06, 0.88), QPointF(0.94, 0.88));
+             p.drawLine(QPointF(0.5, 0.06), QPointF(0.5, 0.36));
+             p.drawLine(QPointF(0.38, 0.25), QPointF(0.5, 0.37));
+             p.drawLine(QPointF(0.62, 0.25), QPointF(0.5, 0.37));
+         }},
+        {"menubar.rectangle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.06, 0.16, 0.88, 0.68), 0.1, 0.1);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawRect(QRectF(0.06, 0.2, 0.88, 0.14));
+         }},
+        {"shippingbox",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath box;
+             box.moveTo(0.5, 0.06);
+             box.lineTo(0.9, 0.26);
+             box.lineTo(0.9, 0.74);
+             box.lineTo(0.5, 0.94);
+             box.lineTo(0.1, 0.74);
+             box.lineTo(0.1, 0.26);
+             box.closeSubpath();
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(box);
+             p.drawLine(QPointF(0.1, 0.26), QPointF(0.5, 0.46));
+             p.drawLine(QPointF(0.9, 0.26), QPointF(0.5, 0.46));
+             p.drawLine(QPointF(0.5, 0.46), QPointF(0.5, 0.94));
+         }},
+        {"lock.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.1));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(0.3, 0.08, 0.4, 0.44), 0, 180 * 16);
+             p.drawLine(QPointF(0.3, 0.3), QPointF(0.3, 0.46));
+             p.drawLine(QPointF(0.7, 0.3), QPointF(0.7, 0.46));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawRoundedRect(QRectF(0.16, 0.44, 0.68, 0.5), 0.1, 0.1);
+         }},
+        {"flame",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath flame;
+             flame.moveTo(0.5, 0.04);
+             flame.cubicTo(0.62, 0.3, 0.86, 0.42, 0.84, 0.66);
+             flame.cubicTo(0.82, 0.86, 0.66, 0.96, 0.5, 0.96);
+             flame.cubicTo(0.34, 0.96, 0.18, 0.86, 0.16, 0.66);
+             flame.cubicTo(0.15, 0.46, 0.3, 0.36, 0.36, 0.22);
+             flame.cubicTo(0.44, 0.32, 0.46, 0.4, 0.44, 0.5);
+             flame.cubicTo(0.56, 0.36, 0.56, 0.2, 0.5, 0.04);
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(flame);
+         }},
+        {"heart", [](QPainter& p, const QColor& c) { heartShape(p, c, false); }},
+        {"heart.fill", [](QPainter& p, const QColor& c) { heartShape(p, c, true); }},
+        {"waveform.path.ecg",
+         [](QPainter& p, const QColor& c) {
+             const QPointF line[] = {{0.04, 0.55}, {0.28, 0.55}, {0.38, 0.2}, {0.52, 0.86},
+                                     {0.62, 0.4},  {0.7, 0.55},  {0.96, 0.55}};
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawPolyline(line, 7);
+         }},
+        {"info.circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+             p.drawLine(QPointF(0.5, 0.46), QPointF(0.5, 0.72));
+             p.setPen(stroke(c, 0.12));
+             p.drawPoint(QPointF(0.5, 0.3));
+         }},
         {"powerplug",
          [](QPainter& p, const QColor& c) {
              p.setPen(Qt::NoPen);
@@ -230,6 +389,12 @@ const std::map<std::string, Glyph>& glyphs() {
          }},
     };
     return table;
+}
+
+// Views draw on the main thread only.
+std::vector<std::string>& unknownNames() {
+    static std::vector<std::string> names;
+    return names;
 }
 
 }  // namespace
@@ -244,7 +409,14 @@ std::vector<std::string> SymbolIcons::names() {
 
 bool SymbolIcons::draw(QPainter& painter, const QRectF& rect, const std::string& name, const QColor& color) {
     auto it = glyphs().find(name);
-    if (it == glyphs().end()) return false;
+    if (it == glyphs().end()) {
+        auto& unknown = unknownNames();
+        if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) {
+            unknown.push_back(name);
+            Log::writef("SymbolIcons", "未知的符号名「%s」，未绘制", name.c_str());
+        }
+        return false;
+    }
     const double side = std::min(rect.width(), rect.height());
     if (!(side > 0)) return true;
     painter.save();
@@ -255,5 +427,7 @@ bool SymbolIcons::draw(QPainter& painter, const QRectF& rect, const std::string&
     painter.restore();
     return true;
 }
+
+std::vector<std::string> SymbolIcons::unknownNamesDrawn() { return unknownNames(); }
 
 }  // namespace kelvara::ui

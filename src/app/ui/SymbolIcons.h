@@ -1,6 +1,7 @@
 #pragma once
 // The symbols the views name, drawn as simple glyphs in the text colour
-// they are given. A name this table does not know draws nothing.
+// they are given. A name this table does not know draws nothing and is
+// logged (once) and kept, so a blank symbol in a view can be found.
 #include <QColor>
 #include <QPainter>
 #include <QRectF>
@@ -16,6 +17,8 @@ public:
     // Draws the symbol centred in rect, as large as fits its aspect.
     // Returns false (and draws nothing) for an unknown name.
     static bool draw(QPainter& painter, const QRectF& rect, const std::string& name, const QColor& color);
+    // The unknown names drawn so far in this process, in the order first asked.
+    static std::vector<std::string> unknownNamesDrawn();
 };
 
 }  // namespace kelvara::ui

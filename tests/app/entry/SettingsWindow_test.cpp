@@ -10,6 +10,7 @@
 #include "app/shell/MainWindowController.h"
 #include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/SidebarView.h"
+#include "app/ui/SymbolIcons.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app::testing {
@@ -102,6 +103,66 @@ TEST_F(SettingsWindowTest, LockDisablesSidebarAndPageUntilUnlocked) {
     settings.completelyDisableSleep = false;
     settings.completelyDisableSleep = true;
     EXPECT_FALSE(content.body()->isEnabled()) << "switching sleep again locks again";
+    delegate->applicationWillTerminate();
+}
+
+// The banner's text is set in the same units as the rest of the window, its
+// lock symbol draws, and no view of the window asked for a symbol that draws
+// nothing.
+TEST_F(SettingsWindowTest, LockBannerTextAndSymbolsDraw) {
+    auto delegate = launch({}, false);
+    auto window = openWindow(*delegate);
+    auto& content = *window->content();
+    window->showWindow();
+    delegate->settings().lockSettingsWhileSleepDisabled = true;
+    delegate->settings().completelyDisableSleep = true;
+    finish(content);
+    auto* text = content.lockBanner()->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(QFontInfo(text->font()).pixelSize(), 12);
+    EXPECT_EQ(text->font().weight(), QFont::Medium);
+
+    const QImage banner = content.lockBanner()->grab().toImage();
+    const QRect symbol(14, 0, 11, banner.height());  // after the 14 pt padding
+    int ink = 0;
+    for (int x = symbol.left(); x <= symbol.right(); ++x) {
+        for (int y = symbol.top(); y <= symbol.bottom(); ++y) {
+            ink += std::abs(banner.pixelColor(x, y).lightness() - banner.pixelColor(symbol.right() + 2, 2).lightness()) > 60;
+        }
+    }
+    EXPECT_GT(ink, 10) << "the lock symbol";
+
+    shoot(*window, "settings_window_locked");
+    for (auto section : kAllSidebarSections) {
+        content.model().select(section);
+        QApplication::processEvents();
+        window->window()->grab();
+    }
+    EXPECT_EQ(ui::SymbolIcons::unknownNamesDrawn(), std::vector<std::string>{});
+    delegate->applicationWillTerminate();
+}
+
+// With the appearance left to the system, a change of the system's palette
+// reaches the window and its sidebar while it is open.
+TEST_F(SettingsWindowTest, SystemAppearanceFollowsAPaletteChangeAtRunTime) {
+    auto delegate = launch({}, false);
+    auto window = openWindow(*delegate);
+    auto& content = *window->content();
+    window->showWindow();
+    delegate->settings().appearance = AppearanceMode::system;
+    const QPalette original = QApplication::palette();
+    const bool wasDark = original.color(QPalette::Window).lightness() < 128;
+    QPalette flipped = original;
+    flipped.setColor(QPalette::Window, wasDark ? QColor(246, 246, 248) : QColor(30, 30, 32));
+    flipped.setColor(QPalette::Base, wasDark ? QColor(255, 255, 255) : QColor(40, 40, 44));
+    flipped.setColor(QPalette::Text, wasDark ? QColor(24, 24, 28) : QColor(236, 236, 240));
+    flipped.setColor(QPalette::WindowText, wasDark ? QColor(24, 24, 28) : QColor(236, 236, 240));
+    QApplication::setPalette(flipped);
+    QApplication::processEvents();
+    EXPECT_EQ(content.palette().color(QPalette::Window), flipped.color(QPalette::Window));
+    EXPECT_EQ(content.sidebar()->palette().color(QPalette::Text), flipped.color(QPalette::Text));
+    EXPECT_EQ(window->window()->palette().color(QPalette::Window), flipped.color(QPalette::Window));
+    QApplication::setPalette(original);
     delegate->applicationWillTerminate();
 }
 

@@ -27,7 +27,6 @@ struct MenuBarContentTest : ChargeEngineTest {
         s.systemCheck = &systemCheck;
         s.nativeControlReady = [this] { return nativeReady; };
         s.openSystemBatterySettings = [this] { calls.push_back("battery settings"); };
-        s.setLowPowerMode = [this](bool on) { calls.push_back(on ? "low power on" : "low power off"); };
         s.helperInstallSuccess = [this] { calls.push_back("install notice"); };
         s.onOpenSettings = [this] { calls.push_back("open settings"); };
         s.onContentSizeChange = [this] { calls.push_back("size"); };

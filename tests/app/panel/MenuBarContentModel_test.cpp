@@ -164,17 +164,34 @@ TEST_F(ContentModelTest, NoticesAndBanners) {
     EXPECT_FALSE(withoutCheck.systemCheckBanner());
 }
 
-TEST_F(ContentModelTest, PowerModeLabelReadsTheSnapshotAndTheActionTheEngine) {
+// The label reads the battery snapshot; a press goes through the engine, so
+// the engine's own flag (what the next press reads) follows the helper's answer.
+TEST_F(ContentModelTest, PowerModeLabelReadsTheSnapshotAndThePressSwitchesThroughTheEngine) {
     make();
     BatteryStatus status = battery->status();
     status.isLowPowerMode = true;
     battery->status = status;
     EXPECT_EQ(model->powerModeWidget().stateText, "低电量模式已开启");
     EXPECT_FALSE(engine->isLowPowerModeEnabled());
+
     model->pressPowerMode();
-    engine->isLowPowerModeEnabled = true;
+    main.runUntilIdle();
+    EXPECT_TRUE(engine->isLowPowerModeEnabled());
+    EXPECT_EQ(defaults->object("isLowPowerModeEnabled"), platform::PropertyValue::boolean(true));
     model->pressPowerMode();
-    EXPECT_EQ(calls, (std::vector<std::string>{"low power on", "low power off"}));
+    main.runUntilIdle();
+    EXPECT_FALSE(engine->isLowPowerModeEnabled());
+    EXPECT_EQ(defaults->object("isLowPowerModeEnabled"), platform::PropertyValue::boolean(false));
+    EXPECT_EQ(engine->lastError(), std::nullopt);
+
+    // Without the helper the flag stays and the engine shows an error.
+    link->present = false;
+    xpc->disconnect();
+    model->pressPowerMode();
+    main.runUntilIdle();
+    EXPECT_FALSE(engine->isLowPowerModeEnabled());
+    EXPECT_TRUE(engine->lastError());
+
     status.isLowPowerMode = false;
     battery->status = status;
     EXPECT_EQ(model->powerModeWidget().stateText, "已关闭");

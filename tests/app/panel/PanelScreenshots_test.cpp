@@ -9,6 +9,8 @@
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/PopoverHealthView.h"
 #include "app/panel/PopoverSpecsView.h"
+#include "app/panel/SpecTableView.h"
+#include "app/ui/SymbolIcons.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
@@ -45,6 +47,26 @@ TEST_F(PanelWidgetsTest, BarTurnsPointerInputIntoPreviewAndCommit) {
     mouse(bar, QEvent::MouseButtonRelease, 164);
     EXPECT_EQ(calls, (std::vector<std::string>{"preview 81", "preview 81", "commit 81", "preview none"}));
     EXPECT_EQ(bar.accessibleName().toStdString(), "充电限制");
+}
+
+// The right column starts half way across (plus half the gap), whatever the
+// left column holds: a longer left value neither moves it nor paints into it.
+TEST_F(PanelWidgetsTest, RightColumnStaysPutAsLeftValuesChange) {
+    const auto rightHalf = [](const std::string& leftValue) {
+        SpecTableView view;
+        SpecTable table;
+        table.symbol = "list.bullet.rectangle";
+        table.title = "规格：";
+        table.left = {{"电流", leftValue}, {"电压", "12.42 V"}, {"电池", "3.50 W"}};
+        table.right = {{"适配器", "3.50 A"}, {"适配电压", "20.00 V"}, {"适配器功率", "43.05 W 的 70 W"}};
+        view.setTable(table);
+        view.resize(370, view.sizeHint().height());
+        return view.grab().toImage().copy(192, 0, 370 - 192, view.height());
+    };
+    const QImage reference = rightHalf("1.2 A");
+    for (const char* value : {"12.5 A", "123456.7 A", "1234567890123456789012345678901234567890 A"}) {
+        EXPECT_EQ(rightHalf(value), reference) << value;
+    }
 }
 
 QWidget* caption(const std::string& text, QWidget* parent) {
@@ -118,6 +140,7 @@ TEST_F(PanelWidgetsTest, ScreenshotsOfTheBarAndTheWidgets) {
         const QString file = QString(KELVARA_SCREENSHOT_DIR) + (dark ? "/panel-bar-dark.png" : "/panel-bar-light.png");
         EXPECT_TRUE(shot.save(file));
     }
+    EXPECT_EQ(ui::SymbolIcons::unknownNamesDrawn(), std::vector<std::string>{});
 }
 
 }  // namespace

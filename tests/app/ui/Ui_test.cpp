@@ -80,7 +80,10 @@ TEST(SymbolIconsTest, KnownNamesDrawAndUnknownNamesDrawNothing) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     EXPECT_FALSE(SymbolIcons::draw(painter, QRectF(0, 0, 20, 20), "no.such.symbol", Qt::black));
+    EXPECT_FALSE(SymbolIcons::draw(painter, QRectF(0, 0, 20, 20), "no.such.symbol", Qt::black));
     painter.end();
+    // Kept once, so a screenshot test can tell that some view drew a blank.
+    EXPECT_EQ(SymbolIcons::unknownNamesDrawn(), std::vector<std::string>{"no.such.symbol"});
     EXPECT_EQ(image, [] {
         QImage blank(20, 20, QImage::Format_ARGB32_Premultiplied);
         blank.fill(Qt::transparent);
