@@ -25,7 +25,8 @@ protected:
 };
 
 TEST_F(QtApplicationActivationTest, OnlyAnOrdinaryWindowTakingFocusMakesAnOffscreenApplicationActive) {
-    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive) << "a window of another test is still up";
+    ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive)
+        << "needs a process of its own, as ctest gives each test";
     QtApplicationActivation activation(events);
     auto delegate = launch({{"autoLaunch", true}}, false);  // as at login: no settings window at launch
     activation.reportStartingState();
