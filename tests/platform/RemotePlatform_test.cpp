@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,6 +52,30 @@ TEST(RemotePlatform, SysctlValues) {
     EXPECT_EQ(remote.systemInfo().stringValue("hw.machine"), std::optional<std::string>("x86_64"));
     EXPECT_FALSE(remote.systemInfo().intValue("hw.optional.arm64"));
     EXPECT_FALSE(remote.systemInfo().stringValue("no.such.name"));
+}
+
+TEST(RemotePlatform, MachineFactsAreAskedOnceAndAFailedAskIsNotKept) {
+    kelvara::sim::testing::TempRoot root;
+    RemotePlatform remote(root.path());
+    EXPECT_FALSE(remote.systemInfo().stringValue("hw.machine"));  // no daemon yet
+
+    auto daemon = std::make_unique<SimdTestDaemon>(
+        std::vector<std::string>{"--root", root.path().string(), "--speed", "0", "--profile", "intel"});
+    ASSERT_TRUE(daemon->ready()) << daemon->startupLog();
+    auto& info = remote.systemInfo();
+    auto machine = info.stringValue("hw.machine");
+    auto model = info.stringValue("hw.model");
+    auto version = info.stringValue("kern.osproductversion");
+    EXPECT_EQ(machine, std::optional<std::string>("x86_64"));
+    ASSERT_TRUE(model && version);
+    EXPECT_FALSE(info.intValue("hw.optional.arm64"));
+
+    // Gone daemon, same answers: nothing was asked again.
+    daemon.reset();
+    EXPECT_EQ(info.stringValue("hw.machine"), machine);
+    EXPECT_EQ(info.stringValue("hw.model"), model);
+    EXPECT_EQ(info.stringValue("kern.osproductversion"), version);
+    EXPECT_FALSE(info.intValue("hw.optional.arm64"));
 }
 
 TEST(RemotePlatform, EventsArriveOnTheObserversExecutor) {

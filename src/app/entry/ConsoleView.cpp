@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/charge/ChargeSettingRanges.h"
 #include "base/Format.h"
 
 namespace kelvara::app {
@@ -62,7 +63,14 @@ std::string ConsoleView::handle(const std::string& line) {
         char* end = nullptr;
         long value = std::strtol(argument.c_str(), &end, 10);
         if (argument.empty() || *end != '\0') return "limit 需要一个整数";
+        // Past the ends the engine would clamp without a word, and a typed
+        // 1000 would start a top-up; such a value is refused instead.
+        if (value < ChargeSettingRanges::kLowestLimit || value > ChargeSettingRanges::kTopUpLimit) {
+            return format("上限需在 %lld–100%% 之间，未更改", static_cast<long long>(engine.effectiveMinLimit()));
+        }
         engine.setChargeLimit(value);
+        // A limit below what may be chosen now is raised with the engine's notice.
+        if (const auto& notice = engine.nativeLimitNotice()) return *notice;
         return format("上限 %lld%%", static_cast<long long>(engine.chargeLimit()));
     }
     if (command == "discharge" && (argument == "on" || argument == "off")) {

@@ -19,6 +19,7 @@
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ConsoleView.h"
 #include "app/entry/QtAppInterface.h"
+#include "app/entry/QtApplicationActivation.h"
 #include "app/ui/QtMainExecutor.h"
 #include "base/Log.h"
 #include "platform/DarwinNotifications.h"
@@ -91,10 +92,7 @@ int main(int argc, char** argv) {
 
     ui::QtMainExecutor main;
     platform::sim::InProcessApplicationEvents applicationEvents;
-    QObject::connect(&application, &QGuiApplication::applicationStateChanged, [&](Qt::ApplicationState state) {
-        applicationEvents.post(state == Qt::ApplicationActive ? platform::ApplicationEvent::DidBecomeActive
-                                                              : platform::ApplicationEvent::WillResignActive);
-    });
+    app::QtApplicationActivation activation(applicationEvents);
 
     bool quitting = false;
     app::AppDelegate* delegatePtr = nullptr;
@@ -117,6 +115,9 @@ int main(int argc, char** argv) {
     const bool printsState = offscreen || !isatty(STDOUT_FILENO);
     main.post([&] {
         delegate.applicationDidFinishLaunching();
+        // Offscreen with no window shown, or behind another application:
+        // polling slows down until a window of ours comes forward.
+        activation.reportStartingState();
         std::printf("%s\n", app::ConsoleView::help());
         std::fflush(stdout);
         if (printsState) console.start();

@@ -1,0 +1,42 @@
+#include "app/entry/ConsoleView.h"
+
+#include <gtest/gtest.h>
+
+#include "EntryFixture.h"
+
+namespace kelvara::app::testing {
+namespace {
+
+using ConsoleViewTest = EntryTest;
+
+TEST_F(ConsoleViewTest, LimitCommandSaysWhatBecameOfTheValue) {
+    struct Case {
+        bool below80;
+        const char* command;
+        std::string answer;
+        std::int64_t limit;
+    };
+    const std::string refusedFrom80 = "上限需在 80–100% 之间，未更改";
+    const Case cases[] = {
+        {false, "limit 85", "上限 85%", 85},
+        {false, "limit 70", ChargeService::kHelperRefusalNotice, 80},
+        {false, "limit 101", refusedFrom80, 90},
+        {false, "limit 10", refusedFrom80, 90},
+        {true, "limit 70", "上限 70%", 70},
+        {true, "limit 19", "上限需在 20–100% 之间，未更改", 90},
+        {false, "limit 9x", "limit 需要一个整数", 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command + std::string(c.below80 ? " below80" : ""));
+        auto delegate = launch({}, false);
+        auto& engine = delegate->chargeService();
+        engine.setAllowChargeLimitsBelow80(c.below80);
+        engine.setChargeLimit(90);
+        ConsoleView console(main, *delegate);
+        EXPECT_EQ(console.handle(c.command), c.answer);
+        EXPECT_EQ(engine.chargeLimit(), c.limit);
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::app::testing
