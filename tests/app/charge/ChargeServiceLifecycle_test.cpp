@@ -182,3 +182,23 @@ TEST_F(MontereyLifecycleTest, RemovalNeedsVentura) {
     EXPECT_TRUE(helper->commands().empty());
     EXPECT_TRUE(unregistered.empty());
 }
+
+TEST_F(ChargeLifecycleTest, ControlComesBackWhenLaunchdRestartsAKilledHelper) {
+    start(75);
+    helper->hung = true;
+    publish(80);  // the hold is sent; the helper dies before acting on it
+    ASSERT_EQ(helper->commands(), Commands{"disableCharging"});
+    link->killHelper();
+    helper->hung = false;  // launchd starts it again on the next connection
+    main.runUntilIdle();
+    EXPECT_FALSE(engine->isApplyingCommand()) << "the call failed with the link";
+
+    for (int i = 0; i < 5; ++i) {
+        publish(80.2);
+        advance(1.0);
+    }
+    EXPECT_TRUE(xpc->isConnected());
+    EXPECT_TRUE(engine->isControlAvailable());
+    EXPECT_TRUE(machine.status().chargeInhibited) << "the limit holds";
+    EXPECT_EQ(engine->chargeMode(), ChargeMode::limited);
+}
