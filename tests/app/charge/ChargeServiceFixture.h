@@ -98,10 +98,10 @@ public:
         command("disableCharging", reply, [this] { setCharge(2); });
     }
     void enableDischargeWithReply(shared::FlagTextReply reply) override {
-        command("enableDischarge", reply, [this] { machine_.setSmcBytes("CH0I", {1}); });
+        command("enableDischarge", reply, [this] { setDischarge(1); });
     }
     void disableDischargeWithReply(shared::FlagTextReply reply) override {
-        command("disableDischarge", reply, [this] { machine_.setSmcBytes("CH0I", {0}); });
+        command("disableDischarge", reply, [this] { setDischarge(0); });
     }
     void readSMCKey(const std::string&, shared::FlagTextDataReply reply) override { reply(false, "", {}); }
     void writeSMCKey(const std::string&, const shared::HelperData&, shared::FlagTextReply reply) override {
@@ -156,6 +156,10 @@ private:
         } else {
             reply();
         }
+    }
+    // The firmware generations name the discharge key differently.
+    void setDischarge(std::uint8_t value) {
+        if (!machine_.setSmcBytes("CH0I", {value})) machine_.setSmcBytes("CHIE", {value});
     }
     void setCharge(std::uint8_t value) {
         machine_.setSmcBytes("CH0B", {value});
