@@ -31,8 +31,6 @@ void DischargeOwnerWatch::clientClosed(ClientId client) {
     if (owner_ != client) return;
     owner_.reset();
     cancelGraceLocked();
-    // The task runs only while this watch lives: the destructor cancels it
-    // under the same lock the task's own check takes.
     const std::uint64_t generation = ++generation_;
     graceTimer_ = timers_.postAfter(grace_, [this, generation] {
         {

@@ -19,7 +19,8 @@ public:
     using ClientId = std::uint64_t;
     static constexpr double kGrace = 30.0;
 
-    // endDischarge runs when the grace passes; timers must outlive the watch.
+    // endDischarge runs on timers when the grace passes. timers must outlive
+    // the watch, which is destroyed on their thread or once they stopped.
     DischargeOwnerWatch(Executor& timers, std::function<void()> endDischarge, Duration grace = seconds(kGrace));
     ~DischargeOwnerWatch();
     DischargeOwnerWatch(const DischargeOwnerWatch&) = delete;
