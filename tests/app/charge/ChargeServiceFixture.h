@@ -299,6 +299,14 @@ struct ChargeEngineTest : ::testing::Test {
     }
 
     void advance(double s) { main.advance(seconds(s)); }
+
+    // Calls left unanswered hold completions that hold the client, which
+    // holds the connection: as the client's own teardown would, the link
+    // fails them.
+    ~ChargeEngineTest() override {
+        engine.reset();
+        for (auto& connection : link->connections) connection->invalidate();
+    }
 };
 
 }  // namespace kelvara::app::testing

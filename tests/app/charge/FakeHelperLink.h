@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,18 +27,21 @@ struct FakeCall {
     std::function<void(const std::string&)> errorHandler;
     bool finished = false;
 
+    // A finished call lets its completion go, as the transport does, so
+    // what the completion holds (often the client) is not kept alive.
     void answer(nlohmann::json values) {
         if (finished) return;
         finished = true;
-        done(std::move(values));
+        errorHandler = nullptr;
+        std::exchange(done, nullptr)(std::move(values));
     }
     // As the link reports a failed call: the error first, then the call's
     // failure completion.
     void fail(const std::string& description) {
         if (finished) return;
         finished = true;
-        if (errorHandler) errorHandler(description);
-        done(std::nullopt);
+        if (auto report = std::exchange(errorHandler, nullptr)) report(description);
+        std::exchange(done, nullptr)(std::nullopt);
     }
 };
 
