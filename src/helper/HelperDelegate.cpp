@@ -8,12 +8,13 @@
 
 namespace kelvara::helper {
 
-HelperDelegate::HelperDelegate()
+HelperDelegate::HelperDelegate(DischargeOwnerWatch* dischargeWatch)
     : HelperDelegate(HelperInfo::authorizedClientRequirement().value_or(""),
-                     []() -> shared::HelperProtocol& { return HelperService::shared(); }) {}
+                     []() -> shared::HelperProtocol& { return HelperService::shared(); }, dischargeWatch) {}
 
-HelperDelegate::HelperDelegate(const std::string& requirementText, ServiceProvider service)
-    : service_(std::move(service)) {
+HelperDelegate::HelperDelegate(const std::string& requirementText, ServiceProvider service,
+                               DischargeOwnerWatch* dischargeWatch)
+    : service_(std::move(service)), dischargeWatch_(dischargeWatch) {
     std::string error;
     requirement_ = platform::CodeRequirement::parse(requirementText, &error);
     if (!requirement_) Log::writef("KelvaraHelper", "客户端要求无法解析，所有连接都将被拒绝：%s", error.c_str());
@@ -27,10 +28,27 @@ bool HelperDelegate::shouldAcceptNewConnection(platform::XPCListener&,
         return false;
     }
     auto dispatcher = std::make_shared<shared::HelperProtocolDispatcher>(service_());
-    connection->setExportedObject(
-        [dispatcher](const std::string& method, const nlohmann::json& args, platform::XPCReplySender reply) {
-            return dispatcher->dispatch(method, args, std::move(reply));
-        });
+    if (!dischargeWatch_) {
+        connection->setExportedObject(
+            [dispatcher](const std::string& method, const nlohmann::json& args, platform::XPCReplySender reply) {
+                return dispatcher->dispatch(method, args, std::move(reply));
+            });
+        return true;
+    }
+    DischargeOwnerWatch* watch = dischargeWatch_;
+    const auto client = watch->clientAdmitted();
+    connection->setInvalidationHandler([watch, client] { watch->clientClosed(client); });
+    connection->setExportedObject([dispatcher, watch, client](const std::string& method, const nlohmann::json& args,
+                                                              platform::XPCReplySender reply) {
+        if (method == "enableDischargeWithReply:") {
+            reply = [reply = std::move(reply), watch, client](nlohmann::json values) {
+                // The reply's first value is the command's success flag.
+                if (values.is_array() && !values.empty() && values[0] == true) watch->dischargeStartedBy(client);
+                reply(std::move(values));
+            };
+        }
+        return dispatcher->dispatch(method, args, std::move(reply));
+    });
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "helper/DischargeOwnerWatch.h"
 #include "platform/CodeRequirement.h"
 #include "platform/xpc/XPCListenerDelegate.h"
 #include "shared/HelperProtocol.h"
@@ -21,9 +22,12 @@ public:
     using ServiceProvider = std::function<shared::HelperProtocol&()>;
 
     // The requirement from the helper's own SMAuthorizedClients, the
-    // process-wide service.
-    HelperDelegate();
-    HelperDelegate(const std::string& requirementText, ServiceProvider service);
+    // process-wide service. A watch, when given, learns which client asked
+    // for a forced discharge and when each admitted client goes away; it
+    // must outlive the listener.
+    explicit HelperDelegate(DischargeOwnerWatch* dischargeWatch = nullptr);
+    HelperDelegate(const std::string& requirementText, ServiceProvider service,
+                   DischargeOwnerWatch* dischargeWatch = nullptr);
 
     bool shouldAcceptNewConnection(platform::XPCListener& listener,
                                    const std::shared_ptr<platform::XPCConnection>& connection) override;
@@ -32,6 +36,7 @@ private:
     // None when the text does not parse: then nobody is admitted.
     std::optional<platform::CodeRequirement> requirement_;
     ServiceProvider service_;
+    DischargeOwnerWatch* dischargeWatch_;
 };
 
 }  // namespace kelvara::helper

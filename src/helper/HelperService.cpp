@@ -140,6 +140,25 @@ void HelperService::disableDischargeWithReply(shared::FlagTextReply reply) {
         "主动放电已禁用", "禁用主动放电失败");
 }
 
+void HelperService::endAbandonedDischarge() {
+    std::unique_lock lock(smcMutex_);
+    if (!power_.desiredCharging().dischargeForced) return;
+    bool ended = ensureSMCConnectionLocked();
+    if (ended) {
+        if (auto key = smc_.dischargeControlKey()) ended = smc_.writeUInt8(*key, kDischargeOff);
+    }
+    // Forgotten even when the write failed: with its owner gone, nothing may
+    // start the discharge again (a wake re-applies the wanted state). The
+    // charge inhibit stays as asked.
+    power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d.dischargeForced = false; });
+    lock.unlock();
+    if (ended) {
+        Log::write(kComponent, "请求放电的客户端已断开且未重连，已结束主动放电");
+    } else {
+        Log::write(kComponent, "请求放电的客户端已断开且未重连，结束主动放电失败");
+    }
+}
+
 void HelperService::getChargingStateWithReply(shared::FlagFlagTextReply reply) {
     std::unique_lock lock(smcMutex_);
     if (!ensureSMCConnectionLocked()) {

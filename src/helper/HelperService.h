@@ -46,6 +46,10 @@ public:
 
     bool smcConnected() const;
 
+    // The client that asked for the forced discharge is gone for good: ends
+    // the discharge and forgets that it was wanted. Nothing when none is.
+    void endAbandonedDischarge();
+
     void pingWithReply(shared::TextReply reply) override;
     void getHelperVersionWithReply(shared::TextReply reply) override;
     void getBatteryDataWithReply(shared::TextReply reply) override;

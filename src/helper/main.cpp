@@ -9,7 +9,9 @@
 
 #include "base/Log.h"
 #include "base/RunLoopExecutor.h"
+#include "helper/DischargeOwnerWatch.h"
 #include "helper/HelperDelegate.h"
+#include "helper/HelperService.h"
 #include "helper/PowerBehaviorController.h"
 #include "platform/DarwinNotifications.h"
 #include "platform/LaunchActivation.h"
@@ -46,7 +48,9 @@ int main() {
         std::make_shared<shared::NativeChargeLimitController>(*powerUI, platform.systemInfo()));
 
     platform::sim::SimCodeSigning codeSigning;
-    helper::HelperDelegate delegate;
+    helper::DischargeOwnerWatch dischargeWatch(mainLoop,
+                                               [] { helper::HelperService::shared().endAbandonedDischarge(); });
+    helper::HelperDelegate delegate(&dischargeWatch);
     std::string error;
     std::unique_ptr<platform::XPCListener> listener;
     if (auto fd = platform::LaunchActivation::claimListeningSocket(shared::kHelperIdentifier)) {

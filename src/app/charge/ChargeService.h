@@ -15,6 +15,7 @@
 #include "app/charge/ChargeHandBack.h"
 #include "app/charge/ChargeMode.h"
 #include "app/charge/ChargeNotices.h"
+#include "app/charge/CommandInFlight.h"
 #include "app/charge/HelperInstaller.h"
 #include "app/charge/SailingPhase.h"
 #include "app/model/BatteryService.h"
@@ -219,10 +220,13 @@ private:
     void checkNormalChargeControl();
     void completeDischargeAtTarget();
     void stopDischargeAndEnterBypass(int retriesLeft);
-    void enterBypass();
+    // afterDischarge: a discharge has just ended, which leaves the charge
+    // key as it was before it, whatever the engine believed meanwhile.
+    void enterBypass(bool afterDischarge = false);
 
     // Command dispatch.
-    void debouncedApply(Action action, int retriesLeft);
+    void debouncedApply(Action action, int retriesLeft, bool chargingOn = false);
+    void cancelQueuedChargingOn();
     void performEnableCharging();
     void performDisableCharging();
     void performEnableDischarge(bool forSailing = false);
@@ -238,7 +242,7 @@ private:
     void setupGaugingObservation();
     void updateHelperSetupBannerVisibility(bool connected);
     void handleBatteryStatus(const BatteryStatus& status);
-    void sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack, bool discharging);
+    void sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack, bool endDischarge, bool chargingOn);
     void releaseShared();
 
     // Modes whose own steps come later; the loop already calls them here.
@@ -265,6 +269,16 @@ private:
             });
         };
     }
+    // The same for the reply of a command that sets isApplying_: the
+    // command counts as in flight until the link answers it.
+    template <class Fn>
+    auto commandReply(Fn fn) {
+        inFlight_->takeOff();
+        return [inFlight = inFlight_, post = onMain(std::move(fn))](auto... args) {
+            post(args...);
+            inFlight->land();
+        };
+    }
 
     Executor& main_;
     std::weak_ptr<BatteryService> batteryService_;
@@ -272,7 +286,10 @@ private:
     Hooks hooks_;
 
     bool isApplying_ = false;
+    std::shared_ptr<CommandInFlight> inFlight_ = std::make_shared<CommandInFlight>();
     std::optional<TaskId> debounceWorkItem_;
+    // The pending request switches charging on.
+    bool debounceChargesOn_ = false;
     std::optional<MonoTime> lastReconcileAt_;
     bool isReconciling_ = false;
     bool isGaugingDeferLogged_ = false;

@@ -18,7 +18,7 @@ void ChargeService::enableCharging() {
                 self.performEnableCharging();
             }
         },
-        kRequestTries);
+        kRequestTries, true);
 }
 
 void ChargeService::disableCharging() {
@@ -41,18 +41,28 @@ void ChargeService::disableDischarge() {
     debouncedApply([](ChargeService& self) { self.performDisableDischarge(); }, kRequestTries);
 }
 
-void ChargeService::debouncedApply(Action action, int retriesLeft) {
+void ChargeService::debouncedApply(Action action, int retriesLeft, bool chargingOn) {
     if (debounceWorkItem_) main_.cancel(*debounceWorkItem_);
-    debounceWorkItem_ = main_.postAfter(
-        seconds(kDebounceInterval), [this, alive = lifetime_.weak(), action = std::move(action), retriesLeft] {
-            if (alive.expired()) return;
-            debounceWorkItem_.reset();
-            if (!isApplying_) {
-                action(*this);
-            } else if (retriesLeft >= 2) {
-                debouncedApply(action, retriesLeft - 1);
-            }
-        });
+    debounceChargesOn_ = chargingOn;
+    debounceWorkItem_ = main_.postAfter(seconds(kDebounceInterval), [this, alive = lifetime_.weak(),
+                                                                     action = std::move(action), retriesLeft,
+                                                                     chargingOn] {
+        if (alive.expired()) return;
+        debounceWorkItem_.reset();
+        debounceChargesOn_ = false;
+        if (!isApplying_) {
+            action(*this);
+        } else if (retriesLeft >= 2) {
+            debouncedApply(action, retriesLeft - 1, chargingOn);
+        }
+    });
+}
+
+void ChargeService::cancelQueuedChargingOn() {
+    if (!debounceWorkItem_ || !debounceChargesOn_) return;
+    main_.cancel(*debounceWorkItem_);
+    debounceWorkItem_.reset();
+    debounceChargesOn_ = false;
 }
 
 void ChargeService::performEnableCharging() {
@@ -62,7 +72,7 @@ void ChargeService::performEnableCharging() {
     }
     if (isApplying_) return;
     isApplying_ = true;
-    xpcClient_->enableCharging(onMain([](ChargeService& self, bool success, std::string message) {
+    xpcClient_->enableCharging(commandReply([](ChargeService& self, bool success, std::string message) {
         self.handleChargingReply(true, success, message);
     }));
 }
@@ -74,7 +84,7 @@ void ChargeService::performDisableCharging() {
     }
     if (isApplying_) return;
     isApplying_ = true;
-    xpcClient_->disableCharging(onMain([](ChargeService& self, bool success, std::string message) {
+    xpcClient_->disableCharging(commandReply([](ChargeService& self, bool success, std::string message) {
         self.handleChargingReply(false, success, message);
     }));
 }
@@ -110,7 +120,7 @@ void ChargeService::performEnableDischarge(bool forSailing) {
     if (isApplying_) return;
     if (!autoDischargeEnabled() && !forSailing) return;
     isApplying_ = true;
-    xpcClient_->enableDischarge(onMain([](ChargeService& self, bool success, std::string message) {
+    xpcClient_->enableDischarge(commandReply([](ChargeService& self, bool success, std::string message) {
         self.isApplying_ = false;
         if (success) {
             self.isChargingEnabled = false;
@@ -134,7 +144,7 @@ void ChargeService::performDisableDischarge(Action afterSuccess) {
     }
     isApplying_ = true;
     xpcClient_->disableDischarge(
-        onMain([afterSuccess](ChargeService& self, bool success, std::string message) {
+        commandReply([afterSuccess](ChargeService& self, bool success, std::string message) {
             self.isApplying_ = false;
             if (success) {
                 self.isDischarging = false;

@@ -154,6 +154,9 @@ void ChargeService::completeDischargeAtTarget() {
 }
 
 void ChargeService::stopDischargeAndEnterBypass(int retriesLeft) {
+    // A limit lowered while charging-on waited in the queue must not switch
+    // charging on after the battery is held.
+    cancelQueuedChargingOn();
     if (!isDischarging() && !isChargingEnabled()) return;
     if (isApplying_) {
         if (retriesLeft < 2) return;
@@ -164,7 +167,7 @@ void ChargeService::stopDischargeAndEnterBypass(int retriesLeft) {
     }
     if (isDischarging()) {
         isApplying_ = true;
-        xpcClient_->disableDischarge(onMain([](ChargeService& self, bool success, std::string message) {
+        xpcClient_->disableDischarge(commandReply([](ChargeService& self, bool success, std::string message) {
             self.isApplying_ = false;
             self.isDischarging = false;
             if (success) {
@@ -172,25 +175,27 @@ void ChargeService::stopDischargeAndEnterBypass(int retriesLeft) {
             } else if (!self.lastError()) {
                 self.lastError = message;
             }
-            self.enterBypass();
+            self.enterBypass(true);
         }));
         return;
     }
     enterBypass();
 }
 
-void ChargeService::enterBypass() {
+void ChargeService::enterBypass(bool afterDischarge) {
     if (isNativeChargeLimitSupported() && chargeLimit() >= 80) {
         applyNativeChargeLimitIfNeeded();
         return;
     }
-    if (!isChargingEnabled()) {
+    // The discharge command leaves the charge key alone, so charging counted
+    // as off only while the discharge ran: the hold is written anew.
+    if (!isChargingEnabled() && !afterDischarge) {
         updateChargeMode();
         return;
     }
     if (isApplying_) return;
     isApplying_ = true;
-    xpcClient_->disableCharging(onMain([](ChargeService& self, bool success, std::string message) {
+    xpcClient_->disableCharging(commandReply([](ChargeService& self, bool success, std::string message) {
         self.isApplying_ = false;
         if (success) {
             self.isChargingEnabled = false;

@@ -31,6 +31,11 @@ void ChargeService::setupXPCObservation() {
         self.updateHelperSetupBannerVisibility(connected);
         if (connected) {
             self.lastError = std::nullopt;
+            // The helper may keep a discharge this engine knows nothing of
+            // (one asked for before the application restarted); ending it
+            // costs nothing when none runs. Sent first, it reaches the
+            // helper before anything the loop asks for next.
+            if (!self.isDischarging() && !self.isApplying_) self.xpcClient_->disableDischarge(nullptr);
             self.checkChargeControl();
             self.refreshLowPowerModeStatus();
         } else {
@@ -159,12 +164,17 @@ void ChargeService::applySleepChargeInhibit(bool sleeping) {
     }
 }
 
-void ChargeService::sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack, bool discharging) {
+void ChargeService::sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack, bool endDischarge,
+                                 bool chargingOn) {
     // Ending the discharge comes first; charging on follows its reply, so the
     // helper never sees them overlap. Each answer is best effort.
     auto xpc = xpcClient_;
     auto alive = lifetime_.weak();
-    auto enable = [this, xpc, handBack, alive] {
+    auto enable = [this, xpc, handBack, alive, chargingOn] {
+        if (!chargingOn) {
+            handBack->finish();
+            return;
+        }
         xpc->enableCharging([this, handBack, alive](bool success, std::string) {
             handBack->schedule([this, handBack, alive, success] {
                 if (success && !alive.expired()) {
@@ -176,7 +186,7 @@ void ChargeService::sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack
             });
         });
     };
-    if (!discharging) {
+    if (!endDischarge) {
         enable();
         return;
     }
@@ -194,9 +204,24 @@ std::shared_ptr<ChargeHandBack> ChargeService::cleanup() {
         isSailingPaused = false;
         sailingPauseReason = std::nullopt;
     }
+    // What a command still in flight did is known only once it lands (its
+    // reply, failure or time-out): then the discharge is ended whatever it
+    // was, and on the helper path charging is handed back. On the native
+    // path the system limit stays in force.
+    const bool inFlight = isApplying_;
+    const bool endDischarge = inFlight || isDischarging();
+    const bool chargingOn = !isNativeChargeLimitSupported() && (endDischarge || !isChargingEnabled());
     auto handBack = std::make_shared<ChargeHandBack>(main_);
-    if (!isNativeChargeLimitSupported() && (!isChargingEnabled() || isDischarging())) {
-        sendHandBack(handBack, isDischarging());
+    if (endDischarge || chargingOn) {
+        inFlight_->whenLanded([this, alive = lifetime_.weak(), handBack, endDischarge, chargingOn] {
+            handBack->schedule([this, alive, handBack, endDischarge, chargingOn] {
+                if (alive.expired()) {
+                    handBack->finish();
+                    return;
+                }
+                sendHandBack(handBack, endDischarge, chargingOn);
+            });
+        });
     } else {
         handBack->finish();
     }
@@ -229,14 +254,24 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
         }
         unregister([finish](bool success, std::string message) { finish(success, message); });
     };
+    // Once the bound has passed and removal went on, a late reply sends
+    // nothing more to the helper being removed.
     auto xpc = xpcClient_;
-    auto restore = [main, xpc, remove] {
+    auto restore = [main, xpc, started, remove] {
+        if (*started) return;
         xpc->restoreOriginalSMCValues([main, remove](std::int64_t, std::string) { main->post(remove); });
     };
-    auto enable = [main, xpc, restore] {
+    auto enable = [main, xpc, started, restore] {
+        if (*started) return;
         xpc->enableCharging([main, restore](bool, std::string) { main->post(restore); });
     };
-    xpc->disableDischarge([main, enable](bool, std::string) { main->post(enable); });
+    auto endDischarge = [main, xpc, started, enable] {
+        if (*started) return;
+        xpc->disableDischarge([main, enable](bool, std::string) { main->post(enable); });
+    };
+    // A command still in flight lands first, so the hand-back comes after
+    // whatever it did.
+    inFlight_->whenLanded([main, endDischarge] { main->post(endDischarge); });
     main_.postAfter(seconds(kRemovalHandBackBound), remove);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/charge/ChargeService.h"
+#include "app/charge/FakeHelperLink.h"
 #include "app/charge/XPCClient.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
@@ -54,6 +55,9 @@ public:
     std::optional<bool> reportedCharging;  // overrides the machine in state reads
     bool holdVersion = false;
     std::function<void()> heldVersion;
+    // Takes commands and state reads without acting on or answering them,
+    // as a helper about to die does.
+    bool hung = false;
 
     // Commands only: the state reads left out.
     std::vector<std::string> commands() const {
@@ -94,10 +98,10 @@ public:
         command("disableCharging", reply, [this] { setCharge(2); });
     }
     void enableDischargeWithReply(shared::FlagTextReply reply) override {
-        command("enableDischarge", reply, [this] { machine_.setSmcBytes("CH0I", {1}); });
+        command("enableDischarge", reply, [this] { setDischarge(1); });
     }
     void disableDischargeWithReply(shared::FlagTextReply reply) override {
-        command("disableDischarge", reply, [this] { machine_.setSmcBytes("CH0I", {0}); });
+        command("disableDischarge", reply, [this] { setDischarge(0); });
     }
     void readSMCKey(const std::string&, shared::FlagTextDataReply reply) override { reply(false, "", {}); }
     void writeSMCKey(const std::string&, const shared::HelperData&, shared::FlagTextReply reply) override {
@@ -113,6 +117,7 @@ public:
     void getSleepPreventionStatusWithReply(shared::FlagReply reply) override { reply(false); }
     void getChargingStateWithReply(shared::FlagFlagTextReply reply) override {
         calls.push_back("getChargingState");
+        if (hung) return;
         const bool charging = reportedCharging.value_or(!machine_.status().chargeInhibited);
         deliver([reply, charging] { reply(true, charging, ""); });
     }
@@ -136,6 +141,7 @@ public:
 private:
     void command(const std::string& name, const shared::FlagTextReply& reply, const std::function<void()>& effect) {
         calls.push_back(name);
+        if (hung) return;
         auto failure = failures.find(name);
         if (failure != failures.end()) {
             deliver([reply, message = failure->second] { reply(false, message); });
@@ -151,6 +157,10 @@ private:
             reply();
         }
     }
+    // The firmware generations name the discharge key differently.
+    void setDischarge(std::uint8_t value) {
+        if (!machine_.setSmcBytes("CH0I", {value})) machine_.setSmcBytes("CHIE", {value});
+    }
     void setCharge(std::uint8_t value) {
         machine_.setSmcBytes("CH0B", {value});
         machine_.setSmcBytes("CH0C", {value});
@@ -159,21 +169,25 @@ private:
     sim::Machine& machine_;
 };
 
-class HelperLink final : public HelperConnection, public HelperConnector {
+// The link to the fake helper, shaped as the transport is: each connection
+// reaches the helper through the wire encoding, and killing the helper
+// fails what it left unanswered before the client hears of it.
+class HelperLink final : public HelperConnector {
 public:
     explicit HelperLink(std::shared_ptr<FakeHelper> helper) : helper_(std::move(helper)) {}
     bool present = true;
+    std::vector<std::shared_ptr<FakeConnection>> connections;
 
     std::shared_ptr<HelperConnection> connect(const std::string&) override {
         if (!present) return nullptr;
-        return std::shared_ptr<HelperConnection>(std::shared_ptr<HelperConnection>{}, this);
+        auto connection = std::make_shared<FakeConnection>();
+        connection->service = helper_;
+        connections.push_back(connection);
+        return connection;
     }
-    void setInvalidationHandler(std::function<void()>) override {}
-    void setInterruptionHandler(std::function<void()>) override {}
-    void resume() override {}
-    void invalidate() override {}
-    std::shared_ptr<shared::HelperProtocol> remoteObjectProxy(std::function<void(const std::string&)>) override {
-        return helper_;
+    // The helper's process ends; launchd starts it again on the next call.
+    void killHelper() {
+        if (!connections.empty()) connections.back()->interrupt();
     }
 
 private:
@@ -285,6 +299,14 @@ struct ChargeEngineTest : ::testing::Test {
     }
 
     void advance(double s) { main.advance(seconds(s)); }
+
+    // Calls left unanswered hold completions that hold the client, which
+    // holds the connection: as the client's own teardown would, the link
+    // fails them.
+    ~ChargeEngineTest() override {
+        engine.reset();
+        for (auto& connection : link->connections) connection->invalidate();
+    }
 };
 
 }  // namespace kelvara::app::testing

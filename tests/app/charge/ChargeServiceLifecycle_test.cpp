@@ -131,6 +131,50 @@ TEST_F(ChargeLifecycleTest, QuitWaitsForRepliesArrivingOnAnotherThread) {
     EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging"}));
 }
 
+// Quitting while a command is in flight: once it lands (here on the link's
+// thread while the main thread waits), the machine is left charging
+// normally, whatever the command did.
+TEST_F(ChargeLifecycleTest, QuitHandsChargingBackAfterTheCommandInFlight) {
+    struct Case {
+        const char* name;
+        double level;
+        bool discharge;
+        Commands inFlight;
+    };
+    const Case cases[] = {
+        {"a hold", 80, false, {"disableCharging"}},
+        {"a discharge start", 85, true, {"enableDischarge"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.reset();
+        machine.setSmcBytes("CH0B", {0});
+        machine.setSmcBytes("CH0C", {0});
+        start(c.discharge ? c.level : 75);
+        helper->holdReplies = true;
+        if (c.discharge) {
+            engine->setAutoDischarge(true);
+            helper->calls.clear();
+            advance(0.5);
+        } else {
+            publish(c.level);
+        }
+        ASSERT_EQ(helper->commands(), c.inFlight);
+
+        auto handBack = engine->cleanup();
+        EXPECT_FALSE(handBack->isFinished());
+        EXPECT_EQ(helper->commands(), c.inFlight) << "nothing is sent before the command lands";
+        std::thread link([&] {
+            helper->holdReplies = false;
+            helper->releaseAll();
+        });
+        EXPECT_TRUE(handBack->waitFor(seconds(30)));
+        link.join();
+        EXPECT_FALSE(machine.status().dischargeForced);
+        EXPECT_FALSE(machine.status().chargeInhibited);
+    }
+}
+
 TEST_F(ChargeLifecycleTest, CleanupWithChargingOnSendsNothing) {
     start();
     auto handBack = engine->cleanup();
@@ -144,6 +188,18 @@ TEST_F(NativeLifecycleTest, CleanupOnTheNativePathSendsNothing) {
     auto handBack = engine->cleanup();
     EXPECT_TRUE(handBack->isFinished());
     EXPECT_TRUE(helper->commands().empty());
+}
+
+TEST_F(NativeLifecycleTest, QuitMidDischargeEndsTheDischargeOnly) {
+    start(85);
+    engine->setAutoDischarge(true);
+    advance(1.0);
+    ASSERT_TRUE(machine.status().dischargeForced);
+    helper->calls.clear();
+    auto handBack = engine->cleanup();
+    EXPECT_TRUE(handBack->waitFor(Duration::zero()));
+    EXPECT_EQ(helper->commands(), Commands{"disableDischarge"});
+    EXPECT_FALSE(machine.status().dischargeForced);
 }
 
 TEST_F(ChargeLifecycleTest, RemovalHandsChargingBackBeforeRemoving) {
@@ -169,6 +225,54 @@ TEST_F(ChargeLifecycleTest, RemovalGoesOnWhenTheHelperDoesNotAnswer) {
     advance(0.1);
     EXPECT_EQ(unregistered.size(), 1u);
     EXPECT_TRUE(done);
+
+    // Replies after the bound send nothing more to the helper being removed.
+    helper->holdReplies = false;
+    helper->releaseAll();
+    advance(1.0);
+    EXPECT_EQ(helper->commands(), Commands{"disableDischarge"});
+}
+
+TEST_F(ChargeLifecycleTest, RemovalWaitsForTheCommandInFlight) {
+    start(75);
+    helper->holdReplies = true;
+    publish(80);
+    engine->uninstallPrivilegedHelper(nullptr);
+    advance(0.5);
+    EXPECT_EQ(helper->commands(), Commands{"disableCharging"});
+    helper->holdReplies = false;
+    helper->releaseAll();
+    advance(0.5);
+    EXPECT_EQ(helper->commands(),
+              (Commands{"disableCharging", "disableDischarge", "enableCharging", "restoreOriginalSMCValues"}));
+    EXPECT_FALSE(machine.status().chargeInhibited);
+    EXPECT_EQ(unregistered.size(), 1u);
+}
+
+TEST_F(ChargeLifecycleTest, EveryConnectionEndsADischargeTheEngineDoesNotKnowOf) {
+    machine.setSmcBytes("CH0I", {1});  // left by an earlier run
+    build();
+    EXPECT_EQ(helper->commands().front(), "disableDischarge");
+    EXPECT_FALSE(machine.status().dischargeForced);
+
+    machine.setSmcBytes("CH0I", {1});
+    link->killHelper();
+    advance(2.0);
+    EXPECT_TRUE(xpc->isConnected());
+    EXPECT_FALSE(machine.status().dischargeForced) << "again on a reconnection";
+}
+
+TEST_F(ChargeLifecycleTest, AReconnectionLeavesTheEnginesOwnDischargeRunning) {
+    start(85);
+    engine->setAutoDischarge(true);
+    advance(1.0);
+    ASSERT_TRUE(engine->isDischarging());
+    helper->calls.clear();
+    link->killHelper();
+    advance(2.0);
+    EXPECT_TRUE(xpc->isConnected());
+    EXPECT_EQ(helper->count("disableDischarge"), 0);
+    EXPECT_TRUE(machine.status().dischargeForced);
 }
 
 TEST_F(MontereyLifecycleTest, RemovalNeedsVentura) {
@@ -181,4 +285,24 @@ TEST_F(MontereyLifecycleTest, RemovalNeedsVentura) {
     EXPECT_EQ(result->second, ChargeService::kRemovalNeedsVentura);
     EXPECT_TRUE(helper->commands().empty());
     EXPECT_TRUE(unregistered.empty());
+}
+
+TEST_F(ChargeLifecycleTest, ControlComesBackWhenLaunchdRestartsAKilledHelper) {
+    start(75);
+    helper->hung = true;
+    publish(80);  // the hold is sent; the helper dies before acting on it
+    ASSERT_EQ(helper->commands(), Commands{"disableCharging"});
+    link->killHelper();
+    helper->hung = false;  // launchd starts it again on the next connection
+    main.runUntilIdle();
+    EXPECT_FALSE(engine->isApplyingCommand()) << "the call failed with the link";
+
+    for (int i = 0; i < 5; ++i) {
+        publish(80.2);
+        advance(1.0);
+    }
+    EXPECT_TRUE(xpc->isConnected());
+    EXPECT_TRUE(engine->isControlAvailable());
+    EXPECT_TRUE(machine.status().chargeInhibited) << "the limit holds";
+    EXPECT_EQ(engine->chargeMode(), ChargeMode::limited);
 }

@@ -58,8 +58,9 @@ TEST_F(ChargeLoopTest, DischargeToTheLimitIsAOneShot) {
     EXPECT_TRUE(machine.status().dischargeForced);
 
     EXPECT_EQ(step(82), Commands{});
-    // Discharge had charging off already: ending it is the only command.
-    EXPECT_EQ(step(80), Commands{"disableDischarge"});
+    // The discharge command left the charge key alone, so the hold is
+    // written again right after.
+    EXPECT_EQ(step(80), (Commands{"disableDischarge", "disableCharging"}));
     EXPECT_FALSE(engine->isDischarging());
     EXPECT_FALSE(engine->isChargingEnabled());
     EXPECT_FALSE(engine->autoDischargeEnabled());
@@ -68,12 +69,39 @@ TEST_F(ChargeLoopTest, DischargeToTheLimitIsAOneShot) {
     EXPECT_EQ(notices->posted, (Commands{"discharge-started", "discharge-completed 80", "discharge-ended"}));
     EXPECT_FALSE(machine.status().dischargeForced);
 
-    // Held since the start (85 % is above the limit); the discharge left
-    // the charge key alone.
     EXPECT_TRUE(machine.status().chargeInhibited);
 
     // Switched off again: a higher level is held, not discharged.
     EXPECT_EQ(step(84), Commands{});
+}
+
+TEST_F(ChargeLoopTest, ADischargeStartedWhileChargingEndsHeldAtTheLimit) {
+    start(85);
+    engine->setChargeLimit(90);
+    advance(1.0);
+    ASSERT_FALSE(machine.status().chargeInhibited);
+    engine->setAutoDischarge(true);
+    engine->setChargeLimit(80);
+    advance(1.0);
+    ASSERT_TRUE(machine.status().dischargeForced);
+    ASSERT_FALSE(machine.status().chargeInhibited) << "discharging writes only its own key";
+
+    step(80);
+    EXPECT_FALSE(machine.status().dischargeForced);
+    EXPECT_TRUE(machine.status().chargeInhibited);
+    EXPECT_EQ(engine->chargeMode(), ChargeMode::limited);
+}
+
+TEST_F(ChargeLoopTest, TheHoldCancelsAQueuedChargingOn) {
+    start(80);
+    ASSERT_TRUE(machine.status().chargeInhibited);
+    helper->calls.clear();
+    engine->setChargeLimit(90);  // charging on is queued...
+    advance(0.3);
+    engine->setChargeLimit(80);  // ...and the limit comes back before it runs
+    advance(2.0);
+    EXPECT_EQ(helper->commands(), Commands{});
+    EXPECT_TRUE(machine.status().chargeInhibited);
 }
 
 TEST_F(ChargeLoopTest, DischargeSwitchAtTheLimitOnlyStopsCharging) {
