@@ -316,6 +316,8 @@ void HelperService::uninstallHelperWithReply(shared::FlagTextReply reply) {
         normal = true;
         if (auto key = smc_.dischargeControlKey()) normal = smc_.writeUInt8(*key, kDischargeOff) && normal;
         if (auto key = smc_.resolvedChargeControlKey()) normal = smc_.writeUInt8(*key, kChargeAllowed) && normal;
+        // A later install starts from the machine as it is then.
+        if (restored && normal) smc_.forgetSavedValues();
         power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d = {}; });
         smc_.disconnect();
     }

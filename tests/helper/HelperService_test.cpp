@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <future>
 
 #include <nlohmann/json.hpp>
@@ -308,6 +311,21 @@ TEST(HelperServiceUninstall, RestoresThenRepliesThenExits) {
     EXPECT_EQ(order, (std::vector<std::string>{"YES uninstalling"}));
     EXPECT_EQ(rig.exitStatuses, (std::vector<int>{0}));
     EXPECT_FALSE(rig.smc->isConnected());
+}
+
+TEST(HelperServiceUninstall, LeavesNoSavedValuesForALaterInstall) {
+    char pattern[] = "/tmp/kelvara-uninstall-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    const auto file = dir / "smc-saved-values.json";
+    {
+        HelperServiceRig rig(sim::MachineProfile::appleSiliconSequoia(), true, file);
+        rig.disableCharging();
+        EXPECT_TRUE(std::filesystem::exists(file));
+        rig.flagText([](HelperService& s, auto r) { s.uninstallHelperWithReply(r); });
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HelperServiceUninstall, AlwaysLeavesChargingNormal) {
