@@ -115,7 +115,9 @@ public:
     const std::vector<std::string> cycleCountKeys{"B0CT", "BRSC", "BCSC"};
     const std::vector<std::string> chargingCurrentKeys{"B0CH", "BCL1"};
     const std::vector<std::string> dischargingCurrentKeys{"B0DC", "BDL1"};
-    const std::vector<std::string> adapterStatusKeys{"B0AC", "ACDC"};
+    // Not "B0AC": it holds the battery current, whose first byte says
+    // nothing about the adapter.
+    const std::vector<std::string> adapterStatusKeys{"ACDC"};
 
 private:
     // A copy of the connection record while it is open.
