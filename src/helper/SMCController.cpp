@@ -31,8 +31,8 @@ SMCController::~SMCController() { disconnect(); }
 SMCController& SMCController::shared() {
     // Never destroyed: at exit the platform may already be gone, and the
     // kernel closes the user client with the process anyway.
-    static SMCController* instance =
-        new SMCController(platform::Platform::current(), platform::SimulationRoot::map(SMCSavedValuesFile::kDefaultPath));
+    static SMCController* instance = new SMCController(
+        platform::Platform::current(), platform::SimulationRoot::map(SMCSavedValuesFile::kDefaultPath));
     return *instance;
 }
 

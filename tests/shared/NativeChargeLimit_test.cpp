@@ -414,7 +414,9 @@ TEST(NativeLimitQueue, AFaultInARequestFailsThatRequestOnly) {
              return c.currentLimit() ? std::string("a limit") : std::string("none");
          }},
         {"setLimit",
-         [](NativeChargeLimitController& c, ManualExecutor&) { return std::string(c.setLimit(85) ? "true" : "false"); }},
+         [](NativeChargeLimitController& c, ManualExecutor&) {
+             return std::string(c.setLimit(85) ? "true" : "false");
+         }},
     };
     Machine machine(MachineProfile::appleSiliconTahoe());
     InProcessSystemInfo systemInfo(machine);
