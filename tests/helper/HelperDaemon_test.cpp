@@ -55,6 +55,9 @@ public:
     }
     std::optional<T> wait() {
         if (future_.wait_for(kBound) != std::future_status::ready) return std::nullopt;
+        // The future is ready while set() still holds the lock: taking it
+        // here keeps this object alive until set() has let go of it.
+        std::lock_guard lock(mutex_);
         return future_.get();
     }
     int count() {
