@@ -91,9 +91,17 @@ void HelperService::enableChargingWithReply(shared::FlagTextReply reply) {
             // Charging on also ends a forced discharge: otherwise the Mac would
             // go on running from its battery while the caller is told it charges.
             bool dischargeOff = true;
-            if (auto key = smc_.dischargeControlKey()) dischargeOff = smc_.writeUInt8(*key, kDischargeOff);
+            auto dischargeKey = smc_.dischargeControlKey();
+            if (dischargeKey) dischargeOff = smc_.writeUInt8(*dischargeKey, kDischargeOff);
             auto key = smc_.resolvedChargeControlKey();
             bool chargeOn = key && smc_.writeUInt8(*key, kChargeAllowed);
+            // The reply has one failure text for every cause; the log tells which.
+            if (!dischargeOff) Log::writef(kComponent, "启用充电：结束强制放电失败（写入 %s 出错）", dischargeKey->c_str());
+            if (!key) {
+                Log::write(kComponent, "启用充电：本机无可用充电控制键");
+            } else if (!chargeOn) {
+                Log::writef(kComponent, "启用充电：写入充电控制键 %s 出错", key->c_str());
+            }
             power_.updateDesired([&](PowerBehaviorController::DesiredCharging& d) {
                 if (dischargeOff) d.dischargeForced = false;
                 if (chargeOn) d.chargeInhibited = false;
@@ -335,6 +343,8 @@ void HelperService::uninstallHelperWithReply(shared::FlagTextReply reply) {
         normal = true;
         if (auto key = smc_.dischargeControlKey()) normal = smc_.writeUInt8(*key, kDischargeOff) && normal;
         if (auto key = smc_.resolvedChargeControlKey()) normal = smc_.writeUInt8(*key, kChargeAllowed) && normal;
+        // A later install starts from the machine as it is then.
+        if (restored && normal) smc_.forgetSavedValues();
         power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d = {}; });
         smc_.disconnect();
     }

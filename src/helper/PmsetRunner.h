@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Clock.h"
+#include "shared/HelperCallDuration.h"
 
 namespace kelvara::helper {
 
@@ -29,7 +30,7 @@ public:
 // The tool as a child process. Thread-safe: calls may overlap.
 class ProcessPmsetRunner final : public PmsetRunner {
 public:
-    static constexpr Duration kDefaultTimeout{10.0};
+    static constexpr Duration kDefaultTimeout = shared::kHelperLongestCall;
 
     explicit ProcessPmsetRunner(std::string path = kDefaultPath, Duration timeout = kDefaultTimeout)
         : path_(std::move(path)), timeout_(timeout) {}

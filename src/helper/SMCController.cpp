@@ -1,6 +1,7 @@
 #include "helper/SMCController.h"
 
 #include "base/Log.h"
+#include "platform/SimulationRoot.h"
 
 namespace kelvara::helper {
 
@@ -12,12 +13,17 @@ constexpr std::uint8_t kDischargeForced = 8;
 constexpr std::uint8_t kDischargeOff = 0;
 }  // namespace
 
-SMCController::SMCController(platform::Platform& platform) : platform_(platform) {
+SMCController::SMCController(platform::Platform& platform, std::filesystem::path savedValuesFile)
+    : platform_(platform) {
     architecture_ = smc_get_architecture(platform_.systemInfo());
     char model[256] = {};
     if (get_machine_model(model, sizeof(model), platform_.systemInfo()) == kSMCSuccess) machineModel_ = model;
     keyMap_ = smc_get_keymap(platform_.systemInfo());
     if (!keyMap_) keyMap_ = &kAppleSiliconKeyMap;
+    if (!savedValuesFile.empty()) {
+        savedFile_.emplace(std::move(savedValuesFile));
+        saved_ = savedFile_->load();
+    }
 }
 
 SMCController::~SMCController() { disconnect(); }
@@ -25,7 +31,8 @@ SMCController::~SMCController() { disconnect(); }
 SMCController& SMCController::shared() {
     // Never destroyed: at exit the platform may already be gone, and the
     // kernel closes the user client with the process anyway.
-    static SMCController* instance = new SMCController(platform::Platform::current());
+    static SMCController* instance = new SMCController(
+        platform::Platform::current(), platform::SimulationRoot::map(SMCSavedValuesFile::kDefaultPath));
     return *instance;
 }
 
@@ -117,21 +124,31 @@ bool SMCController::writeSaving(const std::string& key, T value, std::map<std::s
     if (!c) return false;
     // Once this helper has changed a key without a saved original, whatever
     // the key reads now may be our own value, so nothing is saved for it.
-    if (!originals.contains(key) && !helperWrittenKeys_.contains(key)) {
+    const bool wasWritten = saved_.written.contains(key);
+    if (!originals.contains(key) && !wasWritten) {
         T current{};
         if (read(&*c, key.c_str(), &current) == kSMCSuccess) originals[key] = current;
     }
+    // On disk before the write: a helper that ends between the two must not
+    // find our value later and take it for the machine's.
+    if (!wasWritten) {
+        saved_.written.insert(key);
+        persistSavedLocked();
+    }
     bool ok = write(&*c, key.c_str(), value) == kSMCSuccess;
-    if (ok) helperWrittenKeys_.insert(key);
+    if (!ok && !wasWritten) {
+        saved_.written.erase(key);
+        persistSavedLocked();
+    }
     return ok;
 }
 
 bool SMCController::writeUInt8(const std::string& key, std::uint8_t value) {
-    return writeSaving<std::uint8_t>(key, value, originalUInt8Values_, smc_read_uint8, smc_write_uint8);
+    return writeSaving<std::uint8_t>(key, value, saved_.uint8, smc_read_uint8, smc_write_uint8);
 }
 
 bool SMCController::writeUInt16(const std::string& key, std::uint16_t value) {
-    return writeSaving<std::uint16_t>(key, value, originalUInt16Values_, smc_read_uint16, smc_write_uint16);
+    return writeSaving<std::uint16_t>(key, value, saved_.uint16, smc_read_uint16, smc_write_uint16);
 }
 
 int SMCController::restoreOriginalValues() {
@@ -155,31 +172,42 @@ int SMCController::restoreOriginalValues() {
             }
         }
     };
-    restoreAll(originalUInt8Values_, smc_write_uint8, "已恢复键 %s → 0x%02x");
-    restoreAll(originalUInt16Values_, smc_write_uint16, "已恢复键 %s → 0x%04x");
+    restoreAll(saved_.uint8, smc_write_uint8, "已恢复键 %s → 0x%02x");
+    restoreAll(saved_.uint16, smc_write_uint16, "已恢复键 %s → 0x%04x");
     for (const auto& key : restored) {
-        if (!originalUInt8Values_.contains(key) && !originalUInt16Values_.contains(key)) helperWrittenKeys_.erase(key);
+        if (!saved_.uint8.contains(key) && !saved_.uint16.contains(key)) saved_.written.erase(key);
     }
+    if (!restored.empty()) persistSavedLocked();
     Log::writef(kComponent, "原值恢复完成：%d 个键", count);
     return count;
 }
 
 bool SMCController::hasSavedOriginals() const {
     std::lock_guard saved(savedMutex_);
-    return !originalUInt8Values_.empty() || !originalUInt16Values_.empty();
+    return !saved_.uint8.empty() || !saved_.uint16.empty();
+}
+
+void SMCController::forgetSavedValues() {
+    std::lock_guard saved(savedMutex_);
+    saved_ = {};
+    if (savedFile_) savedFile_->remove();
+}
+
+void SMCController::persistSavedLocked() {
+    if (savedFile_) savedFile_->save(saved_);
 }
 
 std::optional<std::uint8_t> SMCController::savedOriginalUInt8(const std::string& key) const {
     std::lock_guard saved(savedMutex_);
-    auto it = originalUInt8Values_.find(key);
-    if (it == originalUInt8Values_.end()) return std::nullopt;
+    auto it = saved_.uint8.find(key);
+    if (it == saved_.uint8.end()) return std::nullopt;
     return it->second;
 }
 
 std::optional<std::uint16_t> SMCController::savedOriginalUInt16(const std::string& key) const {
     std::lock_guard saved(savedMutex_);
-    auto it = originalUInt16Values_.find(key);
-    if (it == originalUInt16Values_.end()) return std::nullopt;
+    auto it = saved_.uint16.find(key);
+    if (it == saved_.uint16.end()) return std::nullopt;
     return it->second;
 }
 

@@ -4,15 +4,16 @@
 // the value each key held before the helper first changed it, and reads
 // battery telemetry by walking candidate keys.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "helper/SMC.h"
 #include "helper/SMCBatteryData.h"
+#include "helper/SMCSavedValuesFile.h"
 #include "platform/Platform.h"
 
 namespace kelvara::helper {
@@ -33,12 +34,15 @@ public:
         bool operator==(const ScannedKey&) const = default;
     };
 
-    explicit SMCController(platform::Platform& platform);
+    // With a file, what the helper changed is loaded from it now and kept
+    // in it after every change; without one it lives in memory only.
+    explicit SMCController(platform::Platform& platform, std::filesystem::path savedValuesFile = {});
     ~SMCController();
     SMCController(const SMCController&) = delete;
     SMCController& operator=(const SMCController&) = delete;
 
-    // The process-wide controller over the current platform, made on first use.
+    // The process-wide controller over the current platform, made on first
+    // use, keeping its saved values in the helper's support folder.
     static SMCController& shared();
 
     bool isConnected() const;
@@ -71,6 +75,9 @@ public:
 
     // True while some saved original has not been written back.
     bool hasSavedOriginals() const;
+    // Forgets every saved value and the keys written, here and on disk: for
+    // removal, after the machine has been put back.
+    void forgetSavedValues();
     std::optional<std::uint8_t> savedOriginalUInt8(const std::string& key) const;
     std::optional<std::uint16_t> savedOriginalUInt16(const std::string& key) const;
 
@@ -108,7 +115,9 @@ public:
     const std::vector<std::string> cycleCountKeys{"B0CT", "BRSC", "BCSC"};
     const std::vector<std::string> chargingCurrentKeys{"B0CH", "BCL1"};
     const std::vector<std::string> dischargingCurrentKeys{"B0DC", "BDL1"};
-    const std::vector<std::string> adapterStatusKeys{"B0AC", "ACDC"};
+    // Not "B0AC": it holds the battery current, whose first byte says
+    // nothing about the adapter.
+    const std::vector<std::string> adapterStatusKeys{"ACDC"};
 
 private:
     // A copy of the connection record while it is open.
@@ -134,14 +143,14 @@ private:
     std::optional<std::string> resolvedDischargeKey_;
     bool hasResolvedDischargeKey_ = false;
 
+    // With savedMutex_ held: keeps saved_ on disk when there is a file.
+    void persistSavedLocked();
+
     // Held across save-and-write and across a whole restore; taken before
     // stateMutex_, never after it.
     mutable std::mutex savedMutex_;
-    std::map<std::string, std::uint8_t> originalUInt8Values_;
-    std::map<std::string, std::uint16_t> originalUInt16Values_;
-    // Keys this helper has changed and not yet put back: their current value
-    // is ours, so it must never be taken for the machine's own.
-    std::set<std::string> helperWrittenKeys_;
+    std::optional<SMCSavedValuesFile> savedFile_;
+    SMCSavedValues saved_;
 };
 
 }  // namespace kelvara::helper

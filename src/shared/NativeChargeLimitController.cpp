@@ -1,11 +1,13 @@
 #include "shared/NativeChargeLimitController.h"
 
 #include <cstdio>
+#include <exception>
 #include <initializer_list>
 #include <mutex>
 #include <thread>
 
 #include "base/Format.h"
+#include "base/Log.h"
 
 namespace kelvara::shared {
 
@@ -18,6 +20,8 @@ namespace {
 
 using Controller = NativeChargeLimitController;
 
+constexpr const char* kComponent = "NativeChargeLimitController";
+constexpr const char* kFaultText = "系统充电接口返回了无法识别的结果";
 constexpr int kReadBackAttempts = 4;
 constexpr double kReadBackPause = 0.2;
 
@@ -182,12 +186,33 @@ struct NativeChargeLimitController::Core {
         fail("系统已接收开关请求，回读尚未确认，请稍后重试");
     }
 
+    // A fault of any other kind (an answer the system layer could not make
+    // sense of, say) fails this one request; the queue and the process go on.
     template <class T, class Op>
     Result<T> attempt(Op op) {
         try {
             return Result<T>(op());
         } catch (const Error& error) {
             return Result<T>(error);
+        } catch (const std::exception& e) {
+            Log::writef(kComponent, "系统充电接口调用出错：%s", e.what());
+        } catch (...) {
+            Log::write(kComponent, "系统充电接口调用出错：未知异常");
+        }
+        return Result<T>(Failure::unavailable(kFaultText));
+    }
+
+    // The caller's completion runs on the queue too, so nothing it throws
+    // may leave the block.
+    template <class T>
+    static void complete(const std::function<void(const Result<T>&)>& completion, const Result<T>& result) {
+        if (!completion) return;
+        try {
+            completion(result);
+        } catch (const std::exception& e) {
+            Log::writef(kComponent, "充电请求的回调出错：%s", e.what());
+        } catch (...) {
+            Log::write(kComponent, "充电请求的回调出错：未知异常");
         }
     }
 };
@@ -219,28 +244,28 @@ void NativeChargeLimitController::setShared(std::shared_ptr<NativeChargeLimitCon
 void NativeChargeLimitController::readSmartChargingAsync(SmartChargingCompletion completion) {
     queue_->async([core = core_, completion = std::move(completion)] {
         auto result = core->attempt<SmartChargingSnapshot>([&] { return core->readSmartChargingUnsafe(); });
-        if (completion) completion(result);
+        Core::complete(completion, result);
     });
 }
 
 void NativeChargeLimitController::setSmartChargingAsync(bool enabled, SmartChargingCompletion completion) {
     queue_->async([core = core_, enabled, completion = std::move(completion)] {
         auto result = core->attempt<SmartChargingSnapshot>([&] { return core->writeSmartCharging(enabled); });
-        if (completion) completion(result);
+        Core::complete(completion, result);
     });
 }
 
 void NativeChargeLimitController::readAsync(SnapshotCompletion completion) {
     queue_->async([core = core_, completion = std::move(completion)] {
         auto result = core->attempt<Snapshot>([&] { return core->read(); });
-        if (completion) completion(result);
+        Core::complete(completion, result);
     });
 }
 
 void NativeChargeLimitController::setAsync(int limit, SnapshotCompletion completion) {
     queue_->async([core = core_, limit, completion = std::move(completion)] {
         auto result = core->attempt<Snapshot>([&] { return core->write(limit); });
-        if (completion) completion(result);
+        Core::complete(completion, result);
     });
 }
 

@@ -55,6 +55,9 @@ public:
     }
     std::optional<T> wait() {
         if (future_.wait_for(kBound) != std::future_status::ready) return std::nullopt;
+        // The future is ready while set() still holds the lock: taking it
+        // here keeps this object alive until set() has let go of it.
+        std::lock_guard lock(mutex_);
         return future_.get();
     }
     int count() {
@@ -268,6 +271,30 @@ TEST_F(HelperDaemonTest, TwoClientsShareOneService) {
     EXPECT_EQ(restored.wait(), std::make_pair(std::int64_t{1}, std::string("已恢复 1 个 SMC 键的原始值")));
     EXPECT_FALSE(machine().chargeInhibited);
     EXPECT_EQ(helperJob()["runs"], 1);
+}
+
+TEST_F(HelperDaemonTest, AHelperStartedAgainRestoresTheMachinesValuesNotItsOwn) {
+    signAsTheApplication();
+    {
+        Client app;
+        EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), FlagText(true, "充电已禁用"));
+        int helperPid = helperJob()["pid"].get<int>();
+        ASSERT_GT(helperPid, 0);
+        ASSERT_EQ(::kill(helperPid, SIGKILL), 0);
+        helperJobOnceEnded();
+    }
+    const auto file = simd_.root() / "Library/Application Support/Kelvara/smc-saved-values.json";
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // launchd starts it again for the next connection, which holds again.
+    Client app;
+    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), FlagText(true, "充电已禁用"));
+    EXPECT_EQ(helperJob()["runs"], 2);
+    Awaited<std::int64_t> restored;
+    app.helper().restoreOriginalSMCValuesWithReply([&](std::int64_t n, std::string) { restored.set(n); });
+    EXPECT_EQ(restored.wait(), 1);
+    EXPECT_FALSE(machine().chargeInhibited);
 }
 
 TEST_F(HelperDaemonTest, RefusesEveryOtherClientBeforeAnyMethodRuns) {

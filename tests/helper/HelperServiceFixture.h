@@ -4,6 +4,7 @@
 // behind a gate that can make the SMC impossible to open; pmset is a fake
 // that records its arguments; termination is recorded, not performed.
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -87,10 +88,10 @@ inline std::ostream& operator<<(std::ostream& os, const FlagText& r) {
 
 struct HelperServiceRig {
     explicit HelperServiceRig(sim::MachineProfile profile = sim::MachineProfile::appleSiliconSequoia(),
-                              bool smcOpens = true)
+                              bool smcOpens = true, std::filesystem::path savedValuesFile = {})
         : mac(std::move(profile)), platform(mac.platform) {
         platform.gate().openFails = !smcOpens;
-        smc = std::make_unique<SMCController>(platform);
+        smc = std::make_unique<SMCController>(platform, std::move(savedValuesFile));
         power = std::make_unique<PowerBehaviorController>(*smc);
         pmset = std::make_shared<FakePmset>();
         darwin = std::make_shared<platform::sim::InProcessDarwinNotifications>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -176,6 +177,27 @@ TEST_F(PmsetProcessTest, HungToolIsKilledAndFails) {
     EXPECT_FALSE(r.success);
     EXPECT_NE(r.output.find("started\n"), std::string::npos);
     EXPECT_NE(r.output.find("未在"), std::string::npos);
+}
+
+TEST_F(PmsetProcessTest, ToolThatClosesItsOutputAndHangsIsKilledAtTheDeadline) {
+    // Were the exit waited for without the deadline, this would end in
+    // success once the pause is over.
+    ProcessPmsetRunner silent(script("echo started; exec >&- 2>&-; sleep 5; exit 0"), seconds(0.3));
+    auto r = silent.run({"-g", "live"});
+    EXPECT_FALSE(r.success);
+    EXPECT_NE(r.output.find("started\n"), std::string::npos);
+    EXPECT_NE(r.output.find("未在 0.3 秒内结束，已终止"), std::string::npos);
+}
+
+TEST_F(PmsetProcessTest, ToolThatExitsWhileItsChildHoldsTheOutputSucceeds) {
+    auto childFile = dir_ / "child";
+    ProcessPmsetRunner leaving(script("echo done; sleep 30 & echo $! > '" + childFile.string() + "'; exit 0"));
+    auto r = leaving.run({});
+    pid_t child = 0;
+    std::ifstream(childFile) >> child;
+    if (child > 0) ::kill(child, SIGKILL);
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.output, "done\n");
 }
 
 TEST(HelperServiceSystem, PingAndVersion) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <future>
 
 #include <nlohmann/json.hpp>
@@ -114,6 +119,38 @@ TEST(HelperServiceCharging, FailedWritesLeaveTheDesiredStateAlone) {
     rig.mac.overlay().failWrites("CH0I", 1);
     EXPECT_EQ(rig.disableDischarge(), (FlagText{false, "禁用主动放电失败"}));
     EXPECT_EQ(rig.desired(), State::discharging);
+}
+
+TEST(HelperServiceCharging, ChargingOnFailuresShareTheReplyAndLogTheirCause) {
+    const struct {
+        const char* name;
+        std::function<void(HelperServiceRig&)> breakIt;
+        const char* logged;
+    } cases[] = {
+        {"discharge key refuses", [](HelperServiceRig& r) { r.mac.overlay().failWrites("CH0I", 1); },
+         "[HelperService] 启用充电：结束强制放电失败（写入 CH0I 出错）"},
+        {"charge key refuses", [](HelperServiceRig& r) { r.mac.overlay().failWrites("CH0B", 1); },
+         "[HelperService] 启用充电：写入充电控制键 CH0B 出错"},
+        {"no charge key",
+         [](HelperServiceRig& r) {
+             r.mac.machine.removeSmcKey("CH0B");
+             r.mac.machine.removeSmcKey("CH0C");
+         },
+         "[HelperService] 启用充电：本机无可用充电控制键"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelperServiceRig rig;
+        c.breakIt(rig);
+        LogCapture log;
+        EXPECT_EQ(rig.enableCharging(), (FlagText{false, "启用充电失败（本机无可用充电控制键）"}));
+        EXPECT_TRUE(log.contains(c.logged));
+        // Only the write that failed is named.
+        auto lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("启用充电：") != std::string::npos; }),
+                  1);
+    }
 }
 
 TEST(HelperServiceCharging, ChargingStateReadsTheKey) {
@@ -308,6 +345,21 @@ TEST(HelperServiceUninstall, RestoresThenRepliesThenExits) {
     EXPECT_EQ(order, (std::vector<std::string>{"YES uninstalling"}));
     EXPECT_EQ(rig.exitStatuses, (std::vector<int>{0}));
     EXPECT_FALSE(rig.smc->isConnected());
+}
+
+TEST(HelperServiceUninstall, LeavesNoSavedValuesForALaterInstall) {
+    char pattern[] = "/tmp/kelvara-uninstall-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    const auto file = dir / "smc-saved-values.json";
+    {
+        HelperServiceRig rig(sim::MachineProfile::appleSiliconSequoia(), true, file);
+        rig.disableCharging();
+        EXPECT_TRUE(std::filesystem::exists(file));
+        rig.flagText([](HelperService& s, auto r) { s.uninstallHelperWithReply(r); });
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HelperServiceUninstall, AlwaysLeavesChargingNormal) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "SimSmcFixture.h"
@@ -264,4 +269,103 @@ TEST(SMCControllerSavedValues, ConcurrentWritesAndRestoresKeepTheMachinesValue) 
 
     EXPECT_EQ(wrongSaves.load(), 0);
     EXPECT_EQ(mac.machineByte("CH0B"), 1);
+}
+
+namespace {
+
+// A controller over the same simulated Mac that keeps its saved values in a
+// file of a fresh folder; restart() stands for launchd starting the helper
+// again.
+class SavedValuesOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kelvara-smc-saved-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        file = dir_ / "Kelvara" / "smc-saved-values.json";
+        std::filesystem::create_directories(file.parent_path());
+        restart();
+    }
+    void TearDown() override {
+        mac.controller.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    SMCController& restart() {
+        mac.controller.reset();
+        mac.controller = std::make_unique<SMCController>(mac.platform, file);
+        return *mac.controller;
+    }
+    std::string fileText() const {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    SimSmc mac;
+    std::filesystem::path file;
+
+private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(SavedValuesOnDisk, ARestartedHelperRestoresTheMachinesValuesNotItsOwn) {
+    mac.machine.setSmcBytes("CH0B", {0x01});
+    auto* smc = mac.controller.get();
+    ASSERT_TRUE(smc->connect());
+    EXPECT_TRUE(smc->disableCharging());
+    // A key whose value could not be read before the first write: ours from then on.
+    mac.overlay().failReads("CH0I", 1);
+    EXPECT_TRUE(smc->enableDischarge());
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    smc = &restart();
+    ASSERT_TRUE(smc->connect());
+    EXPECT_EQ(smc->savedOriginalUInt8("CH0B"), 1);
+    // Writing again after the restart must not take 2 or 8 for originals.
+    EXPECT_TRUE(smc->disableCharging());
+    EXPECT_TRUE(smc->enableDischarge());
+    EXPECT_EQ(smc->savedOriginalUInt8("CH0B"), 1);
+    EXPECT_EQ(smc->savedOriginalUInt8("CH0I"), std::nullopt);
+
+    EXPECT_EQ(smc->restoreOriginalValues(), 1);
+    EXPECT_EQ(mac.machineByte("CH0B"), 1);
+    EXPECT_EQ(mac.machineByte("CH0I"), 8);
+    // What was put back is forgotten on disk too.
+    smc = &restart();
+    ASSERT_TRUE(smc->connect());
+    EXPECT_FALSE(smc->hasSavedOriginals());
+    mac.machine.setSmcBytes("CH0B", {0x00});
+    smc->disableCharging();
+    EXPECT_EQ(smc->savedOriginalUInt8("CH0B"), 0);
+}
+
+TEST_F(SavedValuesOnDisk, ADamagedFileIsSetAsideAndReadsAsEmpty) {
+    const char* damaged[] = {
+        "{\"uint8\":{\"CH0B\":",
+        "[]",
+        "{\"uint8\":{\"CH0B\":300},\"uint16\":{},\"written\":[]}",
+        "{\"uint8\":{\"CH0BX\":2},\"uint16\":{},\"written\":[]}",
+        "{\"uint8\":{},\"uint16\":{},\"written\":[2]}",
+        "{\"uint8\":{},\"uint16\":{}}",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        std::filesystem::remove(file.string() + ".damaged");
+        std::ofstream(file) << text;
+        mac.machine.setSmcBytes("CH0B", {0x02});
+        LogCapture log;
+        auto& smc = restart();
+        EXPECT_TRUE(log.contains("[SMCController] SMC 原值记录已损坏，已另存为 " + file.string() + ".damaged"));
+        std::ifstream aside(file.string() + ".damaged");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), text);
+        EXPECT_FALSE(smc.hasSavedOriginals());
+
+        // Treated as empty: the next write saves the machine's value and a sound file.
+        ASSERT_TRUE(smc.connect());
+        smc.enableCharging();
+        EXPECT_EQ(smc.savedOriginalUInt8("CH0B"), 2);
+        EXPECT_EQ(restart().savedOriginalUInt8("CH0B"), 2);
+    }
 }

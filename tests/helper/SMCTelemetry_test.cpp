@@ -60,12 +60,21 @@ TEST(SMCBatteryTelemetry, ReadsTheMachinesBatteryOnBothProfiles) {
     }
 }
 
-TEST(SMCBatteryTelemetry, IntelPlugStateFollowsTheAdapter) {
-    SimSmc mac(Profile::intel());
-    ASSERT_TRUE(mac.controller->connect());
-    EXPECT_EQ(mac.controller->isPluggedIn(), true);
-    mac.machine.setAdapterConnected(false);
-    EXPECT_EQ(mac.controller->isPluggedIn(), false);
+TEST(SMCBatteryTelemetry, PlugStateFollowsTheAdapterNotTheBatteryCurrent) {
+    for (auto profile : {Profile::appleSiliconSequoia(), Profile::intel()}) {
+        for (bool adapter : {true, false}) {
+            SCOPED_TRACE(profile.name + (adapter ? " on the adapter" : " on battery"));
+            SimSmc mac(profile);
+            mac.machine.setAdapterConnected(adapter);
+            // A battery at rest on the adapter, and one drawn from without it:
+            // the current's low byte says the opposite of the plug.
+            mac.overlay().setKey("B0AC", key("si16", adapter ? std::vector<std::uint8_t>{0x00, 0x00}
+                                                             : std::vector<std::uint8_t>{0x30, 0xF8}));
+            ASSERT_TRUE(mac.controller->connect());
+            EXPECT_EQ(mac.controller->isPluggedIn(), adapter);
+            EXPECT_EQ(mac.controller->readBatteryData().isPluggedIn, adapter);
+        }
+    }
 }
 
 TEST(SMCBatteryTelemetry, CandidateWalksSkipImplausibleValues) {
@@ -85,7 +94,7 @@ TEST(SMCBatteryTelemetry, CandidateWalksSkipImplausibleValues) {
     o.setKey("BCSC", ui16(77));
     o.hide("B0CH");
     o.setKey("BCL1", ui16(1500));
-    o.setKey("B0AC", key("si16", {0x00, 0x00}));  // readable and 0: stops the walk
+    o.setKey("ACDC", key("ui8 ", {0x00}));  // readable and 0: not plugged in
     ASSERT_TRUE(mac.controller->connect());
 
     SMCBatteryData d = mac.controller->readBatteryData();

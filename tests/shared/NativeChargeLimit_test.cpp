@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
+#include <stdexcept>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/ManualExecutor.h"
 #include "platform/sim/InProcessPowerUI.h"
 #include "platform/sim/InProcessSystemInfo.h"
@@ -377,6 +380,88 @@ TEST(NativeLimitQueue, SynchronousFormInsideACompletionDoesNotWaitForItself) {
     auto future = inner.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(future.get(), 85);
+}
+
+// The system layer's answers cannot be understood: every look-up throws, as
+// a malformed reply from the machine does, with a standard exception or not.
+class GarbledPowerUI final : public platform::PowerUI {
+public:
+    bool standardException = true;
+    bool loadFramework(const std::string&) override { return true; }
+    std::shared_ptr<platform::PowerUIClass> classNamed(const std::string&) override {
+        if (standardException) throw std::runtime_error("type must be object, but is null");
+        throw 7;
+    }
+};
+
+TEST(NativeLimitQueue, AFaultInARequestFailsThatRequestOnly) {
+    using Call = std::function<std::string(NativeChargeLimitController&, ManualExecutor&)>;
+    auto async = [](auto start) {
+        return [start](NativeChargeLimitController& c, ManualExecutor& queue) {
+            std::vector<std::string> seen;
+            start(c, [&](const auto& r) { seen.push_back(text(r)); });
+            queue.runUntilIdle();
+            return seen.size() == 1 ? seen.front() : "<" + std::to_string(seen.size()) + " completions>";
+        };
+    };
+    const std::pair<const char*, Call> calls[] = {
+        {"readAsync", async([](auto& c, auto done) { c.readAsync(done); })},
+        {"setAsync", async([](auto& c, auto done) { c.setAsync(85, done); })},
+        {"readSmartChargingAsync", async([](auto& c, auto done) { c.readSmartChargingAsync(done); })},
+        {"setSmartChargingAsync", async([](auto& c, auto done) { c.setSmartChargingAsync(true, done); })},
+        {"currentLimit",
+         [](NativeChargeLimitController& c, ManualExecutor&) {
+             return c.currentLimit() ? std::string("a limit") : std::string("none");
+         }},
+        {"setLimit",
+         [](NativeChargeLimitController& c, ManualExecutor&) {
+             return std::string(c.setLimit(85) ? "true" : "false");
+         }},
+    };
+    Machine machine(MachineProfile::appleSiliconTahoe());
+    InProcessSystemInfo systemInfo(machine);
+    for (bool standard : {true, false}) {
+        for (const auto& [name, call] : calls) {
+            SCOPED_TRACE(std::string(name) + (standard ? ", standard exception" : ", other exception"));
+            GarbledPowerUI powerUI;
+            powerUI.standardException = standard;
+            ManualExecutor queue;
+            NativeChargeLimitController controller(powerUI, systemInfo, {&queue, [](Duration) {}});
+            LogCapture log;
+            std::string answer = call(controller, queue);
+            std::string expected = "系统充电接口返回了无法识别的结果";
+            if (std::string(name) == "currentLimit") expected = "none";
+            if (std::string(name) == "setLimit") expected = "false";
+            EXPECT_EQ(answer, expected);
+            EXPECT_TRUE(log.contains(standard ? "[NativeChargeLimitController] 系统充电接口调用出错：type must be object"
+                                              : "[NativeChargeLimitController] 系统充电接口调用出错：未知异常"));
+        }
+    }
+}
+
+// On its own thread, as in both programs: neither a fault in the system
+// layer nor one in a completion ends the queue (or the process).
+TEST(NativeLimitQueue, TheQueueOutlivesFaultsInRequestsAndCompletions) {
+    Machine machine(MachineProfile::appleSiliconTahoe());
+    InProcessSystemInfo systemInfo(machine);
+    GarbledPowerUI garbled;
+    NativeChargeLimitController faulty(garbled, systemInfo, {nullptr, [](Duration) {}});
+    std::promise<std::string> failed;
+    faulty.readAsync([&](const Result<Snapshot>& r) { failed.set_value(text(r)); });
+    auto failure = failed.get_future();
+    ASSERT_EQ(failure.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(failure.get(), "系统充电接口返回了无法识别的结果");
+
+    InProcessPowerUI powerUI(machine.profile());
+    NativeChargeLimitController controller(powerUI, systemInfo, {nullptr, [](Duration) {}});
+    LogCapture log;
+    controller.readAsync([](const Result<Snapshot>&) { throw std::logic_error("caller bug"); });
+    std::promise<bool> next;
+    controller.readAsync([&](const Result<Snapshot>& r) { next.set_value(r.ok()); });
+    auto answered = next.get_future();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(answered.get());
+    EXPECT_TRUE(log.contains("[NativeChargeLimitController] 充电请求的回调出错：caller bug"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/Executor.h"
 #include "platform/CodeSigning.h"
 #include "platform/xpc/XPCConnection.h"
+#include "shared/HelperCallDuration.h"
 
 namespace kelvara::app {
 
@@ -20,8 +21,9 @@ platform::XPCPeerRequirement helperPeerRequirement(std::string helperIdentifier,
 class XPCHelperConnector final : public HelperConnector {
 public:
     // A call the helper leaves unanswered this long fails, so no caller
-    // waits for good on a hung helper.
-    static constexpr double kCallTimeout = 10.0;
+    // waits for good on a hung helper. The margin over the helper's own
+    // bound covers its failure reply's way back.
+    static constexpr double kCallTimeout = shared::kHelperLongestCall.count() + 5.0;
 
     // timers and codeSigning must outlive every connection made.
     XPCHelperConnector(Executor& timers, platform::CodeSigning& codeSigning, platform::XPCPeerRequirement requirement,

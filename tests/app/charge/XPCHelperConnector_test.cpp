@@ -7,12 +7,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "app/charge/XPCClient.h"
 #include "base/ManualExecutor.h"
 #include "platform/SimulationRoot.h"
 #include "platform/xpc/XPCListener.h"
+#include "shared/HelperCallDuration.h"
 
 using namespace kelvara;
 using namespace kelvara::app;
@@ -39,13 +41,33 @@ public:
     bool shouldAcceptNewConnection(XPCListener&, const std::shared_ptr<XPCConnection>& connection) override {
         connection->setExportedObject([this](const std::string& method, const json&, XPCReplySender reply) {
             ++requests;
-            if (method == "getHelperVersionWithReply:") reply(json::array({"0.1.62"}));
-            else if (method == "enableChargingWithReply:") reply(json::array({true, "充电已开启"}));
-            else return false;
+            if (method == "getHelperVersionWithReply:") {
+                reply(json::array({"0.1.62"}));
+            } else if (method == "enableChargingWithReply:") {
+                reply(json::array({true, "充电已开启"}));
+            } else if (method == "enableLowPowerModeWithReply:") {
+                // Answered when the test says the tool has run.
+                std::lock_guard lock(mutex);
+                heldReply = std::move(reply);
+            } else {
+                return false;
+            }
             return true;
         });
         return true;
     }
+    bool holdsReply() {
+        std::lock_guard lock(mutex);
+        return static_cast<bool>(heldReply);
+    }
+    void answerHeld(json values) {
+        std::lock_guard lock(mutex);
+        heldReply(std::move(values));
+    }
+
+private:
+    std::mutex mutex;
+    XPCReplySender heldReply;
 };
 
 // The client over the real socket link, against a listener in this process.
@@ -110,6 +132,27 @@ TEST_F(RealLink, TheHelperIsVerifiedAndAnswersCalls) {
     });
     ASSERT_TRUE(runUntil([&] { return replies == 1; }));
     EXPECT_EQ(text, "充电已开启");
+}
+
+TEST_F(RealLink, ACallAsSlowAsTheHelpersLongestGetsTheHelpersOwnReply) {
+    client->connect();
+    ASSERT_TRUE(runUntil([&] { return client->isConnected(); }));
+    std::atomic<int> replies{0};
+    std::string text;
+    client->enableLowPowerMode([&](bool ok, std::string t) {
+        EXPECT_FALSE(ok);
+        text = t;
+        ++replies;
+    });
+    ASSERT_TRUE(runUntil([&] { return helper.holdsReply(); }));
+    // The helper's tool runs into its deadline, then the helper answers.
+    timers.advance(shared::kHelperLongestCall + seconds(1));
+    main.runUntilIdle();
+    EXPECT_EQ(replies, 0);
+    helper.answerHeld(json::array({false, "开启失败：pmset 未在 10 秒内结束，已终止"}));
+    ASSERT_TRUE(runUntil([&] { return replies == 1; }));
+    EXPECT_EQ(text, "开启失败：pmset 未在 10 秒内结束，已终止");
+    EXPECT_TRUE(client->isConnected());
 }
 
 TEST_F(RealLink, AServiceThatIsNotTheHelperGetsNothing) {
