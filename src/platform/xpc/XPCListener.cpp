@@ -184,6 +184,10 @@ void XPCListener::admit(int fd, std::int32_t pid, std::uint32_t uid, std::uint32
     // The program is noted before its identity is asked for: an exec in
     // between leaves the two disagreeing, and the first message is refused.
     XPCPeer peer{pid, uid, gid, std::nullopt, xpcsocket::executableOf(pid)};
+    if (!peer.executable) {
+        refuse(fd, pid, "无法确认对方运行的程序");
+        return;
+    }
     peer.identity = codeSigning_.identityOfProcess(pid);
     {
         std::lock_guard lock(mutex_);
