@@ -54,10 +54,10 @@ int main() {
     std::string error;
     std::unique_ptr<platform::XPCListener> listener;
     if (auto fd = platform::LaunchActivation::claimListeningSocket(shared::kHelperIdentifier)) {
-        listener = platform::XPCListener::fromDescriptor(*fd, codeSigning, &error);
+        listener = platform::XPCListener::fromDescriptor(*fd, codeSigning, mainLoop, &error);
     } else {
         // Started by hand: the service's socket is ours to make.
-        listener = platform::XPCListener::forService(shared::kHelperIdentifier, codeSigning, &error);
+        listener = platform::XPCListener::forService(shared::kHelperIdentifier, codeSigning, mainLoop, &error);
     }
     if (!listener) {
         Log::writef("KelvaraHelper", "无法监听 XPC 服务 %s：%s", shared::kHelperIdentifier, error.c_str());

@@ -87,7 +87,12 @@ public:
                 remote.send(selector, std::move(args), [done](const platform::XPCResult& r) { done(r.reply); });
             });
     }
-    ~Client() { connection_->invalidate(); }
+    ~Client() {
+        connection_->invalidate();
+        // The handlers above run on the connection's queue and touch this
+        // object: let them finish before it goes.
+        connection_->queue().sync([] {});
+    }
 
     shared::HelperProtocol& helper() { return *proxy_; }
     platform::XPCConnection& connection() { return *connection_; }

@@ -8,6 +8,7 @@
 #include "platform/sim/RemoteWire.h"
 #include "sim/SimdTestDaemon.h"
 #include "sim/SmcTestBlock.h"
+#include "sim/simd/SocketServer.h"
 
 using namespace kelvara;
 using namespace kelvara::sim::testing;
@@ -138,6 +139,44 @@ TEST(SimdDaemon, BadMessageClosesOnlyItsOwnConnection) {
         EXPECT_FALSE(statusOf(*bystander).empty());
     }
     EXPECT_TRUE(bystander->isOpen());
+}
+
+TEST(SimdDaemon, ConnectionsLeftHalfSentLockNobodyOutAndAreClosed) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    const std::string status = frame(R"({"id":1,"op":"status"})");
+    const std::string half = status.substr(0, status.size() / 2);
+
+    // One client asks once, then leaves its next message half sent.
+    int talked = rawConnect(daemon.socketPath());
+    ASSERT_GE(talked, 0);
+    ASSERT_EQ(::send(talked, status.data(), status.size(), MSG_NOSIGNAL), static_cast<ssize_t>(status.size()));
+    json reply;
+    ASSERT_EQ(RemoteWire::read(talked, reply), RemoteWire::ReadResult::Message);
+    ASSERT_EQ(::send(talked, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+    // Many more never finish their first one.
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < sim::SocketServer::kMaxSessions + 2 * sim::SocketServer::kMaxWaiting; ++i) {
+        int fd = rawConnect(daemon.socketPath());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+        idle.push_back(fd);
+    }
+
+    auto tool = daemon.tool({"status"});
+    EXPECT_EQ(tool.exitCode, 0) << tool.err;
+    auto c = connectTo(daemon);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(statusOf(*c).empty());
+
+    // None of them is kept past the message time-out.
+    idle.push_back(talked);
+    for (int fd : idle) {
+        char byte;
+        EXPECT_EQ(::read(fd, &byte, 1), 0) << "the daemon should have closed the connection";
+        ::close(fd);
+    }
+    EXPECT_TRUE(c->isOpen());
 }
 
 TEST(SimdDaemon, OutOfRangeControlIsRefusedButTheConnectionStays) {

@@ -50,6 +50,7 @@ struct XPCConnection::Link {
     std::mutex writeMutex;
     // The sender of the first bytes received, vouched for by the kernel.
     std::optional<XPCPeer> sender;
+    std::atomic<std::uint64_t> completedFrames{0};
 };
 
 std::shared_ptr<XPCConnection> XPCConnection::forService(std::string serviceName, Executor& timers) {
@@ -167,6 +168,8 @@ void XPCConnection::readLoop(std::weak_ptr<XPCConnection> weak, std::shared_ptr<
     std::vector<char> buffer(64 * 1024);
     bool malformed = false;
     bool first = true;
+    TaskId frameTimer = 0;
+    std::uint64_t timedFrame = 0;
     for (;;) {
         iovec iov{buffer.data(), buffer.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
@@ -178,22 +181,34 @@ void XPCConnection::readLoop(std::weak_ptr<XPCConnection> weak, std::shared_ptr<
         ssize_t n = ::recvmsg(link->fd, &msg, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
+        // The kernel never joins bytes of two senders in one read, so these
+        // credentials cover everything just read.
+        std::optional<XPCPeer> sender;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                ucred cred{};
+                std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
+                if (cred.pid > 0) sender = XPCPeer{cred.pid, cred.uid, cred.gid, std::nullopt, std::nullopt};
+            }
+        }
         if (first) {
             first = false;
-            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
-                    ucred cred{};
-                    std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
-                    link->sender = XPCPeer{cred.pid, cred.uid, cred.gid, std::nullopt};
-                }
-            }
+            link->sender = sender;
+        }
+        auto self = weak.lock();
+        if (!self) return;
+        if (!self->fromAdmittedProcess(sender)) {
+            auto admitted = self->peer();
+            Log::writef(kLog, "来自 pid %d 的消息不是被接纳的进程（pid %d）以原程序发出的，连接已关闭",
+                        sender ? sender->pid : 0, admitted ? admitted->pid : 0);
+            self->invalidate();
+            return;
         }
         frames.append(buffer.data(), static_cast<std::size_t>(n));
         nlohmann::json message;
         XPCFrameReader::Status status;
         while ((status = frames.next(message)) == XPCFrameReader::Status::Message) {
-            auto self = weak.lock();
-            if (!self) return;
+            ++link->completedFrames;
             if (!self->receive(link, std::move(message))) {
                 malformed = true;
                 break;
@@ -201,8 +216,45 @@ void XPCConnection::readLoop(std::weak_ptr<XPCConnection> weak, std::shared_ptr<
         }
         if (status == XPCFrameReader::Status::Error) malformed = true;
         if (malformed) break;
+        self->watchFrame(link, frames.hasPartialFrame(), frameTimer, timedFrame);
     }
     if (auto self = weak.lock()) self->linkEnded(link, malformed);
+}
+
+bool XPCConnection::fromAdmittedProcess(const std::optional<XPCPeer>& sender) const {
+    if (isClient()) return true;
+    auto admitted = peer();
+    if (!admitted || !sender || sender->pid != admitted->pid || !admitted->executable) return false;
+    return xpcsocket::executableOf(sender->pid) == admitted->executable;
+}
+
+void XPCConnection::watchFrame(const std::shared_ptr<Link>& link, bool partial, TaskId& timer,
+                               std::uint64_t& timedFrame) {
+    if (!timers_) return;
+    const std::uint64_t frame = link->completedFrames.load();
+    if (timer && (!partial || timedFrame != frame)) {
+        timers_->cancel(timer);
+        timer = 0;
+    }
+    if (!partial || timer) return;
+    timedFrame = frame;
+    std::weak_ptr<XPCConnection> weak = weak_from_this();
+    std::weak_ptr<Link> weakLink = link;
+    timer = timers_->postAfter(kXPCFrameTimeout, [weak, weakLink, frame] {
+        auto self = weak.lock();
+        auto link = weakLink.lock();
+        if (self && link) self->frameTimedOut(link, frame);
+    });
+}
+
+void XPCConnection::frameTimedOut(const std::shared_ptr<Link>& link, std::uint64_t frame) {
+    if (link->completedFrames.load() != frame) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (link != link_) return;
+    }
+    Log::writef(kLog, "消息在 %lld 秒内未收完，连接已关闭", static_cast<long long>(kXPCFrameTimeout.count()));
+    invalidate();
 }
 
 bool XPCConnection::receive(const std::shared_ptr<Link>& link, nlohmann::json message) {

@@ -51,7 +51,8 @@ class XPCConnection : public std::enable_shared_from_this<XPCConnection> {
 
 public:
     // A client connection to the named service. Time-outs run on timers,
-    // which must outlive the connection.
+    // which must outlive the connection. The listener makes the service's
+    // side with its own timers.
     static std::shared_ptr<XPCConnection> forService(std::string serviceName, Executor& timers);
 
     XPCConnection(Private, std::string serviceName, Executor* timers, int fd, std::optional<XPCPeer> peer);
@@ -101,6 +102,13 @@ private:
     bool isClient() const { return !acceptedSide_; }
     void startReader(const std::shared_ptr<Link>& link);
     static void readLoop(std::weak_ptr<XPCConnection> weak, std::shared_ptr<Link> link);
+    // Service side: whether bytes stamped with these credentials come from
+    // the admitted process, still running the program it was admitted with.
+    bool fromAdmittedProcess(const std::optional<XPCPeer>& sender) const;
+    // Keeps one time-out armed while a frame is partly in; timer is the
+    // armed task, timedFrame the count of frames done when it was armed.
+    void watchFrame(const std::shared_ptr<Link>& link, bool partial, TaskId& timer, std::uint64_t& timedFrame);
+    void frameTimedOut(const std::shared_ptr<Link>& link, std::uint64_t frame);
     bool receive(const std::shared_ptr<Link>& link, nlohmann::json message);
     bool receiveGreeting(const std::shared_ptr<Link>& link);
     bool receiveReply(const std::shared_ptr<Link>& link, const nlohmann::json& message);

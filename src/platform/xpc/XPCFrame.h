@@ -1,6 +1,7 @@
 #pragma once
 // The wire: each message is a 4-byte big-endian length followed by that many
 // bytes of UTF-8 JSON, one object per frame.
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -9,6 +10,9 @@
 namespace kelvara::platform {
 
 constexpr std::size_t kXPCMaxMessageSize = 1024 * 1024;
+// A frame begun and not finished within this closes the link: a peer sends a
+// whole message at once, so only a stalled or hostile one leaves it open.
+constexpr std::chrono::seconds kXPCFrameTimeout{5};
 
 // Text that is not valid UTF-8 is carried with replacement characters
 // rather than failing the whole message.
@@ -23,6 +27,8 @@ public:
     // Error for an empty or oversized frame, or one that is not a JSON
     // object; the stream is beyond repair after that.
     Status next(nlohmann::json& message);
+    // Some bytes of a message are in, not all of them.
+    bool hasPartialFrame() const { return buffer_.size() > offset_; }
 
 private:
     std::size_t maxSize_;

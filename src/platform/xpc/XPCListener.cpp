@@ -23,6 +23,12 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+// Bytes sent on an accepted socket then carry their sender's credentials.
+bool passCredentials(int fd) {
+    int on = 1;
+    return ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
+}
+
 }  // namespace
 
 std::filesystem::path XPCListener::socketPath(const std::string& serviceName) {
@@ -30,7 +36,7 @@ std::filesystem::path XPCListener::socketPath(const std::string& serviceName) {
 }
 
 std::unique_ptr<XPCListener> XPCListener::forService(const std::string& serviceName, CodeSigning& codeSigning,
-                                                     std::string* error) {
+                                                     Executor& timers, std::string* error) {
     auto path = socketPath(serviceName);
     if (path.empty()) {
         setError(error, "无效的服务名：" + serviceName);
@@ -52,16 +58,18 @@ std::unique_ptr<XPCListener> XPCListener::forService(const std::string& serviceN
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.native().size());
-    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+    if (fd < 0 || !passCredentials(fd) || ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 64) != 0) {
         std::string reason = std::strerror(errno);
         if (fd >= 0) ::close(fd);
         setError(error, "无法监听服务 " + serviceName + "：" + reason);
         return nullptr;
     }
-    return std::unique_ptr<XPCListener>(new XPCListener(fd, codeSigning, path));
+    return std::unique_ptr<XPCListener>(new XPCListener(fd, codeSigning, timers, path));
 }
 
-std::unique_ptr<XPCListener> XPCListener::fromDescriptor(int fd, CodeSigning& codeSigning, std::string* error) {
+std::unique_ptr<XPCListener> XPCListener::fromDescriptor(int fd, CodeSigning& codeSigning, Executor& timers,
+                                                         std::string* error) {
     int listening = 0;
     int domain = 0;
     socklen_t len = sizeof listening;
@@ -71,12 +79,16 @@ std::unique_ptr<XPCListener> XPCListener::fromDescriptor(int fd, CodeSigning& co
         setError(error, "继承的描述符不是监听中的本地套接字");
         return nullptr;
     }
+    if (!passCredentials(fd)) {
+        setError(error, std::string("无法为继承的套接字开启凭据传递：") + std::strerror(errno));
+        return nullptr;
+    }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    return std::unique_ptr<XPCListener>(new XPCListener(fd, codeSigning, {}));
+    return std::unique_ptr<XPCListener>(new XPCListener(fd, codeSigning, timers, {}));
 }
 
-XPCListener::XPCListener(int fd, CodeSigning& codeSigning, std::filesystem::path ownedPath)
-    : fd_(fd), codeSigning_(codeSigning), ownedPath_(std::move(ownedPath)) {
+XPCListener::XPCListener(int fd, CodeSigning& codeSigning, Executor& timers, std::filesystem::path ownedPath)
+    : fd_(fd), codeSigning_(codeSigning), timers_(timers), ownedPath_(std::move(ownedPath)) {
     if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
 }
 
@@ -105,6 +117,10 @@ void XPCListener::invalidate() {
         [[maybe_unused]] auto n = ::write(wake_[1], &c, 1);
     }
     if (thread_.joinable()) thread_.join();
+    // Admissions register what they admit; all of them end before the
+    // accepted connections are closed.
+    for (auto& admission : admissions_) admission.thread.join();
+    admissions_.clear();
     if (!ownedPath_.empty()) {
         std::error_code ec;
         std::filesystem::remove(ownedPath_, ec);
@@ -129,21 +145,77 @@ void XPCListener::acceptLoop() {
         }
         int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
-        admit(client);
+        startAdmission(client);
     }
 }
 
-void XPCListener::admit(int fd) {
+void XPCListener::startAdmission(int fd) {
     ucred cred{};
     socklen_t len = sizeof cred;
-    std::optional<XPCPeer> peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.pid > 0) {
-        peer = XPCPeer{cred.pid, cred.uid, cred.gid, codeSigning_.identityOfProcess(cred.pid)};
+    // Not every kernel hands the listening socket's setting on to what it
+    // accepts; a message without credentials is refused, never trusted.
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid <= 0 || !passCredentials(fd)) {
+        refuse(fd, 0, "无法取得对方进程");
+        return;
     }
-    auto connection = std::make_shared<XPCConnection>(XPCConnection::Private{}, "accepted", nullptr, fd, peer);
-    bool accepted = peer && delegate_ && delegate_->shouldAcceptNewConnection(*this, connection);
+    admissions_.remove_if([](Admission& a) {
+        if (!a.finished->load()) return false;
+        a.thread.join();
+        return true;
+    });
+    if (admissions_.size() >= kMaxAwaitingAdmission) {
+        refuse(fd, cred.pid, "等待接纳的连接过多");
+        return;
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, fd, cred, finished] {
+        admit(fd, cred.pid, cred.uid, cred.gid);
+        finished->store(true);
+    });
+    admissions_.push_back(Admission{std::move(thread), std::move(finished)});
+}
+
+void XPCListener::refuse(int fd, std::int32_t pid, const char* why) {
+    Log::writef(kLog, "拒绝了来自 pid %d 的连接：%s", pid, why);
+    ::close(fd);
+}
+
+void XPCListener::admit(int fd, std::int32_t pid, std::uint32_t uid, std::uint32_t gid) {
+    // The program is noted before its identity is asked for: an exec in
+    // between leaves the two disagreeing, and the first message is refused.
+    XPCPeer peer{pid, uid, gid, std::nullopt, xpcsocket::executableOf(pid)};
+    if (!peer.executable) {
+        refuse(fd, pid, "无法确认对方运行的程序");
+        return;
+    }
+    peer.identity = codeSigning_.identityOfProcess(pid);
+    {
+        std::lock_guard lock(mutex_);
+        if (invalidated_) {
+            refuse(fd, pid, "监听已停止");
+            return;
+        }
+    }
+    // A client speaks only after the greeting. Bytes already waiting were
+    // sent before the identity was taken, possibly by another program in
+    // the same process, and cannot be vouched for.
+    char probe;
+    ssize_t early = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (early >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        refuse(fd, pid, early > 0 ? "在被接纳前就发来了消息" : "连接已断开");
+        return;
+    }
+    {
+        std::lock_guard lock(accepted_->mutex);
+        if (accepted_->connections.size() >= kMaxConnections) {
+            refuse(fd, pid, "连接数已达上限");
+            return;
+        }
+    }
+    auto connection = std::make_shared<XPCConnection>(XPCConnection::Private{}, "accepted", &timers_, fd, peer);
+    bool accepted = delegate_ && delegate_->shouldAcceptNewConnection(*this, connection);
     if (!accepted) {
-        Log::writef(kLog, "拒绝了来自 pid %d 的连接", peer ? peer->pid : 0);
+        Log::writef(kLog, "拒绝了来自 pid %d 的连接", pid);
         connection->invalidate();
         return;
     }

@@ -1,13 +1,19 @@
 #pragma once
 // Accepts connections to a named service on a thread of its own and lets
 // the delegate admit or refuse each one. The peer's pid comes from the
-// socket's credentials, its identity from the code-signing service.
+// socket's credentials, its identity from the code-signing service; each
+// admission asks on a thread of its own, so one slow answer holds up no
+// other client. Every later message must come from the admitted process.
+#include <atomic>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "base/Executor.h"
 
 #include "platform/CodeSigning.h"
 #include "platform/xpc/XPCConnection.h"
@@ -17,13 +23,19 @@ namespace kelvara::platform {
 
 class XPCListener {
 public:
+    // Connections whose identity is still being asked for; more are refused.
+    static constexpr std::size_t kMaxAwaitingAdmission = 16;
+    // Admitted connections open at once; more are refused.
+    static constexpr std::size_t kMaxConnections = 64;
+
     // Listens on the service's socket under the simulation root. Null, with
     // the reason in *error, when the name is invalid, the service already
-    // has a live listener, or the socket cannot be made.
+    // has a live listener, or the socket cannot be made. Time-outs of the
+    // accepted connections run on timers, which must outlive the listener.
     static std::unique_ptr<XPCListener> forService(const std::string& serviceName, CodeSigning& codeSigning,
-                                                   std::string* error = nullptr);
+                                                   Executor& timers, std::string* error = nullptr);
     // Takes over a listening socket handed down by the process's launcher.
-    static std::unique_ptr<XPCListener> fromDescriptor(int fd, CodeSigning& codeSigning,
+    static std::unique_ptr<XPCListener> fromDescriptor(int fd, CodeSigning& codeSigning, Executor& timers,
                                                        std::string* error = nullptr);
 
     // The socket a service name maps to; empty for an invalid name.
@@ -37,7 +49,8 @@ public:
     // one every connection is refused.
     void setDelegate(XPCListenerDelegate* delegate) { delegate_ = delegate; }
     void resume();
-    // Stops accepting and closes every connection it accepted.
+    // Stops accepting, waits for the admissions under way and closes every
+    // connection it accepted.
     void invalidate();
 
 private:
@@ -46,12 +59,20 @@ private:
         std::map<XPCConnection*, std::shared_ptr<XPCConnection>> connections;
     };
 
-    XPCListener(int fd, CodeSigning& codeSigning, std::filesystem::path ownedPath);
+    struct Admission {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
+    XPCListener(int fd, CodeSigning& codeSigning, Executor& timers, std::filesystem::path ownedPath);
     void acceptLoop();
-    void admit(int fd);
+    void startAdmission(int fd);
+    void admit(int fd, std::int32_t pid, std::uint32_t uid, std::uint32_t gid);
+    void refuse(int fd, std::int32_t pid, const char* why);
 
     const int fd_;
     CodeSigning& codeSigning_;
+    Executor& timers_;
     const std::filesystem::path ownedPath_;
     int wake_[2] = {-1, -1};
     XPCListenerDelegate* delegate_ = nullptr;
@@ -60,6 +81,8 @@ private:
     bool resumed_ = false;
     bool invalidated_ = false;
     std::thread thread_;
+    // Touched by the accept thread only, and by invalidate() once it ended.
+    std::list<Admission> admissions_;
 };
 
 }  // namespace kelvara::platform

@@ -1,6 +1,7 @@
 #include "platform/xpc/XPCSocket.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -42,6 +43,14 @@ int connectTo(const std::filesystem::path& path) {
         return -1;
     }
     return fd;
+}
+
+std::optional<XPCExecutable> executableOf(std::int32_t pid) {
+    if (pid <= 0) return std::nullopt;
+    struct stat st{};
+    auto link = "/proc/" + std::to_string(pid) + "/exe";
+    if (::stat(link.c_str(), &st) != 0) return std::nullopt;
+    return XPCExecutable{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 bool writeAll(int fd, const std::string& bytes) {

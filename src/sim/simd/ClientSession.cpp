@@ -6,14 +6,16 @@
 
 #include "base/Log.h"
 #include "platform/sim/RemoteWire.h"
+#include "sim/simd/MessageReader.h"
 
 namespace kelvara::sim {
 
 using nlohmann::json;
 using platform::sim::RemoteWire;
 
-ClientSession::ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context)
-    : fd_(fd), privileged_(privileged), label_(std::move(label)), context_(context) {}
+ClientSession::ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context,
+                             std::string buffered)
+    : fd_(fd), privileged_(privileged), label_(std::move(label)), context_(context), buffered_(std::move(buffered)) {}
 
 ClientSession::~ClientSession() {
     stop();
@@ -61,16 +63,21 @@ void ClientSession::readLoop() {
         RequestHandler handler(context_, privileged_, [weak](json event) {
             if (auto self = weak.lock()) self->queue(event);
         });
+        MessageReader reader(fd_, std::move(buffered_), kMessageTimeout);
         for (;;) {
             json request;
-            auto result = RemoteWire::read(fd_, request);
-            if (result == RemoteWire::ReadResult::Closed || result == RemoteWire::ReadResult::Failed) break;
-            if (result == RemoteWire::ReadResult::TooLarge) {
+            auto result = reader.next(request);
+            if (result == MessageReader::Result::Closed || result == MessageReader::Result::Failed) break;
+            if (result == MessageReader::Result::TooLarge) {
                 Log::write("kelvara-simd", label_ + ": message over the size limit; closing");
                 break;
             }
-            if (result == RemoteWire::ReadResult::Malformed) {
+            if (result == MessageReader::Result::Malformed) {
                 Log::write("kelvara-simd", label_ + ": malformed message; closing");
+                break;
+            }
+            if (result == MessageReader::Result::TimedOut) {
+                Log::write("kelvara-simd", label_ + ": message left unfinished; closing");
                 break;
             }
             auto reply = handler.handle(request);

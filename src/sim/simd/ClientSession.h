@@ -1,8 +1,10 @@
 #pragma once
 // One connection to kelvara-simd: a thread reads and answers requests, a
 // second writes replies and events in order, so a slow reader never holds up
-// the machine. A client that stops reading is dropped once its queue is full.
+// the machine. A client that stops reading is dropped once its queue is full,
+// one that leaves a message unfinished once the message time-out passes.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -19,8 +21,13 @@ namespace kelvara::sim {
 class ClientSession : public std::enable_shared_from_this<ClientSession> {
 public:
     static constexpr std::size_t kMaxQueuedMessages = 1024;
+    // A client sends a whole message at once; one still unfinished this
+    // long after its first byte is stalled or hostile.
+    static constexpr std::chrono::seconds kMessageTimeout{5};
 
-    ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context);
+    // buffered: what was read from fd before the session began.
+    ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context,
+                  std::string buffered = {});
     ~ClientSession();  // stops and joins
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
@@ -41,6 +48,7 @@ private:
     const bool privileged_;
     const std::string label_;
     RequestHandler::Context& context_;
+    std::string buffered_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

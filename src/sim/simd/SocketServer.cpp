@@ -10,8 +10,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/Format.h"
 #include "base/Log.h"
+#include "sim/simd/MessageReader.h"
 
 namespace kelvara::sim {
 
@@ -69,33 +72,85 @@ void SocketServer::start() {
 }
 
 void SocketServer::acceptLoop() {
+    using SteadyClock = std::chrono::steady_clock;
     for (;;) {
-        pollfd polls[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(polls, 2, -1) < 0) {
+        std::vector<pollfd> polls = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        int wait = -1;
+        const auto now = SteadyClock::now();
+        for (const auto& w : waiting_) {
+            polls.push_back({w.fd, POLLIN, 0});
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(w.deadline - now).count();
+            left = std::max<decltype(left)>(left, 0);
+            if (wait < 0 || left < wait) wait = static_cast<int>(left);
+        }
+        if (::poll(polls.data(), polls.size(), wait) < 0) {
             if (errno == EINTR) continue;
             Log::writef("kelvara-simd", "poll failed: %s", std::strerror(errno));
-            return;
+            break;
         }
-        if (polls[1].revents) return;
-        if (!(polls[0].revents & POLLIN)) continue;
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        ucred peer{};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-            Log::writef("kelvara-simd", "refused a connection from uid %u", static_cast<unsigned>(peer.uid));
-            ::close(fd);
-            continue;
+        if (polls[1].revents) break;
+        // Waiting connections first: accepting may drop the oldest of them.
+        const auto later = SteadyClock::now();
+        std::deque<Waiting> still;
+        for (std::size_t i = 0; i < waiting_.size(); ++i) {
+            Waiting& w = waiting_[i];
+            if (polls[i + 2].revents) {
+                if (!readWaiting(w)) continue;
+            } else if (later >= w.deadline) {
+                drop(w, "no whole message in time");
+                continue;
+            }
+            still.push_back(std::move(w));
         }
-        // What launchd started, and what that started, runs as root.
-        const bool privileged = context_.launchd && context_.launchd->isJobOrDescendant(peer.pid);
-        serve(fd, privileged,
-              format("client %llu (pid %d%s)", static_cast<unsigned long long>(++accepted_), peer.pid,
-                     privileged ? ", root" : ""));
+        waiting_.swap(still);
+        if (polls[0].revents & POLLIN) accept();
     }
+    for (auto& w : waiting_) ::close(w.fd);
+    waiting_.clear();
 }
 
-void SocketServer::serve(int fd, bool privileged, const std::string& label) {
+void SocketServer::accept() {
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+        Log::writef("kelvara-simd", "refused a connection from uid %u", static_cast<unsigned>(peer.uid));
+        ::close(fd);
+        return;
+    }
+    if (waiting_.size() >= kMaxWaiting) {
+        drop(waiting_.front(), "too many connections waiting");
+        waiting_.pop_front();
+    }
+    // What launchd started, and what that started, runs as root.
+    const bool privileged = context_.launchd && context_.launchd->isJobOrDescendant(peer.pid);
+    waiting_.push_back(Waiting{fd, privileged,
+                               format("client %llu (pid %d%s)", static_cast<unsigned long long>(++accepted_),
+                                      peer.pid, privileged ? ", root" : ""),
+                               {}, std::chrono::steady_clock::now() + ClientSession::kMessageTimeout});
+}
+
+bool SocketServer::readWaiting(Waiting& w) {
+    char chunk[16 * 1024];
+    ssize_t n = ::recv(w.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) {
+        ::close(w.fd);
+        return false;
+    }
+    w.bytes.append(chunk, static_cast<std::size_t>(n));
+    if (!MessageReader::beginsWithMessage(w.bytes)) return true;
+    serve(w.fd, w.privileged, w.label, std::move(w.bytes));
+    return false;
+}
+
+void SocketServer::drop(Waiting& w, const char* why) {
+    Log::write("kelvara-simd", w.label + ": " + why + "; closing");
+    ::close(w.fd);
+}
+
+void SocketServer::serve(int fd, bool privileged, const std::string& label, std::string buffered) {
     std::shared_ptr<ClientSession> session;
     {
         std::lock_guard lock(mutex_);
@@ -105,7 +160,7 @@ void SocketServer::serve(int fd, bool privileged, const std::string& label) {
             ::close(fd);
             return;
         }
-        session = std::make_shared<ClientSession>(fd, privileged, label, context_);
+        session = std::make_shared<ClientSession>(fd, privileged, label, context_, std::move(buffered));
         sessions_.push_back(session);
     }
     session->start();

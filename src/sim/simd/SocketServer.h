@@ -1,7 +1,12 @@
 #pragma once
 // kelvara-simd's listening socket: one daemon per simulation root (a lock
 // file decides), stale socket files removed, peers of another user refused,
-// a session per connection.
+// a session per connection. Until its first whole message a connection only
+// waits on the accept thread: a bounded number of them, the oldest dropped
+// for a newcomer, none kept past the message time-out, so idle connections
+// hold no thread and cannot lock anyone out.
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -17,6 +22,7 @@ namespace kelvara::sim {
 class SocketServer {
 public:
     static constexpr std::size_t kMaxSessions = 64;
+    static constexpr std::size_t kMaxWaiting = 16;
 
     explicit SocketServer(RequestHandler::Context& context) : context_(context) {}
     ~SocketServer();
@@ -27,13 +33,27 @@ public:
     // another daemon serves it or the socket cannot be made.
     bool listen(const std::filesystem::path& socketPath, std::string* error);
     void start();
-    // Serves a connected descriptor (the daemon's end of a privileged channel).
-    void serve(int fd, bool privileged, const std::string& label);
+    // Serves a connected descriptor (the daemon's end of a privileged
+    // channel); buffered is what was already read from it.
+    void serve(int fd, bool privileged, const std::string& label, std::string buffered = {});
     // Stops accepting, ends every session and removes the socket file.
     void stop();
 
 private:
+    // A connection that has not yet sent a whole message.
+    struct Waiting {
+        int fd;
+        bool privileged;
+        std::string label;
+        std::string bytes;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
     void acceptLoop();
+    void accept();
+    // False once the connection is served or closed.
+    bool readWaiting(Waiting& w);
+    void drop(Waiting& w, const char* why);
     void reapLocked();
 
     RequestHandler::Context& context_;
@@ -46,6 +66,7 @@ private:
     std::vector<std::shared_ptr<ClientSession>> sessions_;
     bool stopped_ = false;
     std::uint64_t accepted_ = 0;
+    std::deque<Waiting> waiting_;  // the accept thread's own
 };
 
 }  // namespace kelvara::sim

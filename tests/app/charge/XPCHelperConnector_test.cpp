@@ -79,7 +79,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root_ = pattern;
         SimulationRoot::setCurrent(root_);
-        listener_ = XPCListener::forService(kHelperBundleIdentifier, signing);
+        listener_ = XPCListener::forService(kHelperBundleIdentifier, signing, timers);
         ASSERT_TRUE(listener_);
         listener_->setDelegate(&helper);
         listener_->resume();

@@ -2,204 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <cstring>
-#include <filesystem>
-#include <map>
-#include <mutex>
-
-#include "base/ManualExecutor.h"
-#include "platform/SimulationRoot.h"
-#include "platform/xpc/XPCFrame.h"
-#include "platform/xpc/XPCListener.h"
-#include "platform/xpc/XPCRemoteProxy.h"
+#include "platform/xpc/XpcTestFixture.h"
 
 using namespace kelvara;
 using namespace kelvara::platform;
+using namespace kelvara::platform::xpctest;
 using nlohmann::json;
-
-namespace {
-
-constexpr const char* kService = "com.kelvara.test.Helper";
-
-// Named events from any thread; tests wait for counts with a generous bound.
-class Events {
-public:
-    void record(const std::string& name) {
-        std::lock_guard lock(mutex_);
-        ++counts_[name];
-        cv_.notify_all();
-    }
-    int count(const std::string& name) {
-        std::lock_guard lock(mutex_);
-        return counts_[name];
-    }
-    bool waitFor(const std::string& name, int n = 1) {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return counts_[name] >= n; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::map<std::string, int> counts_;
-};
-
-class FakeCodeSigning final : public CodeSigning {
-public:
-    std::atomic<bool> knowsEveryone{true};
-    std::optional<CodeIdentity> identityOfProcess(std::int32_t pid) override {
-        if (!knowsEveryone || pid <= 0) return std::nullopt;
-        return CodeIdentity{"com.kelvara.Kelvara", "TEAM123456", true, {}};
-    }
-};
-
-class Delegate final : public XPCListenerDelegate {
-public:
-    explicit Delegate(Events& events) : events_(events) {}
-    std::atomic<bool> accept{true};
-    std::mutex mutex;
-    std::vector<XPCPeer> peers;
-    std::vector<XPCReplySender> parked;
-
-    bool shouldAcceptNewConnection(XPCListener&, const std::shared_ptr<XPCConnection>& connection) override {
-        auto peer = connection->peer();
-        {
-            std::lock_guard lock(mutex);
-            if (peer) peers.push_back(*peer);
-        }
-        if (!accept || !peer || !peer->identity || peer->identity->identifier != "com.kelvara.Kelvara") return false;
-        connection->setExportedObject([this](const std::string& method, const json& args, XPCReplySender reply) {
-            events_.record("request");
-            if (method == "echo") {
-                reply(args);
-                return true;
-            }
-            if (method == "park") {
-                std::lock_guard lock(mutex);
-                parked.push_back(std::move(reply));
-                events_.record("parked");
-                return true;
-            }
-            return false;
-        });
-        return true;
-    }
-
-    XPCReplySender takeParked(std::size_t i) {
-        std::lock_guard lock(mutex);
-        return parked.at(i);
-    }
-
-private:
-    Events& events_;
-};
-
-// One caller's view: every completion, counted.
-struct Call {
-    Call(Events& e, std::string n) : events(e), name(std::move(n)) {}
-    Events& events;
-    std::string name;
-    std::mutex mutex;
-    std::vector<XPCResult> results;
-
-    XPCReplyHandler handler() {
-        return [this](const XPCResult& r) {
-            {
-                std::lock_guard lock(mutex);
-                results.push_back(r);
-            }
-            events.record(name);
-        };
-    }
-    std::size_t size() {
-        std::lock_guard lock(mutex);
-        return results.size();
-    }
-    XPCResult at(std::size_t i) {
-        std::lock_guard lock(mutex);
-        return results.at(i);
-    }
-};
-
-class XpcTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previousRoot_ = SimulationRoot::current();
-        char pattern[] = "/tmp/kelvara-xpc-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SimulationRoot::setCurrent(root_);
-    }
-    void TearDown() override {
-        listener.reset();
-        SimulationRoot::setCurrent(previousRoot_);
-        std::filesystem::remove_all(root_);
-    }
-
-    void listen() {
-        listener = XPCListener::forService(kService, signing);
-        ASSERT_TRUE(listener);
-        listener->setDelegate(&delegate);
-        listener->resume();
-    }
-
-    std::shared_ptr<XPCConnection> client(const std::string& tag = "client") {
-        auto c = XPCConnection::forService(kService, timers);
-        c->setInvalidationHandler([this, tag] { events.record(tag + ".invalidated"); });
-        c->setInterruptionHandler([this, tag] { events.record(tag + ".interrupted"); });
-        c->resume();
-        return c;
-    }
-
-    XPCRemoteProxy proxy(const std::shared_ptr<XPCConnection>& c, Duration timeout = Duration::zero()) {
-        return c->remoteObjectProxyWithErrorHandler([this](const XPCError&) { events.record("error"); }, timeout);
-    }
-
-    Events events;
-    FakeCodeSigning signing;
-    Delegate delegate{events};
-    ManualExecutor timers;
-    std::unique_ptr<XPCListener> listener;
-
-private:
-    std::filesystem::path root_;
-    std::filesystem::path previousRoot_;
-};
-
-// A raw client that has been accepted (its greeting read), for sending bytes
-// no well-behaved connection would.
-int rawAcceptedClient() {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    auto path = XPCListener::socketPath(kService);
-    std::memcpy(addr.sun_path, path.c_str(), path.native().size());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return -1;
-    char greeting[64];
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20000) != 1 || ::recv(fd, greeting, sizeof greeting, 0) <= 0) return -1;
-    return fd;
-}
-
-bool closedByPeer(int fd) {
-    char buffer[256];
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 20000) != 1) return false;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n == 0) return true;
-        if (n < 0) return errno == ECONNRESET;
-    }
-}
-
-}  // namespace
 
 TEST_F(XpcTest, ACallGetsItsReplyAndBothSidesKnowTheirPeer) {
     listen();
@@ -410,9 +218,9 @@ TEST_F(XpcTest, AListenerTakesOverAnInheritedSocket) {
     std::memcpy(addr.sun_path, path.c_str(), path.native().size());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
-    EXPECT_EQ(XPCListener::fromDescriptor(fd, signing), nullptr);  // bound but not listening
+    EXPECT_EQ(XPCListener::fromDescriptor(fd, signing, timers), nullptr);  // bound but not listening
     ASSERT_EQ(::listen(fd, 8), 0);
-    listener = XPCListener::fromDescriptor(fd, signing);
+    listener = XPCListener::fromDescriptor(fd, signing, timers);
     ASSERT_TRUE(listener);
     listener->setDelegate(&delegate);
     listener->resume();
@@ -427,11 +235,11 @@ TEST_F(XpcTest, AListenerTakesOverAnInheritedSocket) {
 
 TEST_F(XpcTest, OneLiveListenerPerServiceAndOnlyPlainNames) {
     listen();
-    EXPECT_EQ(XPCListener::forService(kService, signing), nullptr);
+    EXPECT_EQ(XPCListener::forService(kService, signing, timers), nullptr);
     listener.reset();
-    EXPECT_NE(XPCListener::forService(kService, signing), nullptr);
+    EXPECT_NE(XPCListener::forService(kService, signing, timers), nullptr);
     for (const char* name : {"", "../escape", "a/b", ".hidden", "has space"}) {
         EXPECT_TRUE(XPCListener::socketPath(name).empty()) << name;
-        EXPECT_EQ(XPCListener::forService(name, signing), nullptr) << name;
+        EXPECT_EQ(XPCListener::forService(name, signing, timers), nullptr) << name;
     }
 }

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Usage: admission.sh BIN_DIR SCRIPTS_DIR PROBE_DIR. Who reaches the helper
+# and the simulated Mac: half-sent connections lock nobody out, and a
+# process sharing the application's admitted connection is refused. Every
+# wait is bounded; everything started here is stopped on every path.
+set -euo pipefail
+bin=$1
+scripts=$2
+probes=$3
+root=$(mktemp -d)
+export KELVARA_SIM_ROOT=$root
+sim="$bin/kelvara-sim"
+simd=""
+app=""
+flood=()
+helper=""
+
+finish() {
+  [ -n "$helper" ] && kill -CONT "$helper" 2>/dev/null || true
+  for pid in "${flood[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  [ -n "$simd" ] && kill "$simd" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$root"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for log in app.log Library/Logs/KelvaraHelper.error.log; do
+    [ -f "$root/$log" ] && { echo "--- $log"; tail -n 20 "$root/$log"; }
+  done
+  exit 1
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+  local bound=$1
+  shift
+  local deadline=$((SECONDS + bound))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+
+json_flag() { "$sim" status --json | grep -q "\"$1\":$2"; }
+# The helper is the only launch daemon here.
+helper_pid() { "$sim" launchd --json | tr -d ' \n' | sed -n 's/.*"pid":\([1-9][0-9]*\).*/\1/p'; }
+
+start_app() {
+  rm -f "$root/in" "$root/app.log"
+  mkfifo "$root/in"
+  "$bin/Kelvara" <"$root/in" >"$root/app.log" 2>&1 &
+  app=$!
+  exec 3>"$root/in"
+  wait_for 60 grep -q "Helper 已连接" "$root/app.log" || fail "the application did not connect to the helper"
+}
+
+quit_app() {
+  echo quit >&3
+  wait_for 30 bash -c "! kill -0 $app 2>/dev/null" || fail "the application did not quit"
+  wait "$app" 2>/dev/null || true
+  app=""
+  exec 3>&-
+}
+
+# flood SOCKET: holds half-sent connections to SOCKET until the script ends.
+flood() {
+  local out="$root/flood.${#flood[@]}"
+  mkfifo "$out.in"
+  "$probes/half_sent_clients" "$1" 96 <"$out.in" >"$out" 2>&1 &
+  flood+=($!)
+  exec {hold}>"$out.in"
+  wait_for 30 grep -q ready "$out" || fail "could not open the connections to $1: $(cat "$out")"
+}
+
+"$bin/kelvara-simd" --speed 1 >"$root/simd.log" 2>&1 &
+simd=$!
+wait_for 30 "$sim" status >/dev/null 2>&1 || fail "kelvara-simd did not start"
+"$sim" level 50 >/dev/null
+"$sim" adapter in >/dev/null
+bash "$scripts/install-into-sim.sh" "$bin"
+start_app
+
+# Half-sent connections to both servers: the tool and a new start of the
+# application still get through.
+flood "$root/run/kelvara-simd.sock"
+flood "$root/run/xpc/com.kelvara.KelvaraHelper.sock"
+"$sim" status >/dev/null || fail "kelvara-sim status was locked out"
+quit_app
+start_app
+
+# A process that made the socket the application's program was admitted on
+# calls through its own copy of it: refused, and nothing runs.
+helper=$(helper_pid)
+[ -n "$helper" ] || fail "the helper is not running"
+mkdir -p "$root/elsewhere"
+result=0
+out=$(KELVARA_SIM_ROOT="$root/elsewhere" "$probes/fork_connect_exec" \
+  "$root/run/xpc/com.kelvara.KelvaraHelper.sock" "$helper" "$bin/Kelvara") || result=$?
+helper=""
+[ "$result" -eq 0 ] || fail "the shared connection was not refused ($result): $out"
+json_flag dischargeForced false || fail "the refused call ran"
+
+# The application keeps working: it holds below the level, then hands back.
+echo "below80 on" >&3
+echo "limit 40" >&3
+wait_for 60 json_flag chargeInhibited true || fail "the application could no longer hold the battery"
+quit_app
+json_flag chargeInhibited false || fail "quitting left charging inhibited"
+echo "1 passed, 0 failed"
