@@ -26,7 +26,7 @@ private:
     int control(nlohmann::json args);
     int smcRead(const std::string& key);
     int smcWrite(const std::string& key, const std::vector<std::uint8_t>& bytes);
-    int sudo(const std::vector<std::string>& args);
+    int sudo(std::vector<std::string> args);
     int sign(const CliCommand& command);
     int launchd(bool json);
     int notices(bool json);

@@ -29,6 +29,11 @@ platform::CodeIdentity CodeIdentityStore::makeIdentity(const std::string& identi
                                                        bool developerID) {
     platform::CodeIdentity identity;
     identity.identifier = identifier;
+    if (team.empty()) {
+        // One certificate the signer made itself: no team, no Apple anchor.
+        identity.certificates = {platform::CertificateFacts{}};
+        return identity;
+    }
     identity.teamIdentifier = team;
     identity.anchorAppleGeneric = true;
     platform::CertificateFacts leaf;
@@ -110,7 +115,8 @@ std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& 
         return std::nullopt;
     };
     if (identifier.empty() || identifier.size() > 255) return fail("sign: the identifier must be 1 to 255 bytes");
-    if (team.empty() || team.size() > 64) return fail("sign: the team must be 1 to 64 bytes");
+    if (team.size() > 64) return fail("sign: the team must be at most 64 bytes");
+    if (team.empty() && developerID) return fail("sign: a Developer ID signature needs a team");
     int fd = ::open(executable.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail("sign: cannot open " + executable.string() + ": " + std::strerror(errno));
     std::string why;
@@ -130,7 +136,8 @@ std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& 
         }
         return std::nullopt;
     }
-    Log::writef(kLog, "signed %s as %s (team %s%s), sha256 %s", executable.c_str(), identifier.c_str(), team.c_str(),
+    const std::string signer = team.empty() ? "self-signed" : "team " + team;
+    Log::writef(kLog, "signed %s as %s (%s%s), sha256 %s", executable.c_str(), identifier.c_str(), signer.c_str(),
                 developerID ? ", Developer ID" : "", hash->c_str());
     return hash;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The simulated Mac's record of code signatures: the identity of every
 // executable kelvara-simd was told to sign, keyed by the SHA-256 of its
-// bytes, kept in a file only the daemon writes. Thread-safe.
+// bytes, kept in a file only the daemon writes. A team's signature chains to
+// Apple's anchor; without a team the signature is self-signed and anchored
+// nowhere. Thread-safe.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -32,8 +34,9 @@ public:
     // set aside and logged.
     void load();
 
-    // Records the identity for the file's current content; the hex SHA-256,
-    // or nullopt with the reason.
+    // Records the identity for the file's current content (an empty team
+    // records a self-signed one); the hex SHA-256, or nullopt with the
+    // reason. Whether the caller may sign for a team is the caller's check.
     std::optional<std::string> sign(const std::filesystem::path& executable, const std::string& identifier,
                                     const std::string& team, bool developerID, std::string* error);
 
@@ -45,6 +48,8 @@ public:
 
     static platform::CodeIdentity makeIdentity(const std::string& identifier, const std::string& team,
                                                bool developerID);
+    // Signed through a team, so the chain ends in Apple's anchor.
+    static bool verifies(const platform::CodeIdentity& identity) { return identity.anchorAppleGeneric; }
 
 private:
     using FileKey = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t>;
