@@ -121,7 +121,7 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Sleep: return control({{"action", "sleep"}});
         case Kind::Wake: return control({{"action", "wake"}});
         case Kind::Lid: return control({{"action", "lid"}, {"closed", c.flag}});
-        case Kind::Speed: return control({{"action", "speed"}, {"factor", *c.value}});
+        case Kind::Speed: return speed(*c.value);
         case Kind::SmcRead: return smcRead(c.key);
         case Kind::SmcWrite: return smcWrite(c.key, c.bytes);
         case Kind::Sudo: return sudo(c.sudoArgs);
@@ -184,6 +184,17 @@ int CliTool::watch(bool asJson) {
 int CliTool::control(json args) {
     if (!request("control", std::move(args))) return fail(lastError_);
     return 0;
+}
+
+int CliTool::speed(double factor) {
+    int result = control({{"action", "speed"}, {"factor", factor}});
+    if (result == 0 && factor > kFastestSpeedHoldingTheLimit) {
+        std::fprintf(err_,
+                     "kelvara-sim: warning: above %g simulated seconds per second the application, which looks once a "
+                     "second, cannot hold the level within two points of the limit\n",
+                     kFastestSpeedHoldingTheLimit);
+    }
+    return result;
 }
 
 int CliTool::smcRead(const std::string& key) {
