@@ -286,11 +286,11 @@ TEST_F(HelperDaemonTest, RefusesEveryOtherClientBeforeAnyMethodRuns) {
         bool byAdministrator;
     } strangers[] = {
         {"unsigned", nullptr, nullptr, false, false},
+        {"self-signed as the application", shared::kAppIdentifier, "", false, false},
+        {"signed for our team without the administrator", shared::kAppIdentifier, shared::kTeamIdentifier, true, false},
         {"another team", shared::kAppIdentifier, "OTHERTEAM1", true, true},
         {"another program of our team", "com.kelvara.Other", shared::kTeamIdentifier, true, true},
         {"a development signature", shared::kAppIdentifier, shared::kTeamIdentifier, false, true},
-        {"signed for our team without the administrator", shared::kAppIdentifier, shared::kTeamIdentifier, true, false},
-        {"self-signed as the application", shared::kAppIdentifier, "", false, false},
     };
     for (const auto& s : strangers) {
         SCOPED_TRACE(s.name);

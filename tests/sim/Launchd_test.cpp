@@ -278,6 +278,23 @@ TEST_F(LaunchdTest, OnlyTheAdministratorSignsForATeam) {
     EXPECT_FALSE(identity->anchorAppleGeneric);
     EXPECT_FALSE(platform::CodeRequirement::isSatisfied(kRequirementText, identity));
 
+    // Nor can anyone but the administrator take a team's signature off the
+    // same bytes.
+    ASSERT_EQ(daemon_.tool({"sudo", "sign", "/bin/sleep", "--identifier", sleeper, "--team", "TEAM123456",
+                            "--developer-id"})
+                  .exitCode,
+              0);
+    fs::copy_file("/bin/sleep", root() / "sleep-copy");
+    auto replaced = daemon_.tool({"sign", (root() / "sleep-copy").string(), "--identifier", "com.example.mine"});
+    EXPECT_EQ(replaced.exitCode, 1);
+    EXPECT_NE(replaced.err.find("only the administrator can replace"), std::string::npos) << replaced.err;
+    running = startExecuted({"/bin/sleep", "60"});
+    ASSERT_GT(running, 0);
+    identity = platform::sim::SimCodeSigning(root()).identityOfProcess(running);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_TRUE(platform::CodeRequirement::isSatisfied(kRequirementText, identity));
+
     // A relative path is the caller's, not the administrator's.
     const fs::path folder = root() / "usr" / "libexec";
     auto relative = runProgram({"/bin/sh", "-c",

@@ -109,7 +109,7 @@ std::optional<std::string> CodeIdentityStore::hashOf(int fd, std::string* error)
 
 std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& executable,
                                                    const std::string& identifier, const std::string& team,
-                                                   bool developerID, std::string* error) {
+                                                   bool developerID, bool byAdministrator, std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<std::string> {
         if (error) *error = why;
         return std::nullopt;
@@ -117,6 +117,9 @@ std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& 
     if (identifier.empty() || identifier.size() > 255) return fail("sign: the identifier must be 1 to 255 bytes");
     if (team.size() > 64) return fail("sign: the team must be at most 64 bytes");
     if (team.empty() && developerID) return fail("sign: a Developer ID signature needs a team");
+    if (!team.empty() && !byAdministrator) {
+        return fail("signing for team " + team + " needs the administrator (kelvara-sim sudo sign ...)");
+    }
     int fd = ::open(executable.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail("sign: cannot open " + executable.string() + ": " + std::strerror(errno));
     std::string why;
@@ -127,6 +130,10 @@ std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& 
     auto previous = identities_.find(*hash);
     std::optional<platform::CodeIdentity> kept;
     if (previous != identities_.end()) kept = previous->second;
+    if (kept && verifies(*kept) && !byAdministrator) {
+        return fail("sign: " + executable.string() + " carries team " + kept->teamIdentifier +
+                    "'s signature, which only the administrator can replace");
+    }
     identities_[*hash] = makeIdentity(identifier, team, developerID);
     if (!saveLocked(error)) {
         if (kept) {

@@ -36,9 +36,11 @@ public:
 
     // Records the identity for the file's current content (an empty team
     // records a self-signed one); the hex SHA-256, or nullopt with the
-    // reason. Whether the caller may sign for a team is the caller's check.
+    // reason. Only the administrator signs for a team, and only it replaces
+    // a team's signature: the same bytes anywhere share one record.
     std::optional<std::string> sign(const std::filesystem::path& executable, const std::string& identifier,
-                                    const std::string& team, bool developerID, std::string* error);
+                                    const std::string& team, bool developerID, bool byAdministrator,
+                                    std::string* error);
 
     // Hashes the running executable of the process; nullopt when it is gone
     // or unsigned.

@@ -242,13 +242,9 @@ json RequestHandler::codesignSign(const json& request) {
     const bool developerID = flag(request, "developerId");
     if (!context_.identities) return refused("code signing is not available");
     if (path.empty() || path.front() != '/') return refused("sign: the path must be absolute");
-    // A team's key is the administrator's: anyone else can only sign for
-    // themselves.
-    if (!team.empty() && !privileged_) {
-        return refused("signing for team " + team + " needs the administrator (kelvara-sim sudo sign ...)");
-    }
     std::string error;
-    auto hash = context_.identities->sign(path, identifier, team, developerID, &error);
+    // Whoever holds the privileged channel acts as the administrator.
+    auto hash = context_.identities->sign(path, identifier, team, developerID, privileged_, &error);
     if (!hash) return refused(error);
     return {{"sha256", *hash}};
 }
