@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <nlohmann/json.hpp>
@@ -254,6 +255,39 @@ TEST_F(LaunchdTest, SignedExecutableGivesTheIdentityOfItsRunningProcess) {
     ::waitpid(sleeper, nullptr, 0);
     EXPECT_FALSE(codeSigning.identityOfProcess(sleeper));
     EXPECT_NE(daemon_.tool({"sudo", "sign", "/nonexistent", "--identifier", "x", "--team", "T"}).exitCode, 0);
+}
+
+TEST_F(LaunchdTest, ASignatureDoesNotSurviveAChangeInPlace) {
+    const fs::path program = root() / "sleep-copy";
+    fs::copy_file("/bin/sleep", program);
+    ASSERT_EQ(daemon_.tool({"sudo", "sign", program.string(), "--identifier", "com.kelvara.test.sleeper", "--team",
+                            "TEAM123456", "--developer-id"})
+                  .exitCode,
+              0);
+    platform::sim::SimCodeSigning codeSigning(root());
+    auto identityWhileRunning = [&] {
+        pid_t running = startExecuted({program.string(), "60"});
+        auto identity = codeSigning.identityOfProcess(running);
+        ::kill(running, SIGKILL);
+        ::waitpid(running, nullptr, 0);
+        return identity;
+    };
+    ASSERT_TRUE(identityWhileRunning());
+
+    // One byte of the section headers, which nothing reads to run the
+    // program; same size, and the modification time put back.
+    struct stat before{};
+    ASSERT_EQ(::stat(program.c_str(), &before), 0);
+    int fd = ::open(program.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    char last = 0;
+    ASSERT_EQ(::pread(fd, &last, 1, before.st_size - 1), 1);
+    last = static_cast<char>(last ^ 1);
+    ASSERT_EQ(::pwrite(fd, &last, 1, before.st_size - 1), 1);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    EXPECT_FALSE(identityWhileRunning());
 }
 
 TEST_F(LaunchdTest, OnlyTheAdministratorSignsForATeam) {

@@ -91,7 +91,7 @@ std::optional<std::string> CodeIdentityStore::hashOf(int fd, std::string* error)
         if (error) *error = "not a regular file";
         return std::nullopt;
     }
-    FileKey key{st.st_dev, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size};
+    FileKey key{st.st_dev, st.st_ino, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec, st.st_size};
     {
         std::lock_guard lock(mutex_);
         if (auto it = hashCache_.find(key); it != hashCache_.end()) return it->second;

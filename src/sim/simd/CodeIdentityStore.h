@@ -63,7 +63,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, platform::CodeIdentity> identities_;
     // Hashing a large executable per connection would be slow; the same
-    // inode, size and modification time give the same bytes.
+    // inode, size and change time give the same bytes (the change time,
+    // unlike the modification time, cannot be set back).
     std::map<FileKey, std::string> hashCache_;
 };
 
