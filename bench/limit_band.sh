@@ -20,7 +20,11 @@ one_run() {
   export KELVARA_SIM_ROOT=$root
   "$bin/kelvara-simd" --speed 0 >"$root/simd.log" 2>&1 &
   simd=$!
-  until "$sim" status >/dev/null 2>&1; do sleep 0.1; done
+  local deadline=$((SECONDS + 60))
+  until "$sim" status >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "kelvara-simd did not start" >&2; return 1; }
+    sleep 0.1
+  done
   "$sim" level "$start" >/dev/null
   "$sim" adapter in >/dev/null
   bash scripts/install-into-sim.sh "$bin"
@@ -29,7 +33,10 @@ one_run() {
   XDG_RUNTIME_DIR=$root "$bin/Kelvara" <"$root/in" >"$root/app.log" 2>&1 &
   app=$!
   exec 3>"$root/in"
-  until grep -q "Helper 已连接" "$root/app.log"; do sleep 0.1; done
+  until grep -q "Helper 已连接" "$root/app.log"; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "the application never connected to the helper" >&2; return 1; }
+    sleep 0.1
+  done
   sleep "$pause"
   "$sim" speed "$speed" >/dev/null 2>&1
   # Long enough to reach the limit from 76 % and settle.
