@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the application and the helper into a running simulated Mac the
-# way an administrator deployment does: both signed by our team, the helper
-# copied into /Library/PrivilegedHelperTools with its launch-daemon property
-# list in /Library/LaunchDaemons, so the simulated launchd starts it on the
-# first connection. Usage: install-into-sim.sh BIN_DIR
+# way an administrator deployment does: both signed by our team through the
+# administrator (only it holds the team's signing key), the helper copied
+# into /Library/PrivilegedHelperTools with its launch-daemon property list in
+# /Library/LaunchDaemons, and returns once the simulated launchd has loaded
+# it, so the first connection starts it. Usage: install-into-sim.sh BIN_DIR
 set -euo pipefail
 bin=${1:?usage: install-into-sim.sh BIN_DIR}
 sim="$bin/kelvara-sim"
@@ -11,8 +12,8 @@ label=com.kelvara.KelvaraHelper
 team=KELVARA000
 root=${KELVARA_SIM_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/kelvara/sim}
 
-"$sim" sign "$bin/Kelvara" --identifier com.kelvara.Kelvara --team "$team" --developer-id >/dev/null
-"$sim" sign "$bin/KelvaraHelper" --identifier "$label" --team "$team" --developer-id >/dev/null
+"$sim" sudo sign "$bin/Kelvara" --identifier com.kelvara.Kelvara --team "$team" --developer-id >/dev/null
+"$sim" sudo sign "$bin/KelvaraHelper" --identifier "$label" --team "$team" --developer-id >/dev/null
 
 mkdir -p "$root/Library/PrivilegedHelperTools" "$root/Library/LaunchDaemons" "$root/Library/Logs"
 install -m 0755 "$bin/KelvaraHelper" "$root/Library/PrivilegedHelperTools/$label.new"
@@ -31,3 +32,12 @@ cat > "$root/Library/LaunchDaemons/$label.plist.new" <<PLIST
 </plist>
 PLIST
 mv -f "$root/Library/LaunchDaemons/$label.plist.new" "$root/Library/LaunchDaemons/$label.plist"
+
+# launchd also looks when asked for its list; the bound covers a slow start.
+for _ in $(seq 100); do
+  jobs=$("$sim" launchd --json 2>/dev/null) || jobs=""
+  if grep -q "\"label\": \"$label\"" <<<"$jobs"; then exit 0; fi
+  sleep 0.1
+done
+echo "install-into-sim.sh: the simulated launchd did not load $label (see $root/Library/Logs/kelvara-simd.log)" >&2
+exit 1

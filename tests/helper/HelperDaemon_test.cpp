@@ -143,22 +143,29 @@ protected:
             << "<key>BundleProgram</key><string>Contents/MacOS/KelvaraHelper</string>\n"
             << "<key>StandardErrorPath</key><string>/Library/Logs/KelvaraHelper.log</string>\n"
             << "</dict></plist>\n";
-        platform::sim::SimCodeSigning signing(link_);
-        std::string error;
-        ASSERT_TRUE(signing.sign(bundle / "MacOS/KelvaraHelper", shared::kHelperIdentifier, shared::kTeamIdentifier,
-                                 true, &error))
-            << error;
+        signThroughTheAdministrator(bundle / "MacOS/KelvaraHelper", shared::kHelperIdentifier,
+                                    shared::kTeamIdentifier, true);
         platform::sim::SimServiceManagement serviceManagement(link_);
         auto registered = serviceManagement.registerDaemon(kBundlePlist);
         ASSERT_TRUE(registered.ok) << registered.error;
         ASSERT_EQ(serviceManagement.daemonStatus(kBundlePlist), platform::DaemonServiceStatus::Enabled);
     }
 
+    // Only the administrator signs for a team.
+    void signThroughTheAdministrator(const std::filesystem::path& program, const std::string& identifier,
+                                     const std::string& team, bool developerID) {
+        std::vector<std::string> args = {"sudo", "sign", program.string(), "--identifier", identifier, "--team", team};
+        if (developerID) args.push_back("--developer-id");
+        auto result = simd_.tool(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
     void signThisProgram(const std::string& identifier, const std::string& team, bool developerID) {
+        signThroughTheAdministrator(std::filesystem::read_symlink("/proc/self/exe"), identifier, team, developerID);
+    }
+    // What anyone may ask: only a self-signed signature is recorded.
+    bool signThisProgramUnprivileged(const std::string& identifier, const std::string& team, bool developerID) {
         platform::sim::SimCodeSigning signing(link_);
-        std::string error;
-        ASSERT_TRUE(signing.sign(std::filesystem::read_symlink("/proc/self/exe"), identifier, team, developerID, &error))
-            << error;
+        return signing.sign(std::filesystem::read_symlink("/proc/self/exe"), identifier, team, developerID).has_value();
     }
     void signAsTheApplication() { signThisProgram(shared::kAppIdentifier, shared::kTeamIdentifier, true); }
 
@@ -308,15 +315,22 @@ TEST_F(HelperDaemonTest, RefusesEveryOtherClientBeforeAnyMethodRuns) {
         const char* identifier;
         const char* team;
         bool developerID;
+        bool byAdministrator;
     } strangers[] = {
-        {"unsigned", nullptr, nullptr, false},
-        {"another team", shared::kAppIdentifier, "OTHERTEAM1", true},
-        {"another program of our team", "com.kelvara.Other", shared::kTeamIdentifier, true},
-        {"a development signature", shared::kAppIdentifier, shared::kTeamIdentifier, false},
+        {"unsigned", nullptr, nullptr, false, false},
+        {"self-signed as the application", shared::kAppIdentifier, "", false, false},
+        {"signed for our team without the administrator", shared::kAppIdentifier, shared::kTeamIdentifier, true, false},
+        {"another team", shared::kAppIdentifier, "OTHERTEAM1", true, true},
+        {"another program of our team", "com.kelvara.Other", shared::kTeamIdentifier, true, true},
+        {"a development signature", shared::kAppIdentifier, shared::kTeamIdentifier, false, true},
     };
     for (const auto& s : strangers) {
         SCOPED_TRACE(s.name);
-        if (s.identifier) signThisProgram(s.identifier, s.team, s.developerID);
+        if (s.identifier && s.byAdministrator) signThisProgram(s.identifier, s.team, s.developerID);
+        if (s.identifier && !s.byAdministrator) {
+            // Refused for a team; what is recorded otherwise names none.
+            EXPECT_EQ(signThisProgramUnprivileged(s.identifier, s.team, s.developerID), std::string(s.team).empty());
+        }
         Client stranger;
         EXPECT_EQ(stranger.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }),
                   FlagText(false, "未连接到 Helper"));

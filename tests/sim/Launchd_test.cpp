@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 #include <nlohmann/json.hpp>
@@ -226,8 +227,8 @@ TEST_F(LaunchdTest, DaemonHoldsThePrivilegedChannelAndItsChildrenRunPmsetAsRoot)
 }
 
 TEST_F(LaunchdTest, SignedExecutableGivesTheIdentityOfItsRunningProcess) {
-    auto signedTool = daemon_.tool(
-        {"sign", "/bin/sleep", "--identifier", "com.kelvara.test.sleeper", "--team", "TEAM123456", "--developer-id"});
+    auto signedTool = daemon_.tool({"sudo", "sign", "/bin/sleep", "--identifier", "com.kelvara.test.sleeper", "--team",
+                                    "TEAM123456", "--developer-id"});
     ASSERT_EQ(signedTool.exitCode, 0) << signedTool.err;
 
     pid_t sleeper = startExecuted({"/bin/sleep", "60"});
@@ -242,7 +243,8 @@ TEST_F(LaunchdTest, SignedExecutableGivesTheIdentityOfItsRunningProcess) {
     EXPECT_FALSE(codeSigning.identityOfProcess(0));
 
     // A development signature of the same bytes replaces it and no longer passes.
-    ASSERT_EQ(daemon_.tool({"sign", "/bin/sleep", "--identifier", "com.kelvara.test.sleeper", "--team", "TEAM123456"})
+    ASSERT_EQ(daemon_.tool({"sudo", "sign", "/bin/sleep", "--identifier", "com.kelvara.test.sleeper", "--team",
+                            "TEAM123456"})
                   .exitCode,
               0);
     identity = codeSigning.identityOfProcess(sleeper);
@@ -252,7 +254,91 @@ TEST_F(LaunchdTest, SignedExecutableGivesTheIdentityOfItsRunningProcess) {
     ::kill(sleeper, SIGKILL);
     ::waitpid(sleeper, nullptr, 0);
     EXPECT_FALSE(codeSigning.identityOfProcess(sleeper));
-    EXPECT_NE(daemon_.tool({"sign", "/nonexistent", "--identifier", "x", "--team", "T"}).exitCode, 0);
+    EXPECT_NE(daemon_.tool({"sudo", "sign", "/nonexistent", "--identifier", "x", "--team", "T"}).exitCode, 0);
+}
+
+TEST_F(LaunchdTest, ASignatureDoesNotSurviveAChangeInPlace) {
+    const fs::path program = root() / "sleep-copy";
+    fs::copy_file("/bin/sleep", program);
+    ASSERT_EQ(daemon_.tool({"sudo", "sign", program.string(), "--identifier", "com.kelvara.test.sleeper", "--team",
+                            "TEAM123456", "--developer-id"})
+                  .exitCode,
+              0);
+    platform::sim::SimCodeSigning codeSigning(root());
+    auto identityWhileRunning = [&] {
+        pid_t running = startExecuted({program.string(), "60"});
+        auto identity = codeSigning.identityOfProcess(running);
+        ::kill(running, SIGKILL);
+        ::waitpid(running, nullptr, 0);
+        return identity;
+    };
+    ASSERT_TRUE(identityWhileRunning());
+
+    // One byte of the section headers, which nothing reads to run the
+    // program; same size, and the modification time put back.
+    struct stat before{};
+    ASSERT_EQ(::stat(program.c_str(), &before), 0);
+    int fd = ::open(program.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    char last = 0;
+    ASSERT_EQ(::pread(fd, &last, 1, before.st_size - 1), 1);
+    last = static_cast<char>(last ^ 1);
+    ASSERT_EQ(::pwrite(fd, &last, 1, before.st_size - 1), 1);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+    EXPECT_FALSE(identityWhileRunning());
+}
+
+TEST_F(LaunchdTest, OnlyTheAdministratorSignsForATeam) {
+    const std::string sleeper = "com.kelvara.test.sleeper";
+    auto forTeam = daemon_.tool({"sign", "/bin/sleep", "--identifier", sleeper, "--team", "TEAM123456", "--developer-id"});
+    EXPECT_EQ(forTeam.exitCode, 1);
+    EXPECT_NE(forTeam.err.find("needs the administrator"), std::string::npos) << forTeam.err;
+
+    // Anyone may sign for themselves: the signature names no team and
+    // chains to nothing, so no requirement of ours accepts it.
+    auto selfSigned = daemon_.tool({"sign", "/bin/sleep", "--identifier", sleeper});
+    ASSERT_EQ(selfSigned.exitCode, 0) << selfSigned.err;
+    EXPECT_NE(selfSigned.out.find("self-signed"), std::string::npos) << selfSigned.out;
+    pid_t running = startExecuted({"/bin/sleep", "60"});
+    ASSERT_GT(running, 0);
+    auto identity = platform::sim::SimCodeSigning(root()).identityOfProcess(running);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->identifier, sleeper);
+    EXPECT_EQ(identity->teamIdentifier, "");
+    EXPECT_FALSE(identity->anchorAppleGeneric);
+    EXPECT_FALSE(platform::CodeRequirement::isSatisfied(kRequirementText, identity));
+
+    // Nor can anyone but the administrator take a team's signature off the
+    // same bytes.
+    ASSERT_EQ(daemon_.tool({"sudo", "sign", "/bin/sleep", "--identifier", sleeper, "--team", "TEAM123456",
+                            "--developer-id"})
+                  .exitCode,
+              0);
+    fs::copy_file("/bin/sleep", root() / "sleep-copy");
+    auto replaced = daemon_.tool({"sign", (root() / "sleep-copy").string(), "--identifier", "com.example.mine"});
+    EXPECT_EQ(replaced.exitCode, 1);
+    EXPECT_NE(replaced.err.find("only the administrator can replace"), std::string::npos) << replaced.err;
+    running = startExecuted({"/bin/sleep", "60"});
+    ASSERT_GT(running, 0);
+    identity = platform::sim::SimCodeSigning(root()).identityOfProcess(running);
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_TRUE(platform::CodeRequirement::isSatisfied(kRequirementText, identity));
+
+    // A relative path is the caller's, not the administrator's.
+    const fs::path folder = root() / "usr" / "libexec";
+    auto relative = runProgram({"/bin/sh", "-c",
+                                "cd " + folder.string() + " && exec " + KELVARA_SIM_BINARY + " --root " +
+                                    root().string() + " sudo sign ./testjob --identifier " + sleeper +
+                                    " --team TEAM123456"});
+    EXPECT_EQ(relative.exitCode, 0) << relative.err;
+    EXPECT_EQ(relative.out.rfind((folder / "testjob").string() + ": signed as " + sleeper + " (team TEAM123456)", 0),
+              0u)
+        << relative.out;
 }
 
 TEST_F(LaunchdTest, ServiceManagementRegistersASignedDaemonFromTheAppBundle) {
@@ -279,8 +365,8 @@ TEST_F(LaunchdTest, ServiceManagementRegistersASignedDaemonFromTheAppBundle) {
     EXPECT_NE(unsignedResult.error.find("not signed"), std::string::npos) << unsignedResult.error;
     EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::NotRegistered);
 
-    ASSERT_EQ(daemon_.tool({"sign", (daemons / "testjob").string(), "--identifier", service, "--team", "TEAM123456",
-                            "--developer-id"})
+    ASSERT_EQ(daemon_.tool({"sudo", "sign", (daemons / "testjob").string(), "--identifier", service, "--team",
+                            "TEAM123456", "--developer-id"})
                   .exitCode,
               0);
     auto registered = sm.registerDaemon(macPlist);
@@ -293,6 +379,33 @@ TEST_F(LaunchdTest, ServiceManagementRegistersASignedDaemonFromTheAppBundle) {
     EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::NotRegistered);
     EXPECT_FALSE(fs::exists(root() / "run" / "xpc" / (service + ".sock")));
     EXPECT_FALSE(sm.unregisterDaemon(macPlist).ok);
+}
+
+TEST_F(LaunchdTest, ARegisteredDaemonHoldsThePrivilegedChannelOnlyWhileItsSignatureVerifies) {
+    const std::string service = "com.kelvara.test.selfsigned";
+    const fs::path daemons = root() / "Applications" / "Own.app" / "Contents" / "Library" / "LaunchDaemons";
+    fs::create_directories(daemons);
+    fs::copy_file(KELVARA_LAUNCHD_TEST_JOB, daemons / "testjob");
+    writeFile(daemons / (service + ".plist"),
+              plist(service,
+                    "<key>BundleProgram</key><string>Contents/Library/LaunchDaemons/testjob</string>" +
+                        arguments({"testjob", "privileged", service}),
+                    service, "SelfSigned"));
+    ASSERT_EQ(daemon_.tool({"sign", (daemons / "testjob").string(), "--identifier", service}).exitCode, 0);
+    platform::sim::SimServiceManagement sm(root());
+    auto registered = sm.registerDaemon("/Applications/Own.app/Contents/Library/LaunchDaemons/" + service + ".plist");
+    ASSERT_TRUE(registered.ok) << registered.error;
+
+    // Neither the channel nor root for its children.
+    EXPECT_EQ(ask(root(), service, ""), "channel=none pmset=1");
+    EXPECT_EQ(pmset({"-g", "custom"}).out, "Battery Power:\n lowpowermode         0\nAC Power:\n lowpowermode         0\n");
+
+    // Signed through the administrator, the next start has both.
+    ASSERT_EQ(daemon_.tool({"sudo", "sign", (daemons / "testjob").string(), "--identifier", service, "--team",
+                            "TEAM123456", "--developer-id"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(ask(root(), service, ""), "channel=ok pmset=0");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 //   subscribe      {}                                   -> {} then events on this connection
 //   sudo           {argv: [...]}                        -> {exitCode, stdout, stderr}
 //   codesign.sign     {path, identifier, team, developerId} -> {sha256}
+//       an empty team signs self-signed; a team needs the privileged channel
 //   codesign.identity {pid}                              -> {identity?}
 //   launchd.list      {}                                 -> {jobs: [...]}
 //   launchd.status | launchd.register | launchd.unregister {plist (Mac path)} -> {status}

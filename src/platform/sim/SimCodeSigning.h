@@ -23,11 +23,13 @@ public:
     std::optional<CodeIdentity> identityOfProcess(std::int32_t pid) override;
 
     // Records an identity for the executable at a host path (what
-    // `kelvara-sim sign` does). developerID gives the certificate facts of a
-    // Developer ID application signature (Apple anchor, Developer ID
-    // intermediate and leaf fields, the team as the leaf's OU); without it
-    // the facts of a development signature. Nullopt with the reason on
-    // failure, else the file's SHA-256 in hex.
+    // `kelvara-sim sign` does). A team needs the privileged channel; an empty
+    // one records a self-signed identity (no team, no Apple anchor).
+    // developerID gives the certificate facts of a Developer ID application
+    // signature (Apple anchor, Developer ID intermediate and leaf fields, the
+    // team as the leaf's OU); without it the facts of a development
+    // signature. Nullopt with the reason on failure, else the file's SHA-256
+    // in hex.
     std::optional<std::string> sign(const std::filesystem::path& executable, const std::string& identifier,
                                     const std::string& team, bool developerID, std::string* error = nullptr);
 

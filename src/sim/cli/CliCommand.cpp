@@ -54,8 +54,9 @@ std::string CliCommand::usage() {
            "  smc read KEY               a key's type and bytes\n"
            "  smc write KEY HEXBYTES     write a key (needs sudo)\n"
            "  sudo COMMAND...            run a command with the privileged channel\n"
-           "  sign PATH --identifier ID --team TEAM [--developer-id]\n"
-           "                             record a code signature for an executable\n"
+           "  sign PATH --identifier ID  record a self-signed code signature for an executable\n"
+           "  sudo sign PATH --identifier ID --team TEAM [--developer-id]\n"
+           "                             sign it for a team (only the administrator can)\n"
            "  launchd [--json]           the launch daemons and their state\n"
            "  notices [--json]           the user notifications posted, in order\n"
            "  native [--json]            the native charge limit and optimised charging\n";
@@ -141,13 +142,14 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             std::string nested;
             auto inner = parse(words, &nested);
             if (!inner) bad(nested);
-            if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help) {
-                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc");
+            if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help ||
+                inner->kind == Kind::Launchd || inner->kind == Kind::Notices || inner->kind == Kind::Native) {
+                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign");
             }
             c.sudoArgs = std::move(words);
         } else if (command == "sign") {
             c.kind = Kind::Sign;
-            const std::string form = "usage: kelvara-sim sign PATH --identifier ID --team TEAM [--developer-id]";
+            const std::string form = "usage: kelvara-sim [sudo] sign PATH --identifier ID [--team TEAM [--developer-id]]";
             for (std::size_t w = 0; w < words.size(); ++w) {
                 if (words[w] == "--developer-id") {
                     c.flag = true;
@@ -161,7 +163,7 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                     c.path = words[w];
                 }
             }
-            if (c.path.empty() || c.identifier.empty() || c.team.empty()) bad(form);
+            if (c.path.empty() || c.identifier.empty() || (c.flag && c.team.empty())) bad(form);
         } else if (command == "launchd" || command == "notices" || command == "native") {
             c.kind = command == "launchd" ? Kind::Launchd : command == "notices" ? Kind::Notices : Kind::Native;
             for (const auto& w : words) {

@@ -121,7 +121,7 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Sleep: return control({{"action", "sleep"}});
         case Kind::Wake: return control({{"action", "wake"}});
         case Kind::Lid: return control({{"action", "lid"}, {"closed", c.flag}});
-        case Kind::Speed: return control({{"action", "speed"}, {"factor", *c.value}});
+        case Kind::Speed: return speed(*c.value);
         case Kind::SmcRead: return smcRead(c.key);
         case Kind::SmcWrite: return smcWrite(c.key, c.bytes);
         case Kind::Sudo: return sudo(c.sudoArgs);
@@ -184,6 +184,17 @@ int CliTool::watch(bool asJson) {
 int CliTool::control(json args) {
     if (!request("control", std::move(args))) return fail(lastError_);
     return 0;
+}
+
+int CliTool::speed(double factor) {
+    int result = control({{"action", "speed"}, {"factor", factor}});
+    if (result == 0 && factor > kFastestSpeedHoldingTheLimit) {
+        std::fprintf(err_,
+                     "kelvara-sim: warning: above %g simulated seconds per second the application, which looks once a "
+                     "second, cannot hold the level within two points of the limit\n",
+                     kFastestSpeedHoldingTheLimit);
+    }
+    return result;
 }
 
 int CliTool::smcRead(const std::string& key) {
@@ -269,7 +280,16 @@ int CliTool::smcWrite(const std::string& key, const std::vector<std::uint8_t>& b
     return 0;
 }
 
-int CliTool::sudo(const std::vector<std::string>& args) {
+int CliTool::sudo(std::vector<std::string> args) {
+    // The privileged tool runs in the daemon's folder, not this one.
+    if (auto inner = CliCommand::parse(args, nullptr); inner && inner->kind == CliCommand::Kind::Sign) {
+        std::error_code ec;
+        auto path = std::filesystem::absolute(inner->path, ec).lexically_normal();
+        if (ec) return fail("sign: " + ec.message());
+        args = {"sign", path.string(), "--identifier", inner->identifier};
+        if (!inner->team.empty()) args.insert(args.end(), {"--team", inner->team});
+        if (inner->flag) args.push_back("--developer-id");
+    }
     auto reply = request("sudo", {{"argv", args}}, 90);
     if (!reply) return fail(lastError_);
     std::fputs(reply->value("stdout", std::string()).c_str(), out_);
@@ -279,15 +299,16 @@ int CliTool::sudo(const std::vector<std::string>& args) {
 
 int CliTool::sign(const CliCommand& c) {
     std::error_code ec;
-    auto path = std::filesystem::absolute(c.path, ec);
+    auto path = std::filesystem::absolute(c.path, ec).lexically_normal();
     if (ec) return fail("sign: " + ec.message());
     auto reply = request("codesign.sign", {{"path", path.string()},
                                            {"identifier", c.identifier},
                                            {"team", c.team},
                                            {"developerId", c.flag}});
     if (!reply) return fail(lastError_);
-    std::fprintf(out_, "%s: signed as %s (team %s%s), sha256 %s\n", path.c_str(), c.identifier.c_str(),
-                 c.team.c_str(), c.flag ? ", Developer ID" : "", reply->value("sha256", std::string()).c_str());
+    const std::string signer = c.team.empty() ? "self-signed" : "team " + c.team;
+    std::fprintf(out_, "%s: signed as %s (%s%s), sha256 %s\n", path.c_str(), c.identifier.c_str(), signer.c_str(),
+                 c.flag ? ", Developer ID" : "", reply->value("sha256", std::string()).c_str());
     return 0;
 }
 

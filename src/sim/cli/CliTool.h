@@ -15,6 +15,13 @@ namespace kelvara::sim {
 
 class CliTool {
 public:
+    // The application looks at the battery once a second, and near the
+    // limit the battery gains about 0.019 points per simulated second, so
+    // one late look lets the level pass the limit by up to 0.019 points
+    // times the speed: 1.9 at 100, within the 2-point band (measured over
+    // the whole system: up to 1.9 points over at 120, 3 at 180).
+    static constexpr double kFastestSpeedHoldingTheLimit = 100;
+
     CliTool(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
 
     int run(const std::vector<std::string>& args);
@@ -24,9 +31,10 @@ private:
     int status(bool json);
     int watch(bool json);
     int control(nlohmann::json args);
+    int speed(double factor);
     int smcRead(const std::string& key);
     int smcWrite(const std::string& key, const std::vector<std::uint8_t>& bytes);
-    int sudo(const std::vector<std::string>& args);
+    int sudo(std::vector<std::string> args);
     int sign(const CliCommand& command);
     int launchd(bool json);
     int notices(bool json);

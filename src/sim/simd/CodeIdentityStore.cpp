@@ -29,6 +29,11 @@ platform::CodeIdentity CodeIdentityStore::makeIdentity(const std::string& identi
                                                        bool developerID) {
     platform::CodeIdentity identity;
     identity.identifier = identifier;
+    if (team.empty()) {
+        // One certificate the signer made itself: no team, no Apple anchor.
+        identity.certificates = {platform::CertificateFacts{}};
+        return identity;
+    }
     identity.teamIdentifier = team;
     identity.anchorAppleGeneric = true;
     platform::CertificateFacts leaf;
@@ -86,7 +91,7 @@ std::optional<std::string> CodeIdentityStore::hashOf(int fd, std::string* error)
         if (error) *error = "not a regular file";
         return std::nullopt;
     }
-    FileKey key{st.st_dev, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size};
+    FileKey key{st.st_dev, st.st_ino, st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec, st.st_size};
     {
         std::lock_guard lock(mutex_);
         if (auto it = hashCache_.find(key); it != hashCache_.end()) return it->second;
@@ -104,13 +109,17 @@ std::optional<std::string> CodeIdentityStore::hashOf(int fd, std::string* error)
 
 std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& executable,
                                                    const std::string& identifier, const std::string& team,
-                                                   bool developerID, std::string* error) {
+                                                   bool developerID, bool byAdministrator, std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<std::string> {
         if (error) *error = why;
         return std::nullopt;
     };
     if (identifier.empty() || identifier.size() > 255) return fail("sign: the identifier must be 1 to 255 bytes");
-    if (team.empty() || team.size() > 64) return fail("sign: the team must be 1 to 64 bytes");
+    if (team.size() > 64) return fail("sign: the team must be at most 64 bytes");
+    if (team.empty() && developerID) return fail("sign: a Developer ID signature needs a team");
+    if (!team.empty() && !byAdministrator) {
+        return fail("signing for team " + team + " needs the administrator (kelvara-sim sudo sign ...)");
+    }
     int fd = ::open(executable.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail("sign: cannot open " + executable.string() + ": " + std::strerror(errno));
     std::string why;
@@ -121,6 +130,10 @@ std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& 
     auto previous = identities_.find(*hash);
     std::optional<platform::CodeIdentity> kept;
     if (previous != identities_.end()) kept = previous->second;
+    if (kept && verifies(*kept) && !byAdministrator) {
+        return fail("sign: " + executable.string() + " carries team " + kept->teamIdentifier +
+                    "'s signature, which only the administrator can replace");
+    }
     identities_[*hash] = makeIdentity(identifier, team, developerID);
     if (!saveLocked(error)) {
         if (kept) {
@@ -130,7 +143,8 @@ std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& 
         }
         return std::nullopt;
     }
-    Log::writef(kLog, "signed %s as %s (team %s%s), sha256 %s", executable.c_str(), identifier.c_str(), team.c_str(),
+    const std::string signer = team.empty() ? "self-signed" : "team " + team;
+    Log::writef(kLog, "signed %s as %s (%s%s), sha256 %s", executable.c_str(), identifier.c_str(), signer.c_str(),
                 developerID ? ", Developer ID" : "", hash->c_str());
     return hash;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The simulated Mac's record of code signatures: the identity of every
 // executable kelvara-simd was told to sign, keyed by the SHA-256 of its
-// bytes, kept in a file only the daemon writes. Thread-safe.
+// bytes, kept in a file only the daemon writes. A team's signature chains to
+// Apple's anchor; without a team the signature is self-signed and anchored
+// nowhere. Thread-safe.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -32,10 +34,13 @@ public:
     // set aside and logged.
     void load();
 
-    // Records the identity for the file's current content; the hex SHA-256,
-    // or nullopt with the reason.
+    // Records the identity for the file's current content (an empty team
+    // records a self-signed one); the hex SHA-256, or nullopt with the
+    // reason. Only the administrator signs for a team, and only it replaces
+    // a team's signature: the same bytes anywhere share one record.
     std::optional<std::string> sign(const std::filesystem::path& executable, const std::string& identifier,
-                                    const std::string& team, bool developerID, std::string* error);
+                                    const std::string& team, bool developerID, bool byAdministrator,
+                                    std::string* error);
 
     // Hashes the running executable of the process; nullopt when it is gone
     // or unsigned.
@@ -45,6 +50,8 @@ public:
 
     static platform::CodeIdentity makeIdentity(const std::string& identifier, const std::string& team,
                                                bool developerID);
+    // Signed through a team, so the chain ends in Apple's anchor.
+    static bool verifies(const platform::CodeIdentity& identity) { return identity.anchorAppleGeneric; }
 
 private:
     using FileKey = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t>;
@@ -56,7 +63,8 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, platform::CodeIdentity> identities_;
     // Hashing a large executable per connection would be slow; the same
-    // inode, size and modification time give the same bytes.
+    // inode, size and change time give the same bytes (the change time,
+    // unlike the modification time, cannot be set back).
     std::map<FileKey, std::string> hashCache_;
 };
 

@@ -22,8 +22,9 @@ std::optional<MachineProfile> DaemonOptions::profileNamed(const std::string& nam
 }
 
 std::string DaemonOptions::usage() {
-    return "usage: kelvara-simd [--root DIR] [--profile apple-silicon|" + joined(MachineProfile::presetNames()) +
-           "] [--speed N]\n";
+    std::string names;
+    for (const auto& n : MachineProfile::presetNames()) names += (names.empty() ? "" : "|") + n;
+    return "usage: kelvara-simd [--root DIR] [--profile " + names + "] [--speed N]\n";
 }
 
 std::optional<DaemonOptions> DaemonOptions::parse(const std::vector<std::string>& args, std::string* error,
@@ -50,8 +51,7 @@ std::optional<DaemonOptions> DaemonOptions::parse(const std::vector<std::string>
         } else if (a == "--profile") {
             auto profile = profileNamed(value);
             if (!profile) {
-                return fail("unknown profile: " + value + " (one of apple-silicon, " +
-                            joined(MachineProfile::presetNames()) + ")");
+                return fail("unknown profile: " + value + " (one of " + joined(MachineProfile::presetNames()) + ")");
             }
             options.profile = *profile;
         } else {

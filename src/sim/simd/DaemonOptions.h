@@ -18,7 +18,8 @@ struct DaemonOptions {
     static std::optional<DaemonOptions> parse(const std::vector<std::string>& args, std::string* error,
                                               bool* help = nullptr);
     static std::string usage();
-    // "apple-silicon" names the default Apple-silicon preset.
+    // A preset by the name status prints; "apple-silicon", an older name of
+    // the default preset, is still understood.
     static std::optional<MachineProfile> profileNamed(const std::string& name);
 };
 

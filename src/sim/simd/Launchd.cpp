@@ -346,6 +346,18 @@ void Launchd::spawnLocked(Job& job) {
     argv.push_back(nullptr);
     const std::string programPath = definition.program.string();
 
+    // Checked at every start: the program may have changed since the job
+    // was loaded.
+    bool privileged = true;
+    if (job.registered) {
+        auto identity = identities_.identityOfFile(definition.program);
+        privileged = identity && CodeIdentityStore::verifies(*identity);
+        if (!privileged) {
+            Log::writef(kLog, "%s: the signature of %s does not verify; started without the privileged channel",
+                        definition.label.c_str(), programPath.c_str());
+        }
+    }
+
     std::string sockets;
     for (std::size_t i = 0; i < definition.services.size(); ++i) {
         sockets += format("%s%s=%d", i ? ";" : "", definition.services[i].c_str(), kFirstListenerFd + static_cast<int>(i));
@@ -360,7 +372,7 @@ void Launchd::spawnLocked(Job& job) {
         for (const auto& prefix : ours) replaced = replaced || entry.rfind(prefix, 0) == 0;
         if (!replaced) envStore.push_back(std::move(entry));
     }
-    envStore.push_back(ours[0] + std::to_string(kPrivilegedChannelFd));
+    if (privileged) envStore.push_back(ours[0] + std::to_string(kPrivilegedChannelFd));
     envStore.push_back(ours[1] + sockets);
     envStore.push_back(ours[2] + root_.string());
     envStore.push_back(ours[3] + definition.label);
@@ -377,14 +389,17 @@ void Launchd::spawnLocked(Job& job) {
     auto closeAll = [&] {
         for (int* fd : {&channel[0], &channel[1], &report[0], &report[1], &in, &out, &err}) closeFd(*fd);
     };
-    if (in < 0 || out < 0 || err < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0 ||
+    if (in < 0 || out < 0 || err < 0 ||
+        (privileged && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) ||
         ::pipe2(report, O_CLOEXEC) != 0) {
         Log::writef(kLog, "%s: cannot prepare the start: %s", definition.label.c_str(), std::strerror(errno));
         closeAll();
         drainBacklog(job);
         return;
     }
-    std::vector<int> sources = {in, out, err, channel[1]};
+    // Without the channel its place holds /dev/null, so the sockets keep
+    // their numbers.
+    std::vector<int> sources = {in, out, err, privileged ? channel[1] : in};
     sources.insert(sources.end(), job.listeners.begin(), job.listeners.end());
     const int count = static_cast<int>(sources.size());
 
@@ -440,7 +455,8 @@ void Launchd::spawnLocked(Job& job) {
     }
     job.pid = pid;
     job.pidfd = pidfdOpen(pid);
-    servePrivileged_(channel[0]);
+    job.privileged = privileged;
+    if (privileged) servePrivileged_(channel[0]);
     channel[0] = -1;
     Log::writef(kLog, "%s: started %s as pid %d", definition.label.c_str(), programPath.c_str(), pid);
 }
@@ -598,7 +614,7 @@ bool Launchd::isJobOrDescendant(pid_t pid) {
     {
         std::lock_guard lock(mutex_);
         for (const auto& [label, job] : jobs_) {
-            if (job.pid > 0) running.insert(job.pid);
+            if (job.pid > 0 && job.privileged) running.insert(job.pid);
         }
     }
     if (running.empty()) return false;

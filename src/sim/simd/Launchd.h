@@ -6,7 +6,10 @@
 // services and, on the first connection, starts the program with the
 // listening sockets and the privileged channel inherited; the connection
 // waits in the backlog for the program to accept it. When the program ends,
-// the next connection starts it again.
+// the next connection starts it again. A registered job holds the privileged
+// channel only while its program's signature verifies: anyone may put a
+// bundle in /Applications, while the LaunchDaemons folder is the
+// administrator's.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -64,8 +67,9 @@ public:
     bool registerDaemon(const std::string& macPlistPath, std::string* error);
     bool unregisterDaemon(const std::string& macPlistPath, std::string* error);
 
-    // A running job's process or one it started (directly or further down):
-    // they run as root on the simulated Mac.
+    // A running job's process or one it started (directly or further down),
+    // of a job that holds the privileged channel: they run as root on the
+    // simulated Mac.
     bool isJobOrDescendant(pid_t pid);
 
     static std::filesystem::path registrationsFile(const std::filesystem::path& root) {
@@ -87,6 +91,7 @@ private:
         std::vector<std::filesystem::path> socketPaths;
         pid_t pid = -1;
         int pidfd = -1;
+        bool privileged = false;  // of the running process
         std::chrono::steady_clock::time_point lastStart{};
         int runs = 0;
         std::optional<int> lastExit;

@@ -243,7 +243,8 @@ json RequestHandler::codesignSign(const json& request) {
     if (!context_.identities) return refused("code signing is not available");
     if (path.empty() || path.front() != '/') return refused("sign: the path must be absolute");
     std::string error;
-    auto hash = context_.identities->sign(path, identifier, team, developerID, &error);
+    // Whoever holds the privileged channel acts as the administrator.
+    auto hash = context_.identities->sign(path, identifier, team, developerID, privileged_, &error);
     if (!hash) return refused(error);
     return {{"sha256", *hash}};
 }

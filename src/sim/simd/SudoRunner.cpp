@@ -26,7 +26,8 @@ constexpr int kChildChannelFd = 3;
 // only nest.
 const std::vector<std::string>& allowedCommands() {
     static const std::vector<std::string> names = {"status", "adapter", "level", "temperature", "load",
-                                                   "sleep",  "wake",    "lid",   "speed",       "smc"};
+                                                   "sleep",  "wake",    "lid",   "speed",       "smc",
+                                                   "sign"};
     return names;
 }
 
@@ -47,7 +48,7 @@ std::optional<std::string> SudoRunner::refusal(const std::vector<std::string>& a
         if (args.front() == name) return std::nullopt;
     }
     return "sudo cannot run \"" + args.front() + "\" (allowed: status, adapter, level, temperature, load, sleep, "
-                                                 "wake, lid, speed, smc)";
+                                                 "wake, lid, speed, smc, sign)";
 }
 
 std::filesystem::path SudoRunner::siblingTool() {

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Usage: run_on_sim.sh BIN_DIR SCRIPTS_DIR. The run command's start on a
+# console without XDG_RUNTIME_DIR: the application finds the helper at once
+# (no connection error) and Qt warns about nothing; a simulated Mac the run
+# started stops with it, one that was already running stays.
+set -euo pipefail
+bin=$1
+scripts=$2
+root=$(mktemp -d)
+export KELVARA_SIM_ROOT=$root
+sim="$bin/kelvara-sim"
+run=""
+simd=""
+
+finish() {
+  exec 3>&- 2>/dev/null || true
+  # The run in its own process group: its daemon and application with it.
+  [ -n "$run" ] && kill -TERM -- "-$run" 2>/dev/null || true
+  [ -n "$simd" ] && kill "$simd" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$root"
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$root/run.log" ] && tail -n 20 "$root/run.log"
+  exit 1
+}
+
+wait_for() {
+  local bound=$1
+  shift
+  local deadline=$((SECONDS + bound))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+
+# run_until_quit SIMD_ARGS...: one run, quit once the helper is connected.
+run_until_quit() {
+  rm -f "$root/in"
+  mkfifo "$root/in"
+  env -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY \
+    setsid bash "$scripts/run-on-sim.sh" "$bin" "$@" <"$root/in" >"$root/run.log" 2>&1 &
+  run=$!
+  exec 3>"$root/in"
+  wait_for 60 grep -q "Helper 已连接" "$root/run.log" || fail "the application never connected to the helper"
+  echo quit >&3
+  exec 3>&-
+  wait_for 30 bash -c "! kill -0 $run 2>/dev/null" || fail "the run did not end"
+  wait "$run" || fail "the run ended with status $?"
+  run=""
+  ! grep -q "无法连接到服务" "$root/run.log" || fail "the application started before the helper's service"
+  ! grep -q "XDG_RUNTIME_DIR" "$root/run.log" || fail "Qt had no runtime folder"
+}
+
+run_until_quit --speed 0
+grep -q "stopped the simulated Mac; the next run starts a fresh one" "$root/run.log" || fail "no word of the stop"
+! "$sim" status >/dev/null 2>&1 || fail "the simulated Mac it started is still running"
+
+"$bin/kelvara-simd" --speed 0 >"$root/simd.log" 2>&1 &
+simd=$!
+wait_for 30 "$sim" status >/dev/null 2>&1 || fail "kelvara-simd did not start"
+run_until_quit --speed 7
+grep -q "using the simulated Mac already running on $root, which keeps running (ignored: --speed 7)" "$root/run.log" ||
+  fail "no word of the running machine"
+"$sim" status >/dev/null 2>&1 || fail "the simulated Mac that was running has been stopped"
+echo "1 passed, 0 failed"
