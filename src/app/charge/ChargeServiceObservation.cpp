@@ -229,14 +229,20 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
         }
         unregister([finish](bool success, std::string message) { finish(success, message); });
     };
-    auto xpc = xpcClient_;
+    // The steps hold the client weakly: a reply waiting in the client's own
+    // connection must not keep that client alive.
+    std::weak_ptr<XPCClient> xpc = xpcClient_;
     auto restore = [main, xpc, remove] {
-        xpc->restoreOriginalSMCValues([main, remove](std::int64_t, std::string) { main->post(remove); });
+        auto client = xpc.lock();
+        if (!client) return remove();
+        client->restoreOriginalSMCValues([main, remove](std::int64_t, std::string) { main->post(remove); });
     };
     auto enable = [main, xpc, restore] {
-        xpc->enableCharging([main, restore](bool, std::string) { main->post(restore); });
+        auto client = xpc.lock();
+        if (!client) return restore();
+        client->enableCharging([main, restore](bool, std::string) { main->post(restore); });
     };
-    xpc->disableDischarge([main, enable](bool, std::string) { main->post(enable); });
+    xpcClient_->disableDischarge([main, enable](bool, std::string) { main->post(enable); });
     main_.postAfter(seconds(kRemovalHandBackBound), remove);
 }
 
