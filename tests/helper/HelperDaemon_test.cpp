@@ -49,9 +49,12 @@ template <class T>
 class Awaited {
 public:
     void set(T value) {
-        std::lock_guard lock(mutex_);
-        ++count_;
-        if (count_ == 1) promise_.set_value(std::move(value));
+        {
+            std::lock_guard lock(mutex_);
+            if (++count_ != 1) return;
+        }
+        // Last: the waiter may end, and this object with it, once it is set.
+        promise_.set_value(std::move(value));
     }
     std::optional<T> wait() {
         if (future_.wait_for(kBound) != std::future_status::ready) return std::nullopt;
@@ -76,7 +79,7 @@ class Client {
 public:
     Client() {
         connection_ = platform::XPCConnection::forService(shared::kHelperIdentifier, timers_);
-        connection_->setInvalidationHandler([this] { invalidated_ = true; });
+        connection_->setInvalidationHandler([this] { invalidated_.set(true); });
         connection_->resume();
         auto remote = connection_->remoteObjectProxyWithErrorHandler([this](const platform::XPCError&) { ++errors_; });
         proxy_ = std::make_unique<shared::HelperProtocolProxy>(
@@ -84,7 +87,12 @@ public:
                 remote.send(selector, std::move(args), [done](const platform::XPCResult& r) { done(r.reply); });
             });
     }
-    ~Client() { connection_->invalidate(); }
+    // The invalidation handler runs later on the connection's queue, and is
+    // the connection's last use of this object.
+    ~Client() {
+        connection_->invalidate();
+        invalidated_.wait();
+    }
 
     shared::HelperProtocol& helper() { return *proxy_; }
     platform::XPCConnection& connection() { return *connection_; }
@@ -107,7 +115,7 @@ private:
     std::shared_ptr<platform::XPCConnection> connection_;
     std::unique_ptr<shared::HelperProtocolProxy> proxy_;
     std::atomic<int> errors_{0};
-    std::atomic<bool> invalidated_{false};
+    Awaited<bool> invalidated_;
 };
 
 class HelperDaemonTest : public ::testing::Test {
