@@ -79,7 +79,7 @@ class Client {
 public:
     Client() {
         connection_ = platform::XPCConnection::forService(shared::kHelperIdentifier, timers_);
-        connection_->setInvalidationHandler([this] { invalidated_ = true; });
+        connection_->setInvalidationHandler([this] { invalidated_.set(true); });
         connection_->resume();
         auto remote = connection_->remoteObjectProxyWithErrorHandler([this](const platform::XPCError&) { ++errors_; });
         proxy_ = std::make_unique<shared::HelperProtocolProxy>(
@@ -87,11 +87,11 @@ public:
                 remote.send(selector, std::move(args), [done](const platform::XPCResult& r) { done(r.reply); });
             });
     }
+    // The invalidation handler runs later on the connection's queue, and is
+    // the connection's last use of this object.
     ~Client() {
         connection_->invalidate();
-        // The handlers above run on the connection's queue and touch this
-        // object: let them finish before it goes.
-        connection_->queue().sync([] {});
+        invalidated_.wait();
     }
 
     shared::HelperProtocol& helper() { return *proxy_; }
@@ -115,7 +115,7 @@ private:
     std::shared_ptr<platform::XPCConnection> connection_;
     std::unique_ptr<shared::HelperProtocolProxy> proxy_;
     std::atomic<int> errors_{0};
-    std::atomic<bool> invalidated_{false};
+    Awaited<bool> invalidated_;
 };
 
 class HelperDaemonTest : public ::testing::Test {

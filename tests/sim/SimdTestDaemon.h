@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -68,8 +69,13 @@ inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd)
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
+        // Ends with the test even when the test dies without cleaning up (a
+        // sanitizer report, a crash), so no daemon outlives the run.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::execve(args[0], args.data(), envp.data());
@@ -164,6 +170,7 @@ public:
     }
 
     bool ready() const { return ready_; }
+    pid_t pid() const { return pid_; }
     const std::string& startupLog() const { return log_; }
     const std::filesystem::path& root() const { return root_.path(); }
     std::filesystem::path socketPath() const { return platform::sim::remote::socketPath(root_.path()); }

@@ -1,6 +1,7 @@
 #pragma once
 // Builds and reads the SMC user client's 80-byte blocks byte by byte, so the
 // tests check the layout rather than reuse the machine's own constants.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +35,8 @@ inline Block request(const std::string& key, std::uint8_t command, std::uint32_t
     put32(b, 0, packed(key));
     put32(b, 28, dataSize);
     b[42] = command;
-    std::memcpy(b.data() + 48, payload.data(), payload.size());
+    // An empty vector's data() may be null, which memcpy does not accept.
+    std::copy(payload.begin(), payload.end(), b.begin() + 48);
     return b;
 }
 

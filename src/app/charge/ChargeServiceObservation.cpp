@@ -255,19 +255,27 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
         unregister([finish](bool success, std::string message) { finish(success, message); });
     };
     // Once the bound has passed and removal went on, a late reply sends
-    // nothing more to the helper being removed.
-    auto xpc = xpcClient_;
+    // nothing more to the helper being removed. The steps hold the client
+    // weakly: a reply waiting in the client's own connection must not keep
+    // that client alive.
+    std::weak_ptr<XPCClient> xpc = xpcClient_;
     auto restore = [main, xpc, started, remove] {
         if (*started) return;
-        xpc->restoreOriginalSMCValues([main, remove](std::int64_t, std::string) { main->post(remove); });
+        auto client = xpc.lock();
+        if (!client) return remove();
+        client->restoreOriginalSMCValues([main, remove](std::int64_t, std::string) { main->post(remove); });
     };
     auto enable = [main, xpc, started, restore] {
         if (*started) return;
-        xpc->enableCharging([main, restore](bool, std::string) { main->post(restore); });
+        auto client = xpc.lock();
+        if (!client) return restore();
+        client->enableCharging([main, restore](bool, std::string) { main->post(restore); });
     };
     auto endDischarge = [main, xpc, started, enable] {
         if (*started) return;
-        xpc->disableDischarge([main, enable](bool, std::string) { main->post(enable); });
+        auto client = xpc.lock();
+        if (!client) return enable();
+        client->disableDischarge([main, enable](bool, std::string) { main->post(enable); });
     };
     // A command still in flight lands first, so the hand-back comes after
     // whatever it did.

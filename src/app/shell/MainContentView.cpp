@@ -206,7 +206,8 @@ void MainContentView::rebuildPage() {
     if (model_.selectedSection() == shownSection_) return;
     shownSection_ = model_.selectedSection();
     auto* next = buildPage(model_.currentRoute());
-    bodyLayout_->replaceWidget(page_, next);
+    // The layout hands back the old page's item, and it is ours to free.
+    delete bodyLayout_->replaceWidget(page_, next);
     bodyLayout_->setStretchFactor(next, 1);
     page_->deleteLater();
     page_->hide();
