@@ -4,67 +4,15 @@
 # process sharing the application's admitted connection is refused. Every
 # wait is bounded; everything started here is stopped on every path.
 set -euo pipefail
-bin=$1
 scripts=$2
 probes=$3
-root=$(mktemp -d)
-export KELVARA_SIM_ROOT=$root
-sim="$bin/kelvara-sim"
-simd=""
-app=""
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 flood=()
 helper=""
+on_exit+=('[ -n "$helper" ] && kill -CONT "$helper" 2>/dev/null' 'for pid in "${flood[@]}"; do kill "$pid" 2>/dev/null; done')
 
-finish() {
-  [ -n "$helper" ] && kill -CONT "$helper" 2>/dev/null || true
-  for pid in "${flood[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
-  [ -n "$simd" ] && kill "$simd" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$root"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for log in app.log Library/Logs/KelvaraHelper.error.log; do
-    [ -f "$root/$log" ] && { echo "--- $log"; tail -n 20 "$root/$log"; }
-  done
-  exit 1
-}
-
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-  local bound=$1
-  shift
-  local deadline=$((SECONDS + bound))
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.2
-  done
-}
-
-json_flag() { "$sim" status --json | grep -q "\"$1\":$2"; }
 # The helper is the only launch daemon here.
 helper_pid() { "$sim" launchd --json | tr -d ' \n' | sed -n 's/.*"pid":\([1-9][0-9]*\).*/\1/p'; }
-
-start_app() {
-  rm -f "$root/in" "$root/app.log"
-  mkfifo "$root/in"
-  "$bin/Kelvara" <"$root/in" >"$root/app.log" 2>&1 &
-  app=$!
-  exec 3>"$root/in"
-  wait_for 60 grep -q "Helper 已连接" "$root/app.log" || fail "the application did not connect to the helper"
-}
-
-quit_app() {
-  echo quit >&3
-  wait_for 30 bash -c "! kill -0 $app 2>/dev/null" || fail "the application did not quit"
-  wait "$app" 2>/dev/null || true
-  app=""
-  exec 3>&-
-}
 
 # flood SOCKET: holds half-sent connections to SOCKET until the script ends.
 flood() {
@@ -76,9 +24,7 @@ flood() {
   wait_for 30 grep -q ready "$out" || fail "could not open the connections to $1: $(cat "$out")"
 }
 
-"$bin/kelvara-simd" --speed 1 >"$root/simd.log" 2>&1 &
-simd=$!
-wait_for 30 "$sim" status >/dev/null 2>&1 || fail "kelvara-simd did not start"
+start_simd --speed 1
 "$sim" level 50 >/dev/null
 "$sim" adapter in >/dev/null
 bash "$scripts/install-into-sim.sh" "$bin"

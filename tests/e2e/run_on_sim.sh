@@ -4,39 +4,11 @@
 # (no connection error) and Qt warns about nothing; a simulated Mac the run
 # started stops with it, one that was already running stays.
 set -euo pipefail
-bin=$1
 scripts=$2
-root=$(mktemp -d)
-export KELVARA_SIM_ROOT=$root
-sim="$bin/kelvara-sim"
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 run=""
-simd=""
-
-finish() {
-  exec 3>&- 2>/dev/null || true
-  # The run in its own process group: its daemon and application with it.
-  [ -n "$run" ] && kill -TERM -- "-$run" 2>/dev/null || true
-  [ -n "$simd" ] && kill "$simd" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$root"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$root/run.log" ] && tail -n 20 "$root/run.log"
-  exit 1
-}
-
-wait_for() {
-  local bound=$1
-  shift
-  local deadline=$((SECONDS + bound))
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.2
-  done
-}
+# The run in its own process group: its daemon and application with it.
+on_exit+=('[ -n "$run" ] && kill -TERM -- "-$run" 2>/dev/null')
 
 # run_until_quit SIMD_ARGS...: one run, quit once the helper is connected.
 run_until_quit() {
@@ -60,9 +32,7 @@ run_until_quit --speed 0
 grep -q "stopped the simulated Mac; the next run starts a fresh one" "$root/run.log" || fail "no word of the stop"
 ! "$sim" status >/dev/null 2>&1 || fail "the simulated Mac it started is still running"
 
-"$bin/kelvara-simd" --speed 0 >"$root/simd.log" 2>&1 &
-simd=$!
-wait_for 30 "$sim" status >/dev/null 2>&1 || fail "kelvara-simd did not start"
+start_simd --speed 0
 run_until_quit --speed 7
 grep -q "using the simulated Mac already running on $root, which keeps running (ignored: --speed 7)" "$root/run.log" ||
   fail "no word of the running machine"
