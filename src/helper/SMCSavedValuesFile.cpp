@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/AtomicFile.h"
 #include "base/Log.h"
 
 namespace kelvara::helper {
@@ -66,17 +67,11 @@ SMCSavedValues SMCSavedValuesFile::load() const {
     if (auto values = decode(text.str())) return *values;
 
     // Kept for a look later; the helper goes on as if it had changed nothing.
-    std::filesystem::path aside = file_;
-    aside += ".damaged";
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-        aside = file_;
-        aside += ".damaged." + std::to_string(n);
-    }
-    std::filesystem::rename(file_, aside, ec);
-    if (ec) {
+    auto aside = AtomicFile::moveAside(file_, ".damaged", ec);
+    if (!aside) {
         Log::writef(kComponent, "SMC 原值记录已损坏且无法移开（%s），按空记录处理", ec.message().c_str());
     } else {
-        Log::writef(kComponent, "SMC 原值记录已损坏，已另存为 %s，按空记录处理", aside.c_str());
+        Log::writef(kComponent, "SMC 原值记录已损坏，已另存为 %s，按空记录处理", aside->c_str());
     }
     return {};
 }
@@ -84,24 +79,11 @@ SMCSavedValues SMCSavedValuesFile::load() const {
 bool SMCSavedValuesFile::save(const SMCSavedValues& values) const {
     json j{{"uint8", values.uint8}, {"uint16", values.uint16}, {"written", values.written}};
     const std::string text = j.dump() + "\n";
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    const std::string temp = file_.string() + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // A temporary file left by an earlier run keeps its mode through O_CREAT.
-    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0 &&
-              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    int error = errno;
-    if (fd >= 0) ::close(fd);
-    if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) {
-        ok = false;
-        error = errno;
+    if (auto error = AtomicFile::write(file_, text)) {
+        Log::writef(kComponent, "无法写入 SMC 原值记录 %s：%s", file_.c_str(), error->c_str());
+        return false;
     }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        Log::writef(kComponent, "无法写入 SMC 原值记录 %s：%s", file_.c_str(), std::strerror(error));
-    }
-    return ok;
+    return true;
 }
 
 bool SMCSavedValuesFile::remove() const {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "base/AtomicFile.h"
 #include "base/Log.h"
 #include "platform/SimulationRoot.h"
 
@@ -207,18 +208,12 @@ bool PlistUserDefaults::synchronize() {
 
 bool PlistUserDefaults::moveDamagedFileAsideLocked() {
     std::error_code ec;
-    std::filesystem::path aside = file_;
-    aside += ".corrupt";
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-        aside = file_;
-        aside += ".corrupt." + std::to_string(n);
-    }
-    std::filesystem::rename(file_, aside, ec);
+    auto aside = AtomicFile::moveAside(file_, ".corrupt", ec);
     if (ec && std::filesystem::exists(file_)) {
         Log::writef(kLog, "无法保留损坏的偏好设置文件 %s：%s", file_.c_str(), ec.message().c_str());
         return false;
     }
-    if (!ec) Log::writef(kLog, "损坏的偏好设置文件已另存为 %s", aside.c_str());
+    if (aside) Log::writef(kLog, "损坏的偏好设置文件已另存为 %s", aside->c_str());
     damagedFileOnDisk_ = false;
     return true;
 }
@@ -238,24 +233,9 @@ bool PlistUserDefaults::writeLocked() {
         Log::writef(kLog, "偏好设置无法编码：%s", domain_.c_str());
         return false;
     }
-    std::filesystem::path temp = file_;
-    temp += ".tmp." + std::to_string(::getpid());
-    bool ok = false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(bytes, length);
-            out.flush();
-            ok = static_cast<bool>(out);
-        }
-    }
+    auto error = AtomicFile::write(file_, std::string_view(bytes, length));
     plist_to_bin_free(bytes);
-    if (ok) {
-        std::filesystem::rename(temp, file_, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
+    if (error) {
         Log::writef(kLog, "偏好设置写入失败：%s", file_.c_str());
         return false;
     }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/AtomicFile.h"
 #include "base/Log.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "sim/simd/Sha256.h"
@@ -67,22 +68,11 @@ bool CodeIdentityStore::saveLocked(std::string* error) {
     json all = json::object();
     for (const auto& [hash, identity] : identities_) all[hash] = SimCodeSigning::identityToJson(identity);
     const std::string text = json{{"version", 1}, {"identities", all}}.dump(2) + "\n";
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    const std::string temp = file_.string() + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (fd >= 0) ::close(fd);
-    if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
+    if (auto reason = AtomicFile::write(file_, text)) {
+        if (error) *error = "cannot write " + file_.string() + ": " + *reason;
+        return false;
     }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        if (error) *error = "cannot write " + file_.string() + ": " + std::strerror(savedErrno);
-    }
-    return ok;
+    return true;
 }
 
 std::optional<std::string> CodeIdentityStore::hashOf(int fd, std::string* error) {
