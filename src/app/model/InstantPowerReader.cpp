@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/model/SMCReadRequest.h"
-#include "platform/Platform.h"
 
 namespace kelvara::app {
 
@@ -22,14 +21,6 @@ std::uint32_t littleEndian(const std::vector<std::uint8_t>& b, std::size_t width
 
 InstantPowerReader::InstantPowerReader(platform::IOKit& iokit, platform::SystemInfo& systemInfo)
     : iokit_(iokit), systemInfo_(systemInfo) {}
-
-InstantPowerReader& InstantPowerReader::shared() {
-    // Never destroyed, so its handle stays valid for a read still running
-    // on a background queue at exit.
-    static InstantPowerReader* reader =
-        new InstantPowerReader(platform::Platform::current().iokit(), platform::Platform::current().systemInfo());
-    return *reader;
-}
 
 bool InstantPowerReader::openConnection() {
     platform::io_connect_t connect = 0;

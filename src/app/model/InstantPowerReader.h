@@ -36,10 +36,6 @@ public:
     InstantPowerReader(const InstantPowerReader&) = delete;
     InstantPowerReader& operator=(const InstantPowerReader&) = delete;
 
-    // The process-wide reader over the current platform, made on first use
-    // and kept for the life of the process.
-    static InstantPowerReader& shared();
-
     // Blocking, up to twelve driver calls; for a background queue. None when
     // the adapter input or the battery power is missing or implausible.
     std::optional<Telemetry> readTelemetry();
