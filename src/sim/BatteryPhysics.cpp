@@ -68,23 +68,29 @@ void substep(BatteryState& s, const PowerInputs& in, double dt) {
     const bool adapterUsable = in.adapterConnected && !in.dischargeForced && in.adapterWatts > 0;
     const bool full = s.levelMah >= fcc - 0.5;
 
+    // The battery's power is taken at its terminals (open-circuit voltage
+    // plus the drop across the pack), so that the adapter's input is the
+    // load plus the battery's power to the watt.
+    const double r = BatteryPhysics::kPackResistanceOhm;
+    auto chargeCurrentMa = [&](double watts) {  // I (ocv + I r) = watts
+        return (-ocv + std::sqrt(ocv * ocv + 4 * r * watts)) / (2 * r) * 1000.0;
+    };
+    auto dischargeCurrentMa = [&](double watts) {  // I (ocv - I r) = watts, at most the pack's peak
+        return -(ocv - std::sqrt(std::max(0.0, ocv * ocv - 4 * r * watts))) / (2 * r) * 1000.0;
+    };
     double currentMa = 0;
-    double adapterOut = 0;
     if (adapterUsable) {
         double available = in.adapterWatts;
         if (available >= load) {
-            double surplus = available - load;
             if (!in.chargeInhibited && !full) {
-                currentMa = std::min(BatteryPhysics::maxChargeCurrentMa(s), surplus / ocv * 1000.0);
+                currentMa = std::min(BatteryPhysics::maxChargeCurrentMa(s), chargeCurrentMa(available - load));
             }
-            adapterOut = load + currentMa * ocv / 1000.0;
         } else {
             // The adapter cannot carry the load: the battery makes up the rest.
-            currentMa = -(load - available) / ocv * 1000.0;
-            adapterOut = available;
+            currentMa = dischargeCurrentMa(load - available);
         }
     } else {
-        currentMa = -load / ocv * 1000.0;
+        currentMa = dischargeCurrentMa(load);
     }
 
     if (dt > 0) {
@@ -107,7 +113,6 @@ void substep(BatteryState& s, const PowerInputs& in, double dt) {
         if (currentMa > 0 && s.levelMah >= s.fullChargeCapacityMah - 0.5) {
             s.levelMah = s.fullChargeCapacityMah;
             currentMa = 0;
-            adapterOut = load;
         }
 
         double target = s.ambientC + 2.0 * std::fabs(currentMa) / 1000.0 + std::max(0.0, load - 20.0) * 0.1;
@@ -120,8 +125,8 @@ void substep(BatteryState& s, const PowerInputs& in, double dt) {
     s.charging = currentMa > 0.5;
     s.fullyCharged = adapterUsable && s.levelMah >= s.fullChargeCapacityMah - 0.5;
     s.loadWatts = load;
-    s.adapterInputWatts = adapterOut;
     s.batteryWatts = currentMa * s.voltage / 1000.0;
+    s.adapterInputWatts = adapterUsable ? std::clamp(load + s.batteryWatts, 0.0, in.adapterWatts) : 0;
 }
 
 void moveMacPercent(BatteryState& s, double dt) {

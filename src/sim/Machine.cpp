@@ -233,8 +233,19 @@ void Machine::stepLocked(double dtSeconds, Events& events) {
         battery_.batteryWatts = 0;
         battery_.amperageMa = 0;
     }
+    refreshRegistryPowerLocked(dtSeconds);
     deriveLocked();
     if (!(signatureLocked() == before)) events.push_back(SystemEvent::PowerSourceChanged);
+}
+
+void Machine::refreshRegistryPowerLocked(double dtSeconds) {
+    const bool external = inputs_.adapterConnected && !inputs_.dischargeForced;
+    registryPowerAge_ += dtSeconds;
+    if (registryPower_ && registryPower_->externalPower == external && registryPowerAge_ < kRegistryPowerInterval) {
+        return;
+    }
+    registryPower_ = RegistryPower{battery_.adapterInputWatts, battery_.loadWatts, battery_.batteryWatts, external};
+    registryPowerAge_ = 0;
 }
 
 void Machine::deriveLocked() {
@@ -455,14 +466,15 @@ PropertyDict Machine::batteryPropertiesLocked() const {
         {"AvgTimeToEmpty", PropertyValue::integer(toEmpty)},
         {"TimeRemaining", PropertyValue::integer(b.charging ? toFull : toEmpty)},
     };
-    if (profile_.isAppleSilicon()) {
-        const double inVolts = external && b.adapterInputWatts > 0 ? BatteryPhysics::kAdapterVoltage : 0;
+    if (profile_.isAppleSilicon() && registryPower_) {
+        const RegistryPower& r = *registryPower_;
+        const double inVolts = r.externalPower && r.inputWatts > 0 ? BatteryPhysics::kAdapterVoltage : 0;
         props["PowerTelemetryData"] = PropertyValue::dict(PropertyDict{
-            {"SystemPowerIn", integer(b.adapterInputWatts * 1000.0)},
-            {"SystemLoad", integer(b.loadWatts * 1000.0)},
-            {"BatteryPower", integer(b.batteryWatts * 1000.0)},
+            {"SystemPowerIn", integer(r.inputWatts * 1000.0)},
+            {"SystemLoad", integer(r.loadWatts * 1000.0)},
+            {"BatteryPower", integer(r.batteryWatts * 1000.0)},
             {"SystemVoltageIn", integer(inVolts * 1000.0)},
-            {"SystemCurrentIn", integer(inVolts > 0 ? b.adapterInputWatts / inVolts * 1000.0 : 0)},
+            {"SystemCurrentIn", integer(inVolts > 0 ? r.inputWatts / inVolts * 1000.0 : 0)},
         });
     }
     return props;

@@ -30,6 +30,13 @@ namespace kelvara::sim {
 
 class Machine {
 public:
+    // The SMC's instant-power keys move with every step, as a Mac's do; the
+    // battery entry's power figures ("PowerTelemetryData") refresh only when
+    // simulated time has run this long since their last refresh, or at once
+    // when external power comes or goes. An immediate change (a new load, an
+    // adapter's wattage) thus shows in the SMC before the registry.
+    static constexpr double kRegistryPowerInterval = 5.0;  // simulated seconds
+
     struct Options {
         bool hasBattery = true;
         double hardwarePercent = 70;   // the battery's level at start
@@ -119,6 +126,7 @@ private:
     PowerSignature signatureLocked() const;
     void stepLocked(double dtSeconds, Events& events);
     void deriveLocked();
+    void refreshRegistryPowerLocked(double dtSeconds);
     void readControlKeysLocked();
     void applyControlChangeLocked(Events& events);
     void handleBlockLocked(const std::uint8_t* in, std::uint8_t* out, Events& events);
@@ -137,6 +145,15 @@ private:
     PowerInputs inputs_;
     int magSafeMode_ = 0;
     LowPowerMode lowPowerMode_;
+    // The registry's power figures as of their last refresh.
+    struct RegistryPower {
+        double inputWatts;
+        double loadWatts;
+        double batteryWatts;
+        bool externalPower;
+    };
+    std::optional<RegistryPower> registryPower_;
+    double registryPowerAge_ = 0;  // simulated seconds since that refresh
     std::shared_ptr<Observers> observers_;
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;

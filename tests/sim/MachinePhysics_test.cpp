@@ -149,3 +149,31 @@ TEST(MachinePhysics, MagSafeLightFollowsModeAndCharging) {
     EXPECT_EQ(rig.machine.status().magSafeLight, "off");
     EXPECT_EQ(Machine(MachineProfile::intel()).status().magSafeLight, "none");
 }
+
+TEST(MachinePhysics, AdapterInputIsTheLoadPlusTheBatterysPowerAndNeverMoreThanTheAdapterGives) {
+    struct Case {
+        const char* name;
+        double percent;
+        double loadWatts;
+        bool adapter;
+    };
+    const Case cases[] = {
+        {"charging at the charger's rate", 50, 8, true},
+        {"charging on what the load leaves", 50, 60, true},
+        {"adapter short of the load", 50, 90, true},
+        {"on battery", 50, 20, false},
+    };
+    for (const auto& c : cases) {
+        Rig rig(c.percent);
+        rig.machine.setAdapterConnected(c.adapter);
+        rig.machine.setSystemLoad(c.loadWatts);
+        rig.ex.advance(seconds(5));
+        const auto s = rig.machine.batteryState();
+        const double input = c.adapter ? s.loadWatts + s.batteryWatts : 0;
+        EXPECT_NEAR(s.adapterInputWatts, input, 0.01) << c.name;  // the step's last level moves the voltage a little
+        EXPECT_LE(s.adapterInputWatts, rig.machine.powerInputs().adapterWatts + 1e-6) << c.name;
+        if (!c.adapter) {
+            EXPECT_NEAR(-s.batteryWatts, c.loadWatts, 0.01) << c.name;
+        }
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+
 #include "sim/Machine.h"
 
 using namespace kelvara;
@@ -124,4 +126,31 @@ TEST(MachineStatus, JsonRoundTrips) {
     EXPECT_TRUE(back->lidClosed);
     EXPECT_EQ(st.toJson()["profile"], "apple-silicon-15");
     EXPECT_FALSE(MachineStatus::fromJson(nlohmann::json{{"profile", 3}}));
+}
+
+TEST(MachineRegistry, PowerFiguresLagTheSMCUntilTheirNextRefreshOrAPlugChange) {
+    Machine m(MachineProfile::appleSiliconSequoia(), Machine::Options{true, 40, true});
+    auto registryLoad = [&] {
+        return m.registryEntries("AppleSmartBattery")[0].at("PowerTelemetryData").find("SystemLoad")->asInteger();
+    };
+    auto smcInput = [&] {
+        float watts;
+        std::memcpy(&watts, m.smcKey("PDTR")->bytes.data(), sizeof(watts));
+        return watts;
+    };
+    const auto before = registryLoad();
+    m.step(seconds(1));
+    m.setSystemLoad(30);
+    EXPECT_NEAR(smcInput(), m.batteryState().adapterInputWatts, 0.01);  // at once
+    EXPECT_EQ(registryLoad(), before);
+    m.step(seconds(Machine::kRegistryPowerInterval - 1.5));
+    EXPECT_EQ(registryLoad(), before);
+    m.step(seconds(0.5));
+    EXPECT_EQ(registryLoad(), std::optional<std::int64_t>(30000));
+
+    m.setSystemLoad(10);
+    m.setAdapterConnected(false);  // a plug change refreshes them at once
+    EXPECT_EQ(registryLoad(), std::optional<std::int64_t>(10000));
+    const auto telemetry = m.registryEntries("AppleSmartBattery")[0].at("PowerTelemetryData");
+    EXPECT_EQ(telemetry.find("SystemPowerIn")->asInteger(), std::optional<std::int64_t>(0));
 }

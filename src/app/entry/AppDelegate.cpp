@@ -26,7 +26,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     SettingsManager::setAppInstance(settings_);
     step("SettingsManager");
 
-    batteryService_ = std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_);
+    BatteryServiceHooks batteryHooks;
+    // One reader for the process; the blocks queued with it keep it.
+    batteryHooks.readInstantPower = [reader = std::make_shared<InstantPowerReader>(platform_.iokit(),
+                                                                                   platform_.systemInfo())] {
+        return reader->readTelemetry();
+    };
+    batteryHooks.readHelperInstantPower = [](shared::TelemetryReply reply) {
+        if (auto client = XPCClient::shared()) return client->readInstantPowerTelemetry(std::move(reply));
+        reply(0, 0, 0, 0, false);
+    };
+    batteryService_ =
+        std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_, std::move(batteryHooks));
     step("BatteryService");
 
     xpcClient_ = options_.xpcClient;

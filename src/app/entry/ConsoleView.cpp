@@ -23,6 +23,12 @@ const char* modeText(ChargeMode mode) {
     return "";
 }
 
+// The watts the power-flow views show, "—" while they show none.
+std::string displayedWatts(const PowerDisplayState& display) {
+    if (!display.status.hasLivePowerTelemetry) return "输入 — | 电池 —";
+    return format("输入 %.1fW | 电池 %+.1fW", display.status.adapterInputPower, display.status.batteryChargePower);
+}
+
 }  // namespace
 
 ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText)
@@ -46,10 +52,11 @@ std::string ConsoleView::statusLine() const {
     auto& engine = delegate_.chargeService();
     std::string level = std::isfinite(status.percentage) ? format("%.0f%%", status.percentage) : "—";
     std::string helper = delegate_.xpcClient().isConnected() ? "已连接" : "未连接";
-    return format("电量 %s | 电源 %s | %s | 模式 %s | 上限 %lld%% | 放电到上限 %s | Helper %s", level.c_str(),
+    const std::string watts = displayedWatts(delegate_.batteryService().powerDisplay());
+    return format("电量 %s | 电源 %s | %s | 模式 %s | 上限 %lld%% | 放电到上限 %s | Helper %s | %s", level.c_str(),
                   status.isPluggedIn ? "已接入" : "未接入", status.isCharging ? "充电中" : "未充电",
                   modeText(engine.chargeMode()), static_cast<long long>(engine.chargeLimit()),
-                  engine.autoDischargeEnabled() ? "开" : "关", helper.c_str());
+                  engine.autoDischargeEnabled() ? "开" : "关", helper.c_str(), watts.c_str());
 }
 
 std::string ConsoleView::handle(const std::string& line) {

@@ -22,6 +22,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.main = &main_;
         services.settings = &delegate.settings();
         services.battery = &delegate.batteryService();
+        services.powerDisplay = &delegate.batteryService().powerDisplay;
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
         services.onOpenSettings = context.onOpenSettings;

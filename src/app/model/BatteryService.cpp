@@ -92,8 +92,12 @@ BatteryService::BatteryService(Executor& main, platform::Platform& platform,
     shared_->iokit = &iokit_;
     shared_->clock = &main_.clock();
     shared_->readPorts = hooks_.readPorts;
-    updateQueue_ = hooks_.queueExecutor ? std::make_unique<SerialQueue>("com.kelvara.app.battery", *hooks_.queueExecutor)
-                                        : std::make_unique<SerialQueue>("com.kelvara.app.battery");
+    auto makeQueue = [this](const char* label) {
+        return hooks_.queueExecutor ? std::make_unique<SerialQueue>(label, *hooks_.queueExecutor)
+                                    : std::make_unique<SerialQueue>(label);
+    };
+    updateQueue_ = makeQueue("com.kelvara.app.battery");
+    telemetryQueue_ = makeQueue("com.kelvara.app.instant-power");
 
     if (!settings_) settings_ = SettingsManager::appInstance();
     if (!settings_) settings_ = SettingsManager::shared();
@@ -156,6 +160,7 @@ void BatteryService::refreshBatteryStatus() {
     });
     updateQueue_->async([shared = shared_, main, useHardware, done]() mutable {
         ReadResult result;
+        result.readAt = shared->clock->monoNow();
         const WallTime now = shared->clock->wallNow();
         auto read = BatteryRegistryReader::readFromIOKit(*shared->iokit, useHardware, now);
         result.readSucceeded = read.has_value();
@@ -191,6 +196,7 @@ void BatteryService::finishRefresh(ReadResult result, std::uint64_t generation) 
     if (generation != syncGeneration_) return;  // a synchronous read has published newer figures
     if (!acceptRead(result.readSucceeded)) return;
     latestRegistryPower_ = std::move(result.registryPower);
+    latestRegistryPowerAt_ = result.readAt;
     applyPowerBreakdown(result.snapshot);
     applyBatterySupplyingDecision(result.snapshot);
     publish(std::move(result.snapshot));
@@ -203,12 +209,18 @@ void BatteryService::refreshNow() {
     if (!acceptRead(read.has_value())) return;
     BatteryStatus s = read ? std::move(*read) : BatteryStatus{};
     latestRegistryPower_ = s.hasLivePowerTelemetry ? std::optional<BatteryStatus>(s) : std::nullopt;
+    latestRegistryPowerAt_ = main_.now();
     s.power = static_cast<double>(s.amperage) * s.voltage / 1000.0;
     s.timestamp = now;
     shared_->attachTypeCPorts(s);
     applyPowerBreakdown(s);
     applyBatterySupplyingDecision(s);
     publish(std::move(s));
+}
+
+void BatteryService::storeInstantPower(const InstantPower& sample) {
+    std::lock_guard lock(shared_->instantPowerLock);
+    shared_->lastInstantPower = std::make_pair(sample, main_.now());
 }
 
 void BatteryService::patchWithInstantPower(BatteryStatus& s, const InstantPower& p) {
@@ -314,19 +326,6 @@ void BatteryService::setPanelOpen(bool open) {
     if (!isSystemSleeping_) start();
     updateInstantTimer();
     if (open) fetchInstantPowerTelemetry();
-}
-
-void BatteryService::updateInstantTimer() {
-    instantTimer_.stop();
-    if (isIdle() || isSystemSleeping_) return;
-    instantTimer_.start(seconds(kInstantInterval), true,
-                        weakCapture(this, lifetime_, [](BatteryService& s) { s.fetchInstantPowerTelemetry(); }));
-}
-
-void BatteryService::fetchInstantPowerTelemetry() {
-    if (isIdle()) return;
-    // Instant readings arrive with the SMC instant-power reader; until then
-    // the registry figures stand alone.
 }
 
 void BatteryService::handleSystemEvent(platform::SystemEvent event) {

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "app/energy/EnergyBreakdownSource.h"
+#include "app/energy/PowerDisplayPipeline.h"
+#include "app/energy/PowerDisplayState.h"
+#include "app/model/InstantPowerReader.h"
 #include "app/model/BatteryStatus.h"
 #include "app/model/SettingsManager.h"
 #include "app/model/TypeCPortInfo.h"
@@ -23,6 +26,7 @@
 #include "base/Timer.h"
 #include "platform/ApplicationEvents.h"
 #include "platform/Platform.h"
+#include "shared/HelperProtocol.h"
 
 namespace kelvara::app {
 
@@ -34,11 +38,12 @@ struct BatteryServiceHooks {
     std::shared_ptr<EnergyBreakdownSource> energy;
     // The USB-C ports; none: no ports.
     std::function<std::vector<TypeCPortInfo>()> readPorts;
-    // The power display pipeline, fed with each instant sample (or none)
-    // and the published status as context. monoAt measures the ages.
-    std::function<void(const std::optional<BatteryStatus>& sample, const BatteryStatus& context, WallTime at,
-                       MonoTime monoAt)>
-        updatePowerDisplay;
+    // Instant power straight from the SMC, called on the instant-read queue
+    // (blocking); none: no direct reading.
+    std::function<std::optional<InstantPowerReader::Telemetry>()> readInstantPower;
+    // The helper's instant power, asked on the main thread when the direct
+    // read gives nothing; the reply may come on any thread. None: no helper.
+    std::function<void(shared::TelemetryReply)> readHelperInstantPower;
 };
 
 class BatteryService {
@@ -54,6 +59,8 @@ public:
     static constexpr double kSupplyingLeaveWatts = -0.15;
     static constexpr std::int64_t kSupplyingSamples = 2;
     static constexpr double kBreakdownMinimumLoad = 0.05;
+    static constexpr double kInstantRequestTimeout = 2.0;
+    static constexpr double kRegistryPowerStandIn = 2.0;
 
     // One merged instant-power reading: adapter input W, adapter V and A,
     // battery W (positive into the battery).
@@ -93,6 +100,9 @@ public:
     void endPresentationTransition();
 
     Published<BatteryStatus> status;
+    // What the power-flow views draw: the instant figures after smoothing
+    // and holding. Not deferred by quiet mode.
+    Published<PowerDisplayState> powerDisplay;
 
     // For tests and diagnostics.
     std::optional<Duration> refreshTimerInterval() const;
@@ -111,6 +121,7 @@ private:
         bool readSucceeded = false;
         BatteryStatus snapshot;
         std::optional<BatteryStatus> registryPower;
+        MonoTime readAt{};
     };
 
     void refreshBatteryStatus();
@@ -120,8 +131,16 @@ private:
     void applyBatterySupplyingDecision(BatteryStatus& status);
     void publish(BatteryStatus snapshot);
     void publishIfDifferent(BatteryStatus snapshot);
+    // Instant power.
+    using InstantDelivery = std::function<void(std::optional<InstantPowerReader::Telemetry>)>;
     void updateInstantTimer();
     void fetchInstantPowerTelemetry();
+    void askHelperForInstantPower(InstantDelivery deliver);
+    void handleInstantDelivery(std::int64_t token, bool wasPluggedIn,
+                               std::optional<InstantPowerReader::Telemetry> reading);
+    void mergeInstantPower(double adapter, double volts, double amps, double battery);
+    void storeInstantPower(const InstantPower& sample);
+    void updatePowerDisplay(const std::optional<BatteryStatus>& sample, const BatteryStatus& context);
     void handleSystemEvent(platform::SystemEvent event);
     void handleApplicationEvent(platform::ApplicationEvent event);
     bool isIdle() const { return !isPanelOpen_ && !isAppActive_; }
@@ -150,11 +169,17 @@ private:
     bool hadGoodRead_ = false;
     bool readFailureLogged_ = false;
 
+    // Instant power. The registry power's age runs on the monotonic clock.
+    std::optional<MonoTime> latestRegistryPowerAt_;
+    std::int64_t instantReadToken_ = 0;
+    PowerDisplayPipeline displayPipeline_;
+
     std::vector<Subscription> observers_;
     Subscription preferenceSubscription_;
     Lifetime lifetime_;
     // Last, so that it drains before the rest of the service goes.
     std::unique_ptr<SerialQueue> updateQueue_;
+    std::unique_ptr<SerialQueue> telemetryQueue_;
 };
 
 }  // namespace kelvara::app

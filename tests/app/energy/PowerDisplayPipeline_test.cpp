@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/energy/PowerDisplayPublisher.h"
 
 namespace kelvara::app {
 namespace {
@@ -279,20 +278,6 @@ TEST_F(BreakdownTest, StaleBreakdownIsNotAccepted) {
     auto out = feed(withBreakdown(10, 4, 2, 1, 3, false, 15.5));
     EXPECT_FALSE(out.status.hasPowerBreakdown);
     EXPECT_TRUE(out.status.hasLivePowerTelemetry);
-}
-
-TEST(PowerDisplayPublisherTest, PublishesEachUpdateThroughTheHook) {
-    auto publisher = std::make_unique<PowerDisplayPublisher>();
-    EXPECT_EQ(publisher->powerDisplay.get().freshness, PowerDataFreshness::unavailable);
-    auto hook = publisher->hook();
-    BatteryStatus s;
-    s.hasLivePowerTelemetry = true;
-    s.batteryChargePower = -5;
-    s.systemLoadPower = 5;
-    hook(s, s, WallTime{}, MonoTime{});
-    EXPECT_EQ(publisher->powerDisplay.get().freshness, PowerDataFreshness::fresh);
-    publisher.reset();
-    hook(s, s, WallTime{}, MonoTime{});  // the publisher is gone: nothing happens
 }
 
 }  // namespace

@@ -38,5 +38,20 @@ TEST_F(ConsoleViewTest, LimitCommandSaysWhatBecameOfTheValue) {
     }
 }
 
+TEST_F(ConsoleViewTest, LineEndsWithTheDisplayedAdapterInputAndBatteryWatts) {
+    auto delegate = launch({}, false);
+    ConsoleView console(main, *delegate);
+    auto& display = delegate->batteryService().powerDisplay;
+    PowerDisplayState shown;
+    display.set(shown);
+    EXPECT_TRUE(console.statusLine().ends_with("| 输入 — | 电池 —")) << console.statusLine();
+    shown.status.hasLivePowerTelemetry = true;
+    shown.status.adapterInputPower = 96;
+    shown.status.batteryChargePower = -2.04;
+    shown.freshness = PowerDataFreshness::held;
+    display.set(shown);
+    EXPECT_TRUE(console.statusLine().ends_with("| 输入 96.0W | 电池 -2.0W")) << console.statusLine();
+}
+
 }  // namespace
 }  // namespace kelvara::app::testing
