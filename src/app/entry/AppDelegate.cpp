@@ -1,5 +1,8 @@
 #include "app/entry/AppDelegate.h"
 
+#include <chrono>
+#include <future>
+
 #include "app/charge/NotificationService.h"
 #include "app/charge/XPCHelperConnector.h"
 #include "platform/DarwinNotifications.h"
@@ -26,7 +29,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     SettingsManager::setAppInstance(settings_);
     step("SettingsManager");
 
-    batteryService_ = std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_);
+    BatteryServiceHooks batteryHooks;
+    batteryHooks.historyFile = options_.historyFile;
+    batteryService_ = std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_,
+                                                       std::move(batteryHooks));
     step("BatteryService");
 
     xpcClient_ = options_.xpcClient;
@@ -150,10 +156,16 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 
 void AppDelegate::applicationWillTerminate() {
     if (!chargeService_) return;
+    // The last minute of samples is written while the helper answers, and
+    // waited for only within the same bound: quitting takes no longer.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(seconds(kHandBackBound));
+    std::future<void> historyWritten = batteryService_->saveHistoryNow();
     if (settings_->stopChargingOnAppQuit()) chargeService_->enableCharging();
     batteryService_->stop();
     auto handBack = chargeService_->cleanup();
     handBack->waitFor(seconds(kHandBackBound));
+    historyWritten.wait_until(deadline);
 }
 
 }  // namespace kelvara::app

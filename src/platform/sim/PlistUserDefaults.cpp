@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "base/DamagedFile.h"
 #include "base/Log.h"
 #include "platform/SimulationRoot.h"
 
@@ -207,13 +208,7 @@ bool PlistUserDefaults::synchronize() {
 
 bool PlistUserDefaults::moveDamagedFileAsideLocked() {
     std::error_code ec;
-    std::filesystem::path aside = file_;
-    aside += ".corrupt";
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-        aside = file_;
-        aside += ".corrupt." + std::to_string(n);
-    }
-    std::filesystem::rename(file_, aside, ec);
+    const std::filesystem::path aside = moveDamagedFileAside(file_, ec);
     if (ec && std::filesystem::exists(file_)) {
         Log::writef(kLog, "无法保留损坏的偏好设置文件 %s：%s", file_.c_str(), ec.message().c_str());
         return false;
