@@ -3,7 +3,8 @@
 // registry entry, decides whether the battery is feeding the Mac, and
 // publishes a snapshot on the main thread whenever it differs visibly from
 // the published one. Reads once a second while someone can see the figures,
-// every 30 s otherwise, and not at all while the system sleeps.
+// every 30 s otherwise, and not at all while the system sleeps. Keeps
+// histories of the published figures, saved at most once a minute.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -46,6 +46,8 @@ std::vector<Sample> newest(std::vector<Sample> samples) {
 
 }  // namespace
 
+// Also sets up the file and its save queue, which exist only when the
+// histories have a place to be kept.
 void BatteryService::loadLevelHistory() {
     if (hooks_.historyFile.empty()) return;
     historyFile_ = std::make_shared<BatteryHistoryFile>(hooks_.historyFile);

@@ -327,13 +327,18 @@ TEST_F(BatteryHistoryTest, LoadsEitherFormAndKeepsAnyOtherFileAside) {
     EXPECT_EQ(loaded->level, (std::vector<app::LevelSample>{{fromSecondsSinceReferenceDate(-2500), 61.25}}));
 }
 
-TEST_F(BatteryHistoryTest, ServiceKeepsTheNewest1800LoadedSamples) {
+TEST_F(BatteryHistoryTest, SeriesKeepTheNewest1800Samples) {
     writeText(file, levelSamples(2500));
     platform.battery = entry({.charge = 0});  // nothing recorded on top
     make();
     ASSERT_EQ(service->levelHistory().size(), 1800u);
     EXPECT_EQ(service->levelHistory().front().at, fromSecondsSinceReferenceDate(700));
     EXPECT_EQ(service->levelHistory().back().at, fromSecondsSinceReferenceDate(2499));
+
+    publish({});
+    ASSERT_EQ(service->levelHistory().size(), 1800u);
+    EXPECT_EQ(service->levelHistory().front().at, fromSecondsSinceReferenceDate(701));
+    EXPECT_EQ(service->levelHistory().back().percentage, 80.0);
 }
 
 TEST_F(BatteryHistoryTest, DamagedFileIsLoggedOnceKeptBesideEarlierCopiesAndReplacedByTheNextSave) {
