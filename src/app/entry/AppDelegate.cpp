@@ -1,5 +1,8 @@
 #include "app/entry/AppDelegate.h"
 
+#include <chrono>
+#include <future>
+
 #include "app/charge/NotificationService.h"
 #include "app/charge/XPCHelperConnector.h"
 #include "platform/DarwinNotifications.h"
@@ -36,6 +39,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (auto client = XPCClient::shared()) return client->readInstantPowerTelemetry(std::move(reply));
         reply(0, 0, 0, 0, false);
     };
+    batteryHooks.historyFile = options_.historyFile;
     batteryService_ =
         std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_, std::move(batteryHooks));
     step("BatteryService");
@@ -161,10 +165,16 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 
 void AppDelegate::applicationWillTerminate() {
     if (!chargeService_) return;
+    // The last minute of samples is written while the helper answers, and
+    // waited for only within the same bound: quitting takes no longer.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(seconds(kHandBackBound));
+    std::future<void> historyWritten = batteryService_->saveHistoryNow();
     if (settings_->stopChargingOnAppQuit()) chargeService_->enableCharging();
     batteryService_->stop();
     auto handBack = chargeService_->cleanup();
     handBack->waitFor(seconds(kHandBackBound));
+    historyWritten.wait_until(deadline);
 }
 
 }  // namespace kelvara::app

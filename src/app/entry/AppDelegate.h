@@ -3,6 +3,7 @@
 // process, created in the start-up order the rest of the program relies on,
 // builds the windows, runs the delayed launch steps, and hands charging
 // back at quit.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct AppDelegateOptions {
     // The engine's surroundings; the machine facts and the gauging
     // watcher are filled in when left empty.
     ChargeServiceHooks chargeHooks;
+    // Where the battery histories are kept between runs; empty: in memory
+    // only.
+    std::filesystem::path historyFile;
 };
 
 class AppDelegate {
@@ -53,8 +57,9 @@ public:
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     void applicationDidFinishLaunching();
-    // Hands charging back to the system; returns once the helper has answered
-    // or the bound has passed, so the process may exit afterwards.
+    // Hands charging back to the system and writes the histories once more;
+    // returns once both are done or the bound has passed, so the process may
+    // exit afterwards.
     void applicationWillTerminate();
     // A click on the application's icon: the settings window when nothing
     // of ours is on screen. Always handled.

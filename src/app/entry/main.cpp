@@ -20,6 +20,7 @@
 #include "app/entry/ConsoleView.h"
 #include "app/entry/QtAppInterface.h"
 #include "app/entry/QtApplicationActivation.h"
+#include "app/model/BatteryHistoryFile.h"
 #include "app/ui/QtMainExecutor.h"
 #include "base/Log.h"
 #include "platform/DarwinNotifications.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     app::QtAppInterface interface(main, arguments, [&] { main.post(quit); });
     app::AppDelegateOptions options;
     options.interface = &interface;
+    options.historyFile = platform::SimulationRoot::map(app::BatteryHistoryFile::kDefaultPath);
     app::AppDelegate delegate(main, platform, codeSigning, &applicationEvents, std::move(options));
     delegatePtr = &delegate;
     app::ConsoleView console(main, delegate, [&] { return interface.statusItemText(); });

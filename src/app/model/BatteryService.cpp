@@ -102,6 +102,7 @@ BatteryService::BatteryService(Executor& main, platform::Platform& platform,
     if (!settings_) settings_ = SettingsManager::appInstance();
     if (!settings_) settings_ = SettingsManager::shared();
 
+    loadLevelHistory();
     refresh();
 
     BatteryService* none = nullptr;
@@ -287,8 +288,9 @@ void BatteryService::publish(BatteryStatus snapshot) {
 }
 
 void BatteryService::publishIfDifferent(BatteryStatus snapshot) {
-    // Histories are recorded from here once they exist.
-    if (status.get().isDifferent(snapshot)) status.set(std::move(snapshot));
+    if (!status.get().isDifferent(snapshot)) return;
+    status.set(std::move(snapshot));
+    recordLevelSample();
 }
 
 void BatteryService::beginPresentationTransition() {

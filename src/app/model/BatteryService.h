@@ -3,9 +3,12 @@
 // registry entry, decides whether the battery is feeding the Mac, and
 // publishes a snapshot on the main thread whenever it differs visibly from
 // the published one. Reads once a second while someone can see the figures,
-// every 30 s otherwise, and not at all while the system sleeps.
+// every 30 s otherwise, and not at all while the system sleeps. Keeps
+// histories of the published figures, saved at most once a minute.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "app/energy/EnergyBreakdownSource.h"
 #include "app/energy/PowerDisplayPipeline.h"
 #include "app/energy/PowerDisplayState.h"
+#include "app/model/BatteryHistory.h"
 #include "app/model/InstantPowerReader.h"
 #include "app/model/BatteryStatus.h"
 #include "app/model/SettingsManager.h"
@@ -30,12 +34,27 @@
 
 namespace kelvara::app {
 
+class BatteryHistoryFile;
+
+// What the histories read from the sleep and display behaviour service.
+struct ReferenceBehaviorState {
+    // Its preferences object; null until it has one.
+    std::shared_ptr<const SettingsManager> settings;
+    bool dashboardVisible = false;
+};
+
 // What the service takes from its neighbours; every default does nothing.
 struct BatteryServiceHooks {
-    // Runs the battery queue on this executor instead of a thread of its own.
+    // Runs the battery and history queues on this executor instead of
+    // threads of their own.
     Executor* queueExecutor = nullptr;
     // The split of the system load and the energy baseline; none: no breakdown.
     std::shared_ptr<EnergyBreakdownSource> energy;
+    // Where the histories are kept between runs; empty: in memory only.
+    std::filesystem::path historyFile;
+    // The sleep and display behaviour service; none: it has no preferences
+    // yet, so every history series records.
+    std::function<ReferenceBehaviorState()> referenceBehavior;
     // The USB-C ports; none: no ports.
     std::function<std::vector<TypeCPortInfo>()> readPorts;
     // Instant power straight from the SMC, called on the instant-read queue
@@ -104,6 +123,21 @@ public:
     // and holding. Not deferred by quiet mode.
     Published<PowerDisplayState> powerDisplay;
 
+    // Histories, oldest first, each recorded from the published status and
+    // kept between runs.
+    using LevelSample = app::LevelSample;
+    using MetricSample = app::MetricSample;
+    static constexpr std::size_t kHistoryLimit = 1800;
+    static constexpr double kHistorySaveSpacing = 60.0;
+    Published<std::vector<LevelSample>> levelHistory;
+    Published<std::vector<MetricSample>> temperatureHistory;
+    Published<std::vector<MetricSample>> wattsHistory;
+    Published<std::vector<MetricSample>> capacityHistory;
+    Published<std::vector<MetricSample>> cycleHistory;
+    // One last write of the histories whatever the spacing, as the
+    // application quits; ready once it is written or has failed.
+    std::future<void> saveHistoryNow();
+
     // For tests and diagnostics.
     std::optional<Duration> refreshTimerInterval() const;
     bool isInstantTimerRunning() const { return instantTimer_.isActive(); }
@@ -145,6 +179,13 @@ private:
     void handleApplicationEvent(platform::ApplicationEvent event);
     bool isIdle() const { return !isPanelOpen_ && !isAppActive_; }
 
+    // Histories.
+    void loadLevelHistory();
+    void recordLevelSample();
+    bool dashboardSeriesWanted() const;
+    void scheduleLevelHistorySave();
+    BatteryHistories historyCopy() const;
+
     Executor& main_;
     platform::IOKit& iokit_;
     std::shared_ptr<SettingsManager> settings_;
@@ -174,10 +215,16 @@ private:
     std::int64_t instantReadToken_ = 0;
     PowerDisplayPipeline displayPipeline_;
 
+    // Histories: saves run one at a time, at most once a minute.
+    std::shared_ptr<BatteryHistoryFile> historyFile_;
+    std::optional<MonoTime> lastHistorySaveAt_;  // none: the distant past
+    bool historySaveInFlight_ = false;
+
     std::vector<Subscription> observers_;
     Subscription preferenceSubscription_;
     Lifetime lifetime_;
-    // Last, so that it drains before the rest of the service goes.
+    // Last, so that they drain before the rest of the service goes.
+    std::unique_ptr<SerialQueue> historyQueue_;
     std::unique_ptr<SerialQueue> updateQueue_;
     std::unique_ptr<SerialQueue> telemetryQueue_;
 };

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "EntryFixture.h"
 
@@ -142,6 +147,28 @@ TEST_F(EntryTest, QuitStopsPollingAndReleasesTheEngineWhateverTheQuitPreference)
         EXPECT_EQ(ChargeService::shared(), nullptr);
         EXPECT_FALSE(delegate->chargeService().hasPendingRequest());
     }
+}
+
+TEST_F(EntryTest, QuitWritesTheSamplesOfTheLastMinute) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-quit-XXXXXX").string();
+    const std::filesystem::path dir = mkdtemp(pattern.data());
+    historyFile = dir / "level-history.json";
+    auto savedLevels = [&] {
+        std::ifstream in(historyFile);
+        return nlohmann::json::parse(in).at("level").size();
+    };
+    {
+        auto delegate = launch();
+        machine.setHardwarePercent(60);
+        delegate->batteryService().refreshNow();  // the first sample saves at once
+        machine.setHardwarePercent(61);
+        main.advance(seconds(10));
+        delegate->batteryService().refreshNow();  // too soon for another save
+        ASSERT_EQ(delegate->batteryService().levelHistory().size(), 2u);
+        delegate->applicationWillTerminate();
+    }  // whatever the quit did not wait for is finished here
+    EXPECT_EQ(savedLevels(), 2u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(EntryTest, ConsoleBuildLaunchesWithoutWindows) {

@@ -4,6 +4,7 @@
 // what they are asked.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,7 @@ protected:
         link.defaults = defaults;
         options.xpcClient = std::make_shared<XPCClient>(main, std::move(link));
         options.chargeHooks.defaults = defaults;
+        options.historyFile = historyFile;
         auto delegate = std::make_unique<AppDelegate>(main, simulated, signatures, &events, std::move(options));
         delegate->applicationDidFinishLaunching();
         return delegate;
@@ -85,6 +87,8 @@ protected:
     platform::sim::InProcessApplicationEvents events;
     std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
     RecordingInterface ui;
+    // Empty: the histories stay in memory.
+    std::filesystem::path historyFile;
 };
 
 }  // namespace kelvara::app::testing
