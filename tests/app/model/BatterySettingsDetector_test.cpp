@@ -6,6 +6,7 @@
 #include "SettingsTestSupport.h"
 #include "platform/SimulationRoot.h"
 #include "platform/sim/InProcessPowerUI.h"
+#include "sim/PowerdPolicyFile.h"
 
 namespace kelvara::app {
 namespace {
@@ -213,6 +214,35 @@ TEST_F(PolicyFileTest, MissingOrMistypedFieldsTakeTheirDefaults) {
         EXPECT_EQ(p.socLimit(), 0);
         EXPECT_FALSE(p.terminated());
     }
+}
+
+// The simulated system's own file, written on each change, reads back as
+// the system's settings.
+TEST_F(PolicyFileTest, SimulatedSystemFileFollowsItsSettings) {
+    sim::MachineSmartCharge system(sim::MachineProfile::appleSiliconTahoe());
+    int writes = 0;
+    system.setObserver([&](const sim::SmartChargeState& state) {
+        ++writes;
+        ASSERT_TRUE(sim::PowerdPolicyFile::write(sim::PowerdPolicyFile::pathIn(root.path()), state));
+    });
+    auto set = [&](std::uint64_t limitState, std::uint8_t limit, std::uint64_t optimised) {
+        system.update([&](sim::SmartChargeState& s) {
+            s.mclState = limitState;
+            s.limit = limit;
+            s.smartChargingState = optimised;
+            return true;
+        });
+    };
+    set(1, 80, 0);
+    EXPECT_EQ(BatterySettingsDetector::detectViaPowerdPlist(),
+              (ChargeLimitDetectionResult{true, 80, "manualChargeLimit", "powerd.charging.plist (unarchiver)"}));
+    EXPECT_FALSE(BatterySettingsDetector::detectSmartChargingViaPowerdPlist());
+    set(0, 80, 1);
+    EXPECT_FALSE(BatterySettingsDetector::detectViaPowerdPlist()->isEnabled);
+    EXPECT_EQ(BatterySettingsDetector::detectSmartChargingViaPowerdPlist(),
+              (OptimizedChargingDetectionResult{true, "powerd.charging.plist (reason=OptimizedBatteryCharging)"}));
+    set(0, 80, 1);
+    EXPECT_EQ(writes, 2);
 }
 
 // The client is made once per process, so one test walks its whole life.
