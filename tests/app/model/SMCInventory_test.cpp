@@ -4,6 +4,9 @@
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/SMCValueDecoder.h"
 #include "helper/FakeSmcIOKit.h"
+#include "platform/sim/InProcessIOKit.h"
+#include "platform/sim/InProcessSystemInfo.h"
+#include "sim/Machine.h"
 
 namespace kelvara::app {
 namespace {
@@ -168,6 +171,21 @@ TEST_F(SMCInventoryReaderTest, DriverFailuresBecomeRecordValues) {
     EXPECT_FALSE(m.decodeNote);
 
     EXPECT_EQ(reader.probeTelemetryKey("PDTR", std::nullopt).decodedValue, 1.0);
+}
+
+// The simulated Mac's own keys, read as the logged-in user.
+TEST(SMCInventoryOnSimulatedMac, ReadsTelemetryKeysWithoutPrivilege) {
+    sim::Machine machine;
+    platform::sim::InProcessIOKit iokit(machine, false);
+    platform::sim::InProcessSystemInfo info(machine);
+    SMCInventoryReader reader(iokit, info);
+    const auto pdtr = reader.probeTelemetryKey("PDTR", std::nullopt);
+    EXPECT_EQ(pdtr.status, Status::readableUnvalidated) << pdtr.toJson().dump();
+    EXPECT_EQ(pdtr.typeName, "flt ");
+    EXPECT_EQ(pdtr.dataSize, 4);
+    const auto current = reader.probeTelemetryKey("B0AC", std::nullopt);
+    ASSERT_TRUE(current.decodedValue);
+    EXPECT_NEAR(*current.decodedValue, machine.batteryState().amperageMa, 1.0);
 }
 
 TEST(SMCKeyMetadataTest, KeyedJsonLeavesOutAbsentOptionals) {
