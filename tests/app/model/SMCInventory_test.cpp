@@ -173,6 +173,47 @@ TEST_F(SMCInventoryReaderTest, DriverFailuresBecomeRecordValues) {
     EXPECT_EQ(reader.probeTelemetryKey("PDTR", std::nullopt).decodedValue, 1.0);
 }
 
+// Key info succeeds; the read that follows fails as set.
+class FailingReadSmc : public FakeSmcIOKit {
+public:
+    std::optional<platform::kern_return_t> readKernelReturn;
+    std::optional<std::uint8_t> readResult;
+
+    platform::kern_return_t callStructMethod(platform::io_connect_t connect, std::uint32_t selector, const void* input,
+                                             std::size_t inputSize, void* output, std::size_t* outputSize) override {
+        if (static_cast<const shared::SMCDriverStruct*>(input)->command == shared::kSMCCommandReadBytes) {
+            failNextCall = readKernelReturn;
+            resultNextCall = readResult;
+        }
+        return FakeSmcIOKit::callStructMethod(connect, selector, input, inputSize, output, outputSize);
+    }
+};
+
+TEST(SMCInventoryReadFailure, PayloadReadFailuresKeepTheMetadata) {
+    FailingReadSmc smc;
+    ArchitectureInfo info;
+    SMCInventoryReader reader(smc, info);
+    smc.keys["PDTR"] = FakeKey{"flt ", {0, 0, 0x80, 0x3F}};
+
+    smc.readResult = 0x85;
+    auto m = reader.probeTelemetryKey("PDTR", std::nullopt);
+    EXPECT_EQ(m.status, Status::readError);
+    EXPECT_EQ(m.typeName, "flt ");
+    EXPECT_EQ(m.driverResult, 0x85);
+    EXPECT_EQ(m.ioReturn, 0);
+    EXPECT_EQ(m.decodeNote, "payload_read_failed");
+    EXPECT_EQ(m.failureStage, "payload");
+    EXPECT_EQ(m.returnedStructSize, 80);
+
+    smc.readResult.reset();
+    smc.readKernelReturn = platform::kIOReturnError;
+    m = reader.probeTelemetryKey("PDTR", std::nullopt);
+    EXPECT_EQ(m.status, Status::readError);
+    EXPECT_FALSE(m.driverResult);
+    EXPECT_EQ(m.ioReturn, platform::kIOReturnError);
+    EXPECT_FALSE(m.decodedValue);
+}
+
 // The simulated Mac's own keys, read as the logged-in user.
 TEST(SMCInventoryOnSimulatedMac, ReadsTelemetryKeysWithoutPrivilege) {
     sim::Machine machine;
