@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PropertyValue.h"
+
 namespace kelvara::platform {
 
 // An error object handed back through a method's error out-parameter.
@@ -58,6 +60,9 @@ public:
     virtual std::uint64_t isSmartChargingCurrentlyEnabled(std::optional<PowerUIError>& error) = 0;
     virtual bool enableSmartCharging(std::optional<PowerUIError>& error) = 0;
     virtual bool disableSmartCharging(std::optional<PowerUIError>& error) = 0;
+
+    // status — the client's state as a dictionary; nothing for nil.
+    virtual std::optional<PropertyDict> status() = 0;
 };
 
 class PowerUIClass {
@@ -82,6 +87,11 @@ public:
     virtual bool loadFramework(const std::string& path) = 0;
     // A class of the loaded framework by name; null when it is missing.
     virtual std::shared_ptr<PowerUIClass> classNamed(const std::string& name) = 0;
+
+    // The process-wide loader, for code that reaches the framework without
+    // being handed one; null until main() (or a test) installs it.
+    static PowerUI* current();
+    static void setCurrent(PowerUI* powerUI);
 };
 
 }  // namespace kelvara::platform

@@ -85,12 +85,26 @@ SmartChargeState MachineSmartCharge::state() const {
 
 void MachineSmartCharge::setState(const SmartChargeState& state) {
     std::lock_guard lock(mutex_);
+    const SmartChargeState before = state_;
     state_ = state;
+    changedLocked(before);
 }
 
 bool MachineSmartCharge::update(const std::function<bool(SmartChargeState&)>& change) {
     std::lock_guard lock(mutex_);
-    return change(state_);
+    const SmartChargeState before = state_;
+    const bool answer = change(state_);
+    changedLocked(before);
+    return answer;
+}
+
+void MachineSmartCharge::setObserver(std::function<void(const SmartChargeState&)> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void MachineSmartCharge::changedLocked(const SmartChargeState& before) {
+    if (observer_ && state_ != before) observer_(state_);
 }
 
 }  // namespace kelvara::sim

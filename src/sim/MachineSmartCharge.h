@@ -46,10 +46,16 @@ public:
     // Runs change under the lock, so read-and-write by several clients never
     // loses one; returns change's answer.
     bool update(const std::function<bool(SmartChargeState&)>& change);
+    // Told of every change with the new state, under the lock, so the
+    // system's files follow the changes in order; it must not call back.
+    void setObserver(std::function<void(const SmartChargeState&)> observer);
 
 private:
+    void changedLocked(const SmartChargeState& before);
+
     mutable std::mutex mutex_;
     SmartChargeState state_;
+    std::function<void(const SmartChargeState&)> observer_;
 };
 
 }  // namespace kelvara::sim

@@ -1,9 +1,12 @@
 #include "platform/sim/RemotePowerUI.h"
 
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "sim/PowerdPolicyFile.h"
 #include "sim/SimdTestDaemon.h"
 
 using namespace kelvara;
@@ -56,6 +59,7 @@ TEST(RemotePowerUI, ReadsAndWritesTheNativeLimitOn26_4) {
     EXPECT_EQ(app->isMCLCurrentlyEnabled(error), 1u);
     EXPECT_EQ(app->isSmartChargingCurrentlyEnabled(error), 0u);
     EXPECT_FALSE(error.has_value());
+    EXPECT_EQ(app->status(), (PropertyDict{{"Enabled", PropertyValue::integer(0)}}));
 
     auto native = daemon.tool({"native", "--json"});
     ASSERT_EQ(native.exitCode, 0) << native.err;
@@ -64,6 +68,10 @@ TEST(RemotePowerUI, ReadsAndWritesTheNativeLimitOn26_4) {
     EXPECT_EQ(state["limit"], 85);
     EXPECT_EQ(state["limitState"], 1);
     EXPECT_EQ(state["optimisedChargingState"], 0);
+    // The system's policy file follows each change.
+    std::ifstream policyFile(daemon.root() / "Library/Preferences/com.apple.powerd.charging.plist", std::ios::binary);
+    const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(policyFile), {}};
+    EXPECT_EQ(written, kelvara::sim::PowerdPolicyFile::encode(*kelvara::sim::SmartChargeState::fromJson(state)));
     EXPECT_EQ(daemon.tool({"native"}).out, "native limit: 85 % (on)\noptimised:    off\n");
 
     auto status = daemon.tool({"status"});

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/model/SMCInventoryReader.h"
 #include "base/Format.h"
 
 namespace kelvara::app {
@@ -35,7 +36,7 @@ ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<st
     : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
 
 const char* ConsoleView::help() {
-    return "命令: limit N | below80 on|off | discharge on|off | full | quit";
+    return "命令: limit N | below80 on|off | discharge on|off | full | probe KEY | quit";
 }
 
 void ConsoleView::start() {
@@ -87,6 +88,9 @@ std::string ConsoleView::handle(const std::string& line) {
     if (command == "below80" && (argument == "on" || argument == "off")) {
         engine.setAllowChargeLimitsBelow80(argument == "on");
         return "";
+    }
+    if (command == "probe" && !argument.empty()) {
+        return SMCInventoryReader::shared().probeTelemetryKey(argument, std::nullopt).toJson().dump();
     }
     if (command == "full" && argument.empty()) {
         engine.toggleFullCharge();

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
         std::make_shared<platform::sim::RemoteUserNotifications>(platform.link().shared_from_this()));
     // The system's native charge limit is set in this process, not through the helper.
     platform::sim::RemotePowerUI powerUI(platform.link().shared_from_this());
+    platform::PowerUI::setCurrent(&powerUI);
     shared::NativeChargeLimitController::setShared(
         std::make_shared<shared::NativeChargeLimitController>(powerUI, platform.systemInfo()));
     platform::sim::SimCodeSigning codeSigning(root);

@@ -136,6 +136,12 @@ public:
     bool disableSmartCharging(std::optional<PowerUIError>& error) override {
         return switchSmart("disableSmartCharging:", 0, error);
     }
+    std::optional<PropertyDict> status() override {
+        std::lock_guard lock(s_->mutex);
+        s_->enter("status", nullptr);
+        if (s_->knobs.statusAnswer) return s_->knobs.statusAnswer;
+        return statusOf(s_->system.state());
+    }
 
 private:
     bool switchSmart(const char* selector, std::uint64_t to, std::optional<PowerUIError>& error) {
@@ -206,7 +212,13 @@ std::map<std::string, PowerUIMethod> InProcessPowerUI::standardMethods() {
         {"isSmartChargingCurrentlyEnabled:", describe("Q", {"^@"})},
         {"enableSmartCharging:", describe("B", {"^@"})},
         {"disableSmartCharging:", describe("B", {"^@"})},
+        {"status", describe("@", {})},
     };
+}
+
+PropertyDict InProcessPowerUI::statusOf(const SmartChargeState& state) {
+    const std::uint64_t enabled = state.obcSupported ? state.smartChargingState : 0;
+    return {{"Enabled", PropertyValue::integer(static_cast<std::int64_t>(enabled))}};
 }
 
 bool InProcessPowerUI::loadFramework(const std::string& path) {

@@ -38,6 +38,9 @@ public:
         // Reads of an enabled state that still show the old values after a
         // change; a large number stands for a system that never confirms.
         int confirmationLag = 0;
+        // What status answers in place of the system's state; none: the
+        // system's state.
+        std::optional<PropertyDict> statusAnswer;
     };
 
     // Over the machine's values; the machine must outlive the stand-in and
@@ -69,6 +72,9 @@ public:
 
     // The descriptions the real framework gives.
     static std::map<std::string, PowerUIMethod> standardMethods();
+    // The status dictionary of a system state: "Enabled" is optimised
+    // charging's state as a number.
+    static PropertyDict statusOf(const kelvara::sim::SmartChargeState& state);
 
 private:
     struct Shared;

@@ -64,6 +64,11 @@ public:
     bool disableSmartCharging(std::optional<PowerUIError>& error) override {
         return write("powerui.smartCharging", {{"enabled", false}}, error);
     }
+    std::optional<PropertyDict> status() override {
+        auto s = fetchState(*link_, nullptr);
+        if (!s) return std::nullopt;
+        return InProcessPowerUI::statusOf(*s);
+    }
 
 private:
     std::optional<SmartChargeState> read(std::optional<PowerUIError>& error) {

@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "platform/SimulationRoot.h"
 #include "platform/sim/RemoteProtocol.h"
+#include "sim/PowerdPolicyFile.h"
 
 namespace kelvara::sim {
 
@@ -44,6 +45,17 @@ void Daemon::installTools() {
     if (ec) Log::writef("kelvara-simd", "cannot install %s: %s", target.c_str(), ec.message().c_str());
 }
 
+void Daemon::writePolicyFileOnChange() {
+    // Only a system that offers the native limit and optimised charging keeps the file.
+    if (!machine_.smartCharge().state().classOffered) return;
+    auto file = PowerdPolicyFile::pathIn(options_.root);
+    auto write = [file](const SmartChargeState& state) {
+        if (!PowerdPolicyFile::write(file, state)) Log::writef("kelvara-simd", "cannot write %s", file.c_str());
+    };
+    write(machine_.smartCharge().state());
+    machine_.smartCharge().setObserver(write);
+}
+
 bool Daemon::open(std::string* error) {
     platform::SimulationRoot::setCurrent(options_.root);
     std::error_code ec;
@@ -58,6 +70,7 @@ bool Daemon::open(std::string* error) {
     // Only with the root's lock held: another daemon may serve it.
     identities_.load();
     installTools();
+    writePolicyFileOnChange();
     return true;
 }
 

@@ -29,6 +29,9 @@ public:
 
 private:
     void installTools();
+    // Keeps the power daemon's charging-policy file in step with the native
+    // limit and optimised charging.
+    void writePolicyFileOnChange();
 
     DaemonOptions options_;
     RunLoopExecutor executor_;
