@@ -350,9 +350,9 @@ private:
     std::optional<std::int64_t> pendingNativeTarget_;
     std::int64_t lastAppliedNativeLimit_ = -1;
     std::int64_t lastNativeAttemptLimit_ = -1;
-    // Set by a pause: whether charging-on then lifts the system limit to
-    // 100 again (it was lifted) rather than holding the engine's limit,
-    // valid while no limit was requested since (the intent counter).
+    // Set by a pause until the next charging-on: whether that lifts the
+    // system limit to 100 again (it was lifted) rather than holding the
+    // engine's limit, and the intent counter at the pause.
     struct NativePause {
         bool wasLifted = false;
         std::int64_t intent = 0;

@@ -100,7 +100,7 @@ void ChargeService::reconcileNativeChargeLimitIfNeeded() {
     }
     // While a pause holds the system at its lowest value, that value is not
     // the user's: it must not be adopted.
-    if (nativePause_ && nativePause_->intent == nativeIntentVersion_) return;
+    if (nativePause_) return;
     const MonoTime now = main_.now();
     if (lastReconcileAt_ && now - *lastReconcileAt_ < seconds(kNativeReconcileInterval)) return;
     lastReconcileAt_ = now;
@@ -237,11 +237,13 @@ void ChargeService::pauseChargingNative() {
 void ChargeService::performEnableChargingNative() {
     if (!nativeControlReady_ || isApplying_) return;
     if (nativePause_) {
+        // The end of a pause restores what was in force: the lift to 100, or
+        // the engine's limit, held again rather than lifted. A limit asked
+        // for during the pause decides instead.
         const NativePause pause = *nativePause_;
         nativePause_.reset();
-        // The engine's limit was in force before the pause: it is held again
-        // rather than lifted.
-        if (pause.intent == nativeIntentVersion_ && !pause.wasLifted) {
+        const bool lift = pause.intent == nativeIntentVersion_ ? pause.wasLifted : chargeLimit() >= 100;
+        if (!lift) {
             applyNativeChargeLimitIfNeeded();
             return;
         }

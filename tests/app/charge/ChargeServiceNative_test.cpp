@@ -419,3 +419,24 @@ TEST_F(NativeLimitTest, ASleepPauseNeitherTouchesAHeldLimitNorIsAdoptedByTheReco
     runFor(12);
     EXPECT_EQ(engine->chargeLimit(), 85) << "the pause's 80 is not the user's limit";
 }
+
+TEST_F(NativeLimitTest, ALimitAskedForDuringAPauseIsHeldWhenThePauseEnds) {
+    system(100, false);
+    startNative();
+    ASSERT_EQ(engine->chargeLimit(), 100);
+    engine->isOverheatPaused = true;
+    engine->disableCharging();
+    advance(0.5);
+    settle();
+    ASSERT_TRUE(systemHolds(80));
+    engine->setChargeLimit(85);
+    settle();
+    engine->isOverheatPaused = false;
+    engine->enableCharging();
+    advance(0.5);
+    settle();
+    EXPECT_TRUE(systemHolds(85));
+    EXPECT_TRUE(engine->isNativeLimitActive());
+    EXPECT_FALSE(engine->isChargingEnabled());
+    EXPECT_FALSE(engine->isNativeLinkDisabled());
+}
