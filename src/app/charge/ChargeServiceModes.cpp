@@ -1,5 +1,5 @@
-// The modes that take over parts of the decision (sailing, heat,
-// calibration, power modes). The loop already calls into them; their
+// The modes that take over parts of the decision (system limit, sailing,
+// heat, calibration, power modes). The loop already calls into them; their
 // own steps are not built yet, so each does nothing for now.
 #include "app/charge/ChargeService.h"
 
