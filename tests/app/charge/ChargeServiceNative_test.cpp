@@ -158,7 +158,9 @@ TEST_F(NativeLimitTest, ALimitAskedForBeforeTheProbeAnswersWins) {
 }
 
 TEST_F(NativeLimitTest, HoldsTheLimitWithoutTheHelperAndAtNoCostOnceHeld) {
+    link->present = false;
     startNative();
+    EXPECT_TRUE(engine->isControlAvailable());
     engine->setChargeLimit(80);
     settle();
     EXPECT_TRUE(systemHolds(80));
@@ -166,7 +168,7 @@ TEST_F(NativeLimitTest, HoldsTheLimitWithoutTheHelperAndAtNoCostOnceHeld) {
     powerUI.clearCalls();
     runFor(9);
     EXPECT_TRUE(powerUI.calls().empty()) << "a held limit costs no call";
-    EXPECT_EQ(helper->count("disableCharging"), 0);
+    EXPECT_TRUE(engine->isControlAvailable());
 }
 
 TEST_F(NativeLimitTest, TheReconcileAdoptsALimitSetInSystemSettings) {
