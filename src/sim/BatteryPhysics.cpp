@@ -67,6 +67,15 @@ void substep(BatteryState& s, const PowerInputs& in, double dt) {
     const double load = BatteryPhysics::effectiveLoadWatts(in);
     const bool adapterUsable = in.adapterConnected && !in.dischargeForced && in.adapterWatts > 0;
     const bool full = s.levelMah >= fcc - 0.5;
+    const double nativeLimitMah = fcc * in.nativeLimitPercent / 100.0;
+    if (in.nativeLimitPercent <= 0) {
+        s.heldAtNativeLimit = false;
+    } else if (s.levelMah >= nativeLimitMah - 0.5) {
+        s.heldAtNativeLimit = true;
+    } else if (s.levelMah <= fcc * (in.nativeLimitPercent - BatteryPhysics::kNativeLimitResumeBand) / 100.0) {
+        s.heldAtNativeLimit = false;
+    }
+    const bool inhibited = in.chargeInhibited || s.heldAtNativeLimit;
 
     // The battery's power is taken at its terminals (open-circuit voltage
     // plus the drop across the pack), so that the adapter's input is the
@@ -82,7 +91,7 @@ void substep(BatteryState& s, const PowerInputs& in, double dt) {
     if (adapterUsable) {
         double available = in.adapterWatts;
         if (available >= load) {
-            if (!in.chargeInhibited && !full) {
+            if (!inhibited && !full) {
                 currentMa = std::min(BatteryPhysics::maxChargeCurrentMa(s), chargeCurrentMa(available - load));
             }
         } else {
@@ -112,6 +121,12 @@ void substep(BatteryState& s, const PowerInputs& in, double dt) {
         if (s.levelMah <= 0 && currentMa < 0) currentMa = 0;
         if (currentMa > 0 && s.levelMah >= s.fullChargeCapacityMah - 0.5) {
             s.levelMah = s.fullChargeCapacityMah;
+            currentMa = 0;
+        }
+        // The firmware stops at its limit, not a substep later.
+        if (currentMa > 0 && in.nativeLimitPercent > 0 && s.levelMah >= nativeLimitMah) {
+            s.levelMah = nativeLimitMah;
+            s.heldAtNativeLimit = true;
             currentMa = 0;
         }
 

@@ -11,6 +11,8 @@ struct PowerInputs {
     double adapterWatts = 70;
     bool chargeInhibited = false;   // a charge-control key is non-zero
     bool dischargeForced = false;   // a discharge-control key is non-zero
+    // The system's own charge limit, held by the firmware; 0: none.
+    int nativeLimitPercent = 0;
     double systemLoadWatts = 8;     // what the machine draws while awake, lid open
     bool sleeping = false;
     bool lidClosed = false;
@@ -31,6 +33,9 @@ struct BatteryState {
     double dischargedSinceCycleMah = 0;
     bool charging = false;
     bool fullyCharged = false;
+    // The firmware stopped charging at its native limit and waits for the
+    // level to fall a little below it.
+    bool heldAtNativeLimit = false;
     // The adapter's side of the last step.
     double adapterInputWatts = 0;    // drawn from the wall, after losses
     double loadWatts = 0;            // what the system drew
@@ -52,6 +57,8 @@ public:
     static constexpr double kThermalTimeConstant = 600;  // seconds
     static constexpr double kLongestSubstep = 10;        // seconds
     static constexpr double kTaperStartFraction = 0.8;
+    // Points below the native limit at which the firmware charges again.
+    static constexpr double kNativeLimitResumeBand = 2.0;
     // Seconds per point the macOS percentage may move toward the hardware's.
     static constexpr double kMacPercentSecondsPerPoint = 20.0;
 

@@ -41,6 +41,12 @@ std::int16_t clampS16(double v) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(rounded(v), -32768, 32767));
 }
 
+// The limit the firmware holds: an enabled native limit below 100.
+int nativeLimitOf(const SmartChargeState& s) {
+    if (!s.mclSupported || s.mclState != 1 || s.limit < 20 || s.limit >= 100) return 0;
+    return s.limit;
+}
+
 bool anyNonZero(const SmcKeyTable& keys, const char* const* names, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const SmcKey* k = keys.find(names[i]);
@@ -225,6 +231,7 @@ Machine::PowerSignature Machine::signatureLocked() const {
 
 void Machine::stepLocked(double dtSeconds, Events& events) {
     PowerSignature before = signatureLocked();
+    inputs_.nativeLimitPercent = nativeLimitOf(smartCharge_.state());
     if (hasBattery_) {
         BatteryPhysics::step(battery_, inputs_, dtSeconds);
     } else {
@@ -512,6 +519,7 @@ MachineStatus Machine::status() const {
         s.macPercent = b.macPercent;
         s.charging = b.charging;
         s.fullyCharged = b.fullyCharged;
+        s.heldAtNativeLimit = b.heldAtNativeLimit;
         s.amperageMa = b.amperageMa;
         s.voltage = b.voltage;
         s.temperatureC = b.temperatureC;

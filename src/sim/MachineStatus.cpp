@@ -20,6 +20,7 @@ nlohmann::json MachineStatus::toJson() const {
     j["macPercent"] = macPercent;
     j["charging"] = charging;
     j["fullyCharged"] = fullyCharged;
+    j["heldAtNativeLimit"] = heldAtNativeLimit;
     j["amperageMa"] = amperageMa;
     j["voltage"] = voltage;
     j["temperatureC"] = temperatureC;
@@ -55,6 +56,7 @@ std::optional<MachineStatus> MachineStatus::fromJson(const nlohmann::json& j) {
         s.macPercent = j.at("macPercent").get<int>();
         s.charging = j.at("charging").get<bool>();
         s.fullyCharged = j.at("fullyCharged").get<bool>();
+        s.heldAtNativeLimit = j.value("heldAtNativeLimit", false);
         s.amperageMa = j.at("amperageMa").get<double>();
         s.voltage = j.at("voltage").get<double>();
         s.temperatureC = j.at("temperatureC").get<double>();
@@ -90,7 +92,10 @@ std::string MachineStatus::toText() const {
     if (hasBattery) {
         out += format("battery:      %.0f of %.0f mAh, hardware %.1f %%, macOS %d %%\n", levelMah,
                       fullChargeCapacityMah, hardwarePercent, macPercent);
-        out += format("charging:     %s%s, %.0f mA at %.2f V\n", yesNo(charging), fullyCharged ? " (fully charged)" : "",
+        out += format("charging:     %s%s, %.0f mA at %.2f V\n", yesNo(charging),
+                      fullyCharged        ? " (fully charged)"
+                      : heldAtNativeLimit ? " (held at the native limit)"
+                                          : "",
                       amperageMa, voltage);
         out += format("temperature:  %.1f C\n", temperatureC);
         out += format("health:       %.1f %% of %.0f mAh, %d cycles\n", healthPercent, designCapacityMah, cycleCount);

@@ -22,6 +22,7 @@ struct MachineStatus {
     int macPercent = 0;
     bool charging = false;
     bool fullyCharged = false;
+    bool heldAtNativeLimit = false;  // the firmware holds its native limit
     double amperageMa = 0;
     double voltage = 0;
     double temperatureC = 0;

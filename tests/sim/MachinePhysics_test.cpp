@@ -177,3 +177,38 @@ TEST(MachinePhysics, AdapterInputIsTheLoadPlusTheBatterysPowerAndNeverMoreThanTh
         }
     }
 }
+
+TEST(MachinePhysics, TheNativeLimitStopsChargingAtItsLevelWithoutAnSmcWrite) {
+    Rig rig(75, MachineProfile::appleSiliconTahoe());
+    auto setLimit = [&](int limit, std::uint64_t state) {
+        rig.machine.smartCharge().update([&](SmartChargeState& s) {
+            s.limit = static_cast<std::uint8_t>(limit);
+            s.mclState = state;
+            return true;
+        });
+    };
+    setLimit(80, 1);
+    ASSERT_TRUE(rig.driver.setSpeed(60));
+    rig.ex.advance(seconds(120));
+    auto held = rig.machine.status();
+    EXPECT_NEAR(held.hardwarePercent, 80.0, 0.01) << "stopped at the limit, not a step later";
+    EXPECT_FALSE(held.charging);
+    EXPECT_TRUE(held.heldAtNativeLimit);
+    EXPECT_FALSE(held.chargeInhibited);
+    EXPECT_NE(held.toText().find("held at the native limit"), std::string::npos);
+
+    // Resumes only once the level is a little below the limit.
+    rig.machine.setHardwarePercent(79);
+    EXPECT_FALSE(rig.machine.status().charging);
+    rig.machine.setHardwarePercent(78);
+    EXPECT_TRUE(rig.machine.status().charging);
+
+    // Switched off, or lifted to 100, the firmware charges on.
+    for (auto [limit, state] : {std::pair<int, std::uint64_t>{80, 0}, {100, 1}}) {
+        rig.machine.setHardwarePercent(80);
+        setLimit(limit, state);
+        rig.ex.advance(seconds(1));
+        EXPECT_TRUE(rig.machine.status().charging) << limit << " " << state;
+        EXPECT_FALSE(rig.machine.status().heldAtNativeLimit);
+    }
+}

@@ -297,3 +297,46 @@ TEST(SimdDaemon, RefusesASecondDaemonAndReplacesAStaleSocket) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(std::filesystem::exists(socket));
 }
+
+TEST(SimdTool, SystemSettingsChangeTheNativeLimitAndOptimisedCharging) {
+    SimdTestDaemon daemon({"--speed", "0", "--profile", "apple-silicon-26.4"});
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    auto native = [&] { return json::parse(daemon.tool({"native", "--json"}).out); };
+
+    auto r = daemon.tool({"native", "limit", "90"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("native limit: 90 % (on)"), std::string::npos) << r.out;
+    EXPECT_EQ(native()["limit"], 90);
+    EXPECT_EQ(native()["limitState"], 1);
+
+    ASSERT_EQ(daemon.tool({"native", "limit", "off"}).exitCode, 0);
+    EXPECT_EQ(native()["limitState"], 0);
+    EXPECT_EQ(native()["limit"], 90) << "the target is kept while off";
+
+    ASSERT_EQ(daemon.tool({"native", "optimised", "off"}).exitCode, 0);
+    EXPECT_EQ(native()["optimisedChargingState"], 0);
+    ASSERT_EQ(daemon.tool({"native", "optimised", "on"}).exitCode, 0);
+    EXPECT_EQ(native()["optimisedChargingState"], 1);
+
+    for (std::vector<std::string> bad : {std::vector<std::string>{"native", "limit", "101"},
+                                         {"native", "limit", "19"},
+                                         {"native", "limit", "85.5"},
+                                         {"native", "limit"},
+                                         {"native", "optimised", "maybe"},
+                                         {"sudo", "native", "limit", "80"}}) {
+        SCOPED_TRACE(bad[1] + " " + (bad.size() > 2 ? bad[2] : ""));
+        EXPECT_EQ(daemon.tool(bad).exitCode, 2);
+    }
+    EXPECT_EQ(native()["limit"], 90);
+}
+
+TEST(SimdTool, AMacWithoutTheSystemsChargeFeaturesRefusesTheirSettings) {
+    SimdTestDaemon daemon({"--speed", "0", "--profile", "intel"});
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    for (std::vector<std::string> args : {std::vector<std::string>{"native", "limit", "80"},
+                                          {"native", "optimised", "off"}}) {
+        auto r = daemon.tool(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("this Mac"), std::string::npos) << r.err;
+    }
+}

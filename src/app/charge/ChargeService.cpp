@@ -60,7 +60,11 @@ std::optional<double> readDouble(const std::optional<PropertyValue>& v) {
 
 ChargeService::ChargeService(Executor& main, std::shared_ptr<BatteryService> batteryService,
                              std::shared_ptr<XPCClient> xpcClient, Hooks hooks)
-    : main_(main), batteryService_(batteryService), xpcClient_(std::move(xpcClient)), hooks_(std::move(hooks)) {
+    : main_(main),
+      batteryService_(batteryService),
+      xpcClient_(std::move(xpcClient)),
+      hooks_(std::move(hooks)),
+      nativeDirect_(main, hooks_.nativeLimit) {
     if (!hooks_.defaults) hooks_.defaults = platform::UserDefaults::standard();
     if (!g_shared) g_shared = this;
 

@@ -17,6 +17,7 @@
 #include "app/charge/ChargeNotices.h"
 #include "app/charge/CommandInFlight.h"
 #include "app/charge/HelperInstaller.h"
+#include "app/charge/NativeLimitRequest.h"
 #include "app/charge/SailingPhase.h"
 #include "app/model/BatteryService.h"
 #include "base/Executor.h"
@@ -42,6 +43,8 @@ struct ChargeServiceHooks {
     std::shared_ptr<ChargeNotices> notices;
     // The gauging watcher.
     AppleBatteryGaugingMonitor* gauging = nullptr;
+    // The system's own charge limit; null: the process-wide controller.
+    std::shared_ptr<shared::NativeChargeLimitController> nativeLimit;
     // The system's low-power flag; none: off.
     std::function<bool()> lowPowerFlag;
     // Subscribes to the system's power-state changes; none: never told.
@@ -78,6 +81,13 @@ public:
     static constexpr double kBannerDelayMissing = 0.9;
     // How long helper removal waits for the helper to hand charging back.
     static constexpr double kRemovalHandBackBound = 2.0;
+    // The system's own limit: how often it is read, how often the same
+    // target is written, and the lowest value it takes.
+    static constexpr double kNativeProbeInterval = 10.0;
+    static constexpr double kNativeReconcileInterval = 10.0;
+    static constexpr double kNativeRetryInterval = 5.0;
+    static constexpr int kNativeReassertLimit = 3;
+    static constexpr std::int64_t kNativePauseLimit = 80;
 
     static constexpr const char* kNativeRefusalNotice =
         "macOS 26.4+ 的系统充电上限只支持 80-100%，已自动调整为 80%";
@@ -245,12 +255,25 @@ private:
     void sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack, bool endDischarge, bool chargingOn);
     void releaseShared();
 
-    // Modes whose own steps come later; the loop already calls them here.
+    // The system's own charge limit.
+    using NativeSnapshot = shared::NativeChargeLimitController::Snapshot;
     void initializeNativeChargeControl();
+    void synchronizeNativeSnapshot(const NativeSnapshot& snapshot);
+    void reconcileNativeChargeLimitIfNeeded();
     void applyNativeChargeLimitIfNeeded();
     void performEnableChargingNative();
     void performDisableChargingNative();
-    void reconcileNativeChargeLimitIfNeeded();
+    // Charging off for a pause (heat, sleep): the lowest limit the system
+    // takes, whatever held before; the next charging-on restores that.
+    void pauseChargingNative();
+    void setNativeLinkDisabled(bool disabled);
+    void readNativeStateDirect(NativeLimitRequest::Completion completion);
+    void setNativeLimitDirect(std::int64_t limit, Completion completion);
+    // A write's result came back for limit: false when the limit was
+    // changed meanwhile and the write no longer counts.
+    bool nativeWriteStillCounts(std::int64_t limit);
+
+    // Modes whose own steps come later; the loop already calls them here.
     void checkOverheatProtection();
     void checkCalibrationControl();
     void checkSailingControl();
@@ -314,6 +337,10 @@ private:
     bool calibrationPreSailingEnabled_ = false;
     std::optional<WallTime> calibrationHoldStartTime_;
     double calibrationHoldDuration_ = 1800.0;
+
+    // The system's own charge limit. The direct requests answer within a
+    // time-out, so no flag here waits for good on a stuck system call.
+    NativeLimitRequest nativeDirect_;
     bool nativeControlReady_ = false;
     bool nativeProbeInFlight_ = false;
     std::int64_t nativeReassertAttempts_ = 0;
@@ -323,6 +350,14 @@ private:
     std::optional<std::int64_t> pendingNativeTarget_;
     std::int64_t lastAppliedNativeLimit_ = -1;
     std::int64_t lastNativeAttemptLimit_ = -1;
+    // Set by a pause until the next charging-on: whether that lifts the
+    // system limit to 100 again (it was lifted) rather than holding the
+    // engine's limit, and the intent counter at the pause.
+    struct NativePause {
+        bool wasLifted = false;
+        std::int64_t intent = 0;
+    };
+    std::optional<NativePause> nativePause_;
 
     Lifetime lifetime_;
 };

@@ -5,11 +5,6 @@
 
 namespace kelvara::app {
 
-void ChargeService::initializeNativeChargeControl() {}
-void ChargeService::applyNativeChargeLimitIfNeeded() {}
-void ChargeService::performEnableChargingNative() {}
-void ChargeService::performDisableChargingNative() {}
-void ChargeService::reconcileNativeChargeLimitIfNeeded() {}
 void ChargeService::checkOverheatProtection() {}
 void ChargeService::checkCalibrationControl() {}
 void ChargeService::checkSailingControl() {}

@@ -69,6 +69,8 @@ constexpr Range kLevelRange{0, 100};
 constexpr Range kTemperatureRange{-20, 80};
 constexpr Range kLoadRange{0, 200};
 constexpr Range kSpeedRange{0, 10000};
+// What the system's native charge limit can hold while enabled.
+constexpr Range kNativeLimitRange{20, 100};
 
 // A whole, finite decimal number; nothing else ("12abc", "nan" and "" fail).
 inline std::optional<double> parseNumber(const std::string& text) {

@@ -59,7 +59,10 @@ std::string CliCommand::usage() {
            "                             sign it for a team (only the administrator can)\n"
            "  launchd [--json]           the launch daemons and their state\n"
            "  notices [--json]           the user notifications posted, in order\n"
-           "  native [--json]            the native charge limit and optimised charging\n";
+           "  native [--json]            the native charge limit and optimised charging\n"
+           "  native limit N|off         set the native limit as System Settings does\n"
+           "                             (20 to 100; below 80 only another tool could)\n"
+           "  native optimised on|off    switch optimised battery charging\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -143,7 +146,8 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             auto inner = parse(words, &nested);
             if (!inner) bad(nested);
             if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help ||
-                inner->kind == Kind::Launchd || inner->kind == Kind::Notices || inner->kind == Kind::Native) {
+                inner->kind == Kind::Launchd || inner->kind == Kind::Notices || inner->kind == Kind::Native || inner->kind == Kind::NativeLimit ||
+                inner->kind == Kind::NativeOptimised) {
                 bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign");
             }
             c.sudoArgs = std::move(words);
@@ -164,6 +168,19 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 }
             }
             if (c.path.empty() || c.identifier.empty() || (c.flag && c.team.empty())) bad(form);
+        } else if (command == "native" && !words.empty() && words[0] == "limit") {
+            c.kind = Kind::NativeLimit;
+            expectCount(words, 2, "native limit N|off");
+            if (words[1] != "off") {
+                c.value = numberIn("native limit", words[1], remote::kNativeLimitRange, " %");
+                if (*c.value != static_cast<int>(*c.value)) bad("native limit: a whole number of percent");
+            }
+        } else if (command == "native" && !words.empty() && words[0] == "optimised") {
+            c.kind = Kind::NativeOptimised;
+            if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
+                bad("usage: kelvara-sim native optimised on|off");
+            }
+            c.flag = words[1] == "on";
         } else if (command == "launchd" || command == "notices" || command == "native") {
             c.kind = command == "launchd" ? Kind::Launchd : command == "notices" ? Kind::Notices : Kind::Native;
             for (const auto& w : words) {

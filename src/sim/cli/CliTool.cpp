@@ -129,6 +129,12 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Launchd: return launchd(c.json);
         case Kind::Notices: return notices(c.json);
         case Kind::Native: return native(c.json);
+        case Kind::NativeLimit: {
+            json args = {{"enabled", c.value.has_value()}};
+            if (c.value) args["limit"] = static_cast<int>(*c.value);
+            return nativeSettings("powerui.userLimit", std::move(args));
+        }
+        case Kind::NativeOptimised: return nativeSettings("powerui.userOptimised", {{"enabled", c.flag}});
     }
     return 2;
 }
@@ -358,6 +364,15 @@ int CliTool::notices(bool asJson) {
                      notice.value("shown", false) ? "" : " (replaced)", notice.value("title", std::string()).c_str(),
                      notice.value("body", std::string()).c_str());
     }
+    return 0;
+}
+
+int CliTool::nativeSettings(const std::string& op, json args) {
+    auto reply = request(op, std::move(args));
+    if (!reply) return fail(lastError_);
+    auto state = SmartChargeState::fromJson(reply->value("state", json()));
+    if (!state) return fail("kelvara-simd sent a smart-charge state this tool does not understand");
+    std::fputs(state->toText().c_str(), out_);
     return 0;
 }
 

@@ -329,6 +329,8 @@ json RequestHandler::powerUIOp(const std::string& op, const json& request) {
             return true;
         });
         if (accepted) Log::write("kelvara-simd", "native limit on");
+    } else if (op == "powerui.userLimit" || op == "powerui.userOptimised") {
+        return systemSettingsOp(op, request);
     } else if (op == "powerui.smartCharging") {
         const bool enabled = flag(request, "enabled");
         accepted = smart.update([enabled](SmartChargeState& s) {
@@ -341,6 +343,44 @@ json RequestHandler::powerUIOp(const std::string& op, const json& request) {
         throw Malformed{};
     }
     return {{"accepted", accepted}};
+}
+
+json RequestHandler::systemSettingsOp(const std::string& op, const json& request) {
+    MachineSmartCharge& smart = context_.machine.smartCharge();
+    const bool enabled = flag(request, "enabled");
+    if (op == "powerui.userLimit") {
+        int limit = 0;
+        if (enabled) {
+            const double value = number(request, "limit");
+            if (!remote::kNativeLimitRange.contains(value) || value != static_cast<int>(value)) {
+                return outOfRange("native limit", remote::kNativeLimitRange, " %");
+            }
+            limit = static_cast<int>(value);
+        }
+        const bool done = smart.update([enabled, limit](SmartChargeState& s) {
+            if (!s.mclSupported) return false;
+            if (enabled) s.limit = static_cast<std::uint8_t>(limit);
+            s.mclState = enabled ? 1 : 0;
+            return true;
+        });
+        if (!done) return refused("this Mac has no native charge limit");
+        if (enabled) {
+            Log::writef("kelvara-simd", "native limit set to %d %% in System Settings", limit);
+        } else {
+            Log::write("kelvara-simd", "native limit switched off in System Settings");
+        }
+    } else {
+        const bool done = smart.update([enabled](SmartChargeState& s) {
+            if (!s.obcSupported) return false;
+            s.smartChargingState = enabled ? 1 : 0;
+            return true;
+        });
+        if (!done) return refused("this Mac has no optimised battery charging");
+        Log::writef("kelvara-simd", "optimised charging %s in System Settings", enabled ? "on" : "off");
+    }
+    // The firmware acts on the new limit at once.
+    context_.machine.step(Duration::zero());
+    return {{"state", smart.state().toJson()}};
 }
 
 json RequestHandler::noticesOp(const std::string& op, const json& request) {

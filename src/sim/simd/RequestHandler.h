@@ -56,6 +56,9 @@ private:
     nlohmann::json pmsetGet();
     nlohmann::json pmsetSet(const nlohmann::json& request);
     nlohmann::json powerUIOp(const std::string& op, const nlohmann::json& request);
+    // The user changing the native limit or optimised charging in System
+    // Settings.
+    nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;

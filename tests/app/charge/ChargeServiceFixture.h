@@ -252,6 +252,9 @@ struct ChargeEngineTest : ::testing::Test {
     std::shared_ptr<XPCClient> xpc;
     std::shared_ptr<BatteryService> battery;
     std::unique_ptr<ChargeService> engine;
+    // The system's own limit, shared by the engine and the helper client;
+    // null: the process-wide one.
+    std::shared_ptr<shared::NativeChargeLimitController> nativeLimit;
     std::vector<bool> unregistered;
     LogCapture log;
 
@@ -260,6 +263,7 @@ struct ChargeEngineTest : ::testing::Test {
         deps.connector = link;
         deps.defaults = defaults;
         deps.installer = installer;
+        deps.nativeLimit = nativeLimit;
         xpc = std::make_shared<XPCClient>(main, std::move(deps));
         BatteryServiceHooks batteryHooks;
         batteryHooks.queueExecutor = &main;
@@ -272,6 +276,7 @@ struct ChargeEngineTest : ::testing::Test {
         hooks.notices = notices;
         hooks.gauging = gauging.get();
         hooks.installer = installer;
+        hooks.nativeLimit = nativeLimit;
         hooks.unregisterHelper = [this](std::function<void(bool, std::string)> done) {
             unregistered.push_back(true);
             done(true, "");
