@@ -14,8 +14,6 @@ void ChargeService::checkOverheatProtection() {}
 void ChargeService::checkCalibrationControl() {}
 void ChargeService::checkSailingControl() {}
 void ChargeService::setSailingUpperLimit(std::int64_t) {}
-void ChargeService::refreshLowPowerModeStatus() {}
-void ChargeService::applyHighPowerModeForCurrentSource() {}
 void ChargeService::checkOverchargeOnLaunchIfNeeded() {}
 
 }  // namespace kelvara::app
