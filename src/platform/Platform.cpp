@@ -28,6 +28,7 @@ const char* systemEventName(SystemEvent event) {
         case SystemEvent::DidWake: return "didWake";
         case SystemEvent::LidClosed: return "lidClosed";
         case SystemEvent::LidOpened: return "lidOpened";
+        case SystemEvent::PowerStateChanged: return "powerStateChanged";
     }
     return "unknown";
 }

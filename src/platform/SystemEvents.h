@@ -14,6 +14,8 @@ enum class SystemEvent {
     DidWake,
     LidClosed,
     LidOpened,
+    // The process's low-power state changed (pmset or the power source).
+    PowerStateChanged,
 };
 
 const char* systemEventName(SystemEvent event);

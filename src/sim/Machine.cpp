@@ -315,10 +315,12 @@ void Machine::setAdapterConnected(bool connected) {
     {
         std::lock_guard lock(mutex_);
         bool changed = inputs_.adapterConnected != connected;
+        const bool lowPowerBefore = isLowPowerModeEnabledLocked();
         inputs_.adapterConnected = connected;
         stepLocked(0, events);
         // A plug change is announced even when nothing else moved.
         if (changed && events.empty()) events.push_back(SystemEvent::PowerSourceChanged);
+        if (isLowPowerModeEnabledLocked() != lowPowerBefore) events.push_back(SystemEvent::PowerStateChanged);
     }
     emit(events);
 }
@@ -546,10 +548,25 @@ Machine::LowPowerMode Machine::lowPowerMode() const {
     return lowPowerMode_;
 }
 
-void Machine::setLowPowerMode(bool forBattery, bool forAdapter, bool enabled) {
+bool Machine::isLowPowerModeEnabled() const {
     std::lock_guard lock(mutex_);
-    if (forBattery) lowPowerMode_.battery = enabled;
-    if (forAdapter) lowPowerMode_.adapter = enabled;
+    return isLowPowerModeEnabledLocked();
+}
+
+bool Machine::isLowPowerModeEnabledLocked() const {
+    return inputs_.adapterConnected ? lowPowerMode_.adapter : lowPowerMode_.battery;
+}
+
+void Machine::setLowPowerMode(bool forBattery, bool forAdapter, bool enabled) {
+    Events events;
+    {
+        std::lock_guard lock(mutex_);
+        const bool before = isLowPowerModeEnabledLocked();
+        if (forBattery) lowPowerMode_.battery = enabled;
+        if (forAdapter) lowPowerMode_.adapter = enabled;
+        if (isLowPowerModeEnabledLocked() != before) events.push_back(SystemEvent::PowerStateChanged);
+    }
+    emit(events);
 }
 
 std::string Machine::magSafeLightLocked() const {

@@ -96,6 +96,8 @@ public:
         bool adapter = false;
     };
     LowPowerMode lowPowerMode() const;
+    // What the system tells a process: the switch of the power source in use.
+    bool isLowPowerModeEnabled() const;
     // Sets the switch of each chosen source (pmset -a is both).
     void setLowPowerMode(bool forBattery, bool forAdapter, bool enabled);
 
@@ -134,6 +136,7 @@ private:
     void mutate(const std::function<void()>& change);
     void setLid(bool closed);
     void emit(const Events& events);
+    bool isLowPowerModeEnabledLocked() const;
     platform::PropertyDict batteryPropertiesLocked() const;
     std::string magSafeLightLocked() const;
 

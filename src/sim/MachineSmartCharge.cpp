@@ -18,7 +18,7 @@ const char* stateText(std::uint64_t state) {
 
 }  // namespace
 
-bool SmartChargeState::offeredOn(const MachineProfile& profile) {
+bool SmartChargeState::nativeLimitSupportedOn(const MachineProfile& profile) {
     int major = 0;
     int minor = 0;
     if (std::sscanf(profile.osVersion.c_str(), "%d.%d", &major, &minor) < 1) return false;
@@ -27,9 +27,9 @@ bool SmartChargeState::offeredOn(const MachineProfile& profile) {
 
 SmartChargeState SmartChargeState::factory(const MachineProfile& profile) {
     SmartChargeState s;
-    s.classOffered = offeredOn(profile);
-    s.mclSupported = s.classOffered;
-    s.obcSupported = s.classOffered;
+    s.classOffered = true;
+    s.mclSupported = nativeLimitSupportedOn(profile);
+    s.obcSupported = true;
     s.limit = 100;
     s.mclState = 0;
     s.smartChargingState = s.obcSupported ? 1 : 0;

@@ -1,7 +1,8 @@
 #pragma once
 // PowerUI's smart-charge client as the simulated Mac holds it: the native
-// charge limit kept by the firmware and optimised battery charging. Only
-// Apple silicon with macOS 26.4 or later offers the client. Kept by the
+// charge limit kept by the firmware and optimised battery charging. Every
+// preset has optimised charging and offers the client; only Apple silicon
+// with macOS 26.4 or later supports the native limit in it. Kept by the
 // machine so that every process on it sees the same values. Thread-safe.
 #include <cstdint>
 #include <functional>
@@ -28,7 +29,7 @@ struct SmartChargeState {
     // A Mac as it leaves the factory: no native limit, optimised charging on
     // where it is offered.
     static SmartChargeState factory(const MachineProfile& profile);
-    static bool offeredOn(const MachineProfile& profile);
+    static bool nativeLimitSupportedOn(const MachineProfile& profile);
 
     bool operator==(const SmartChargeState&) const = default;
     nlohmann::json toJson() const;

@@ -81,24 +81,29 @@ TEST(RemotePowerUI, ReadsAndWritesTheNativeLimitOn26_4) {
     EXPECT_EQ(json::parse(statusJson.out)["nativeLimit"]["limit"], 85);
 }
 
-TEST(RemotePowerUI, AbsentOnTheMacOS15Profile) {
+// macOS 15 offers the client for optimised charging only: no native limit.
+TEST(RemotePowerUI, OnTheMacOS15ProfileOnlyOptimisedChargingWorks) {
     SimdTestDaemon daemon;
     ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
     RemotePowerUI powerUI(RemoteLink::create(daemon.root()));
     ASSERT_TRUE(powerUI.loadFramework(PowerUI::kFrameworkPath));
-    EXPECT_EQ(powerUI.classNamed(PowerUI::kSmartChargeClientClass), nullptr);
+    EXPECT_NE(powerUI.classNamed(PowerUI::kSmartChargeClientClass), nullptr);
 
-    // Nor can a client that asks the daemon directly write a limit.
     auto link = RemoteLink::create(daemon.root());
-    std::string error;
-    EXPECT_FALSE(link->request("powerui.setLimit", {{"limit", 85}}, &error));
-    EXPECT_EQ(error, "this Mac offers no smart-charge client");
+    auto limit = link->request("powerui.setLimit", {{"limit", 85}});
+    ASSERT_TRUE(limit);
+    EXPECT_EQ((*limit)["accepted"], false);
+    auto smart = link->request("powerui.smartCharging", {{"enabled", false}});
+    ASSERT_TRUE(smart);
+    EXPECT_EQ((*smart)["accepted"], true);
 
     auto native = daemon.tool({"native"});
     EXPECT_EQ(native.exitCode, 0);
-    EXPECT_NE(native.out.find("not offered"), std::string::npos) << native.out;
+    EXPECT_NE(native.out.find("not supported"), std::string::npos) << native.out;
     auto status = daemon.tool({"status", "--json"});
-    EXPECT_FALSE(json::parse(status.out).contains("nativeLimit")) << status.out;
+    const auto nativeJson = json::parse(status.out)["nativeLimit"];
+    EXPECT_EQ(nativeJson["limitSupported"], false) << status.out;
+    EXPECT_EQ(nativeJson["optimisedChargingState"], 0) << status.out;
 }
 
 // A client whose link went away reports it through the error out-parameter.

@@ -341,16 +341,18 @@ TEST_F(NativeLimitOnOlderSystem, NativeLimitNeeds26_4WhileOptimisedChargingWorks
     EXPECT_FALSE(controller.setLimit(90));
 }
 
-// The simulated machine offers the client on 26.4 Apple silicon only.
-TEST(NativeLimitProfiles, TheClientClassExistsOnlyOn26_4AppleSilicon) {
-    for (const auto& profile : {MachineProfile::appleSiliconSequoia(), MachineProfile::intel()}) {
+// Every simulated preset offers the client for optimised charging; only 26.4
+// Apple silicon supports the native limit in it.
+TEST(NativeLimitProfiles, EveryPresetOffersTheClientAndOnly26_4TheNativeLimit) {
+    for (const auto& profile :
+         {MachineProfile::appleSiliconSequoia(), MachineProfile::intel(), MachineProfile::appleSiliconTahoe()}) {
         InProcessPowerUI powerUI(profile);
         ASSERT_TRUE(powerUI.loadFramework(platform::PowerUI::kFrameworkPath));
-        EXPECT_EQ(powerUI.classNamed("PowerUISmartChargeClient"), nullptr) << profile.name;
+        EXPECT_NE(powerUI.classNamed("PowerUISmartChargeClient"), nullptr) << profile.name;
+        EXPECT_TRUE(powerUI.state().obcSupported) << profile.name;
+        EXPECT_EQ(powerUI.state().mclSupported, profile.name == MachineProfile::appleSiliconTahoe().name)
+            << profile.name;
     }
-    InProcessPowerUI tahoe(MachineProfile::appleSiliconTahoe());
-    ASSERT_TRUE(tahoe.loadFramework(platform::PowerUI::kFrameworkPath));
-    EXPECT_NE(tahoe.classNamed("PowerUISmartChargeClient"), nullptr);
 }
 
 TEST_F(NativeLimit, SynchronousFormsAnswerTheLimitInForce) {

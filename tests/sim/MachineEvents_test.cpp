@@ -67,3 +67,26 @@ TEST(MachineEvents, SubscriptionMayOutliveTheMachine) {
     }
     sub.reset();
 }
+
+// What a process is told is the switch of the power source in use; a change
+// of it, by pmset or by the adapter, is announced once.
+TEST(MachineEvents, TheProcesssLowPowerStateFollowsThePowerSourceInUse) {
+    Machine m;
+    Recorder r(m);
+    using E = SystemEvent;
+    ASSERT_TRUE(m.status().adapterConnected);
+
+    m.setLowPowerMode(true, false, true);
+    EXPECT_FALSE(m.isLowPowerModeEnabled());
+    EXPECT_TRUE(r.take().empty());
+
+    m.setAdapterConnected(false);
+    EXPECT_TRUE(m.isLowPowerModeEnabled());
+    EXPECT_EQ(r.take(), (std::vector<E>{E::PowerSourceChanged, E::PowerStateChanged}));
+
+    m.setLowPowerMode(true, true, false);
+    EXPECT_FALSE(m.isLowPowerModeEnabled());
+    EXPECT_EQ(r.take(), std::vector<E>{E::PowerStateChanged});
+    m.setLowPowerMode(true, true, false);
+    EXPECT_TRUE(r.take().empty());
+}

@@ -41,9 +41,11 @@ TEST(MachineStandIns, PowerUIWritesLandInTheMachineAndItsStatus) {
     EXPECT_EQ(client->getMCLLimitWithError(error), 80);
 
     for (const auto& profile : {MachineProfile::appleSiliconSequoia(), MachineProfile::intel()}) {
+        // Optimised charging on every preset; the native limit on 26.4 only.
         Machine other(profile);
-        EXPECT_FALSE(other.status().smartCharge) << profile.name;
-        EXPECT_EQ(other.status().toText().find("native limit"), std::string::npos) << profile.name;
+        ASSERT_TRUE(other.status().smartCharge) << profile.name;
+        EXPECT_FALSE(other.status().smartCharge->mclSupported) << profile.name;
+        EXPECT_TRUE(other.status().smartCharge->obcSupported) << profile.name;
     }
 }
 

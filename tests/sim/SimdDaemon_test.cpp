@@ -330,13 +330,12 @@ TEST(SimdTool, SystemSettingsChangeTheNativeLimitAndOptimisedCharging) {
     EXPECT_EQ(native()["limit"], 90);
 }
 
-TEST(SimdTool, AMacWithoutTheSystemsChargeFeaturesRefusesTheirSettings) {
+// Every preset has optimised charging; only macOS 26.4 has the native limit.
+TEST(SimdTool, AMacWithoutTheNativeLimitRefusesItsSetting) {
     SimdTestDaemon daemon({"--speed", "0", "--profile", "intel"});
     ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
-    for (std::vector<std::string> args : {std::vector<std::string>{"native", "limit", "80"},
-                                          {"native", "optimised", "off"}}) {
-        auto r = daemon.tool(args);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find("this Mac"), std::string::npos) << r.err;
-    }
+    auto refused = daemon.tool({"native", "limit", "80"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("this Mac"), std::string::npos) << refused.err;
+    EXPECT_EQ(daemon.tool({"native", "optimised", "off"}).exitCode, 0);
 }

@@ -20,12 +20,14 @@
 #include "app/charge/NativeLimitRequest.h"
 #include "app/charge/SailingPhase.h"
 #include "app/model/BatteryService.h"
+#include "app/model/MagSafeLEDMode.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
 #include "base/Published.h"
 #include "base/Signal.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
+#include "shared/NativeChargeLimitController.h"
 
 namespace kelvara::app {
 
@@ -43,7 +45,8 @@ struct ChargeServiceHooks {
     std::shared_ptr<ChargeNotices> notices;
     // The gauging watcher.
     AppleBatteryGaugingMonitor* gauging = nullptr;
-    // The system's own charge limit; null: the process-wide controller.
+    // The system's own charge limit and optimised charging, read and set
+    // in-process; null: the process-wide controller.
     std::shared_ptr<shared::NativeChargeLimitController> nativeLimit;
     // The system's low-power flag; none: off.
     std::function<bool()> lowPowerFlag;
@@ -190,11 +193,30 @@ public:
     // SMC values (waiting, bounded, for the helper), then removes it.
     void uninstallPrivilegedHelper(Completion completion);
 
+    // Power modes, optimised charging and the MagSafe light; each goes
+    // through one helper call or one in-process read.
+    static constexpr const char* kLowPowerMinHelperVersion = "0.1.27";
+    static constexpr const char* smartChargingMinHelperVersion = "0.1.62";
+    static constexpr const char* kLowPowerNeedsNewHelper = "请安装新版应用并重新连接 Helper，以使用分电源设置";
+    static constexpr const char* kSmartChargingNeedsNewHelper =
+        "需要重新安装特权辅助工具（设置 → 其他 → 特权辅助工具）后才能控制优化电池充电";
+    static constexpr const char* kSmartChargingUnsupported = "当前硬件不支持优化电池充电";
     // The system's low-power mode on every power source, through the
     // helper; a success updates isLowPowerModeEnabled.
     void enableLowPowerMode();
     void disableLowPowerMode();
     void toggleLowPowerMode();
+    // Re-reads the system's state and the helper's per-source settings.
+    void refreshLowPowerModeStatus();
+    // One power source's setting. A request for the other source while one
+    // is in flight waits for that reply, so a policy's two requests both apply.
+    void setLowPowerMode(bool enabled, bool onBattery);
+    void setHighPowerMode(bool battery, bool adapter);
+    void applyHighPowerModeForCurrentSource();
+    void refreshSmartChargingState();
+    // Returns without calling completion while a switch is in flight.
+    void setSystemOptimisedChargingDisabled(bool disabled, Completion completion = nullptr);
+    void setMagSafeLEDMode(MagSafeLEDMode mode);
 
     // Charging paused across system sleep.
     void applySleepChargeInhibit(bool sleeping);
@@ -278,10 +300,15 @@ private:
     void checkCalibrationControl();
     void checkSailingControl();
     void setSailingUpperLimit(std::int64_t value);
-    void refreshLowPowerModeStatus();
-    void handleLowPowerModeReply(bool enabled, bool success, const std::string& message);
-    void applyHighPowerModeForCurrentSource();
     void checkOverchargeOnLaunchIfNeeded();
+
+    // Power modes.
+    void handleLowPowerModeReply(bool enabled, bool success, const std::string& message);
+    void readLowPowerSettings(const std::optional<std::string>& helperVersion);
+    void sendLowPowerMode(bool enabled, bool onBattery);
+    void handleSetLowPowerModeReply(bool success, const std::string& message);
+    void handleSmartChargingSwitchReply(bool success, const std::string& message, const Completion& completion);
+    shared::NativeChargeLimitController* nativeLimit() const;
 
     // A reply handler that runs fn on the main executor while the engine lives.
     template <class Fn>
@@ -328,6 +355,10 @@ private:
     std::optional<bool> lastLowPowerSource_;
     std::optional<bool> lastHighPowerSource_;
     PowerTargets highPowerTargets_;
+    // Per-source low-power requests waiting for the one in flight, by
+    // source (battery first); a later one for the same source replaces it.
+    std::optional<bool> heldLowPowerOnBattery_;
+    std::optional<bool> heldLowPowerOnAdapter_;
     bool hasCheckedOverchargeOnLaunch_ = false;
     double overchargeTolerance_ = 2.0;
     bool overheatPreviouslyCharging_ = true;

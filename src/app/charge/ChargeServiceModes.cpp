@@ -9,8 +9,6 @@ void ChargeService::checkOverheatProtection() {}
 void ChargeService::checkCalibrationControl() {}
 void ChargeService::checkSailingControl() {}
 void ChargeService::setSailingUpperLimit(std::int64_t) {}
-void ChargeService::refreshLowPowerModeStatus() {}
-void ChargeService::applyHighPowerModeForCurrentSource() {}
 void ChargeService::checkOverchargeOnLaunchIfNeeded() {}
 
 }  // namespace kelvara::app

@@ -117,7 +117,8 @@ void AppDelegate::runOptimisedChargingStep() {
     // The preference is read again: switching it off meanwhile cancels this.
     if (!settings_->disableSystemOptimisedCharging()) return;
     step("disableSystemOptimisedCharging");
-    // The engine has no optimised-charging request yet; it goes here.
+    chargeService_->refreshSmartChargingState();
+    chargeService_->setSystemOptimisedChargingDisabled(true);
 }
 
 void AppDelegate::runOnboardingStep() {

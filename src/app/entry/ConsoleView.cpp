@@ -36,7 +36,10 @@ ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<st
     : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
 
 const char* ConsoleView::help() {
-    return "命令: limit N | below80 on|off | discharge on|off | full | probe KEY | quit";
+    return "命令: limit N | below80 on|off | discharge on|off | full | "
+           "lowpower on|off|alwaysOff|alwaysOn|batteryOnly|adapterOnly | "
+           "highpower alwaysOff|alwaysOn|batteryOnly|adapterOnly | optimised on|off | "
+           "magsafe normal|alwaysOff|alwaysOn | probe KEY | quit";
 }
 
 void ConsoleView::start() {
@@ -96,7 +99,57 @@ std::string ConsoleView::handle(const std::string& line) {
         engine.toggleFullCharge();
         return "";
     }
+    if (command == "lowpower") return handlePowerMode(argument, false);
+    if (command == "highpower") return handlePowerMode(argument, true);
+    if (command == "optimised" && (argument == "on" || argument == "off")) {
+        const bool disable = argument == "off";
+        // As the settings page does: the choice is stored once the system took it.
+        engine.setSystemOptimisedChargingDisabled(
+            disable, [&settings = delegate_.settings(), disable](bool ok, std::string message) {
+                if (ok) settings.disableSystemOptimisedCharging = disable;
+                std::printf("%s\n", ok ? (disable ? "优化电池充电已关闭" : "优化电池充电已开启") : message.c_str());
+                std::fflush(stdout);
+            });
+        return "";
+    }
+    if (command == "magsafe") {
+        auto mode = fromRawText<MagSafeLEDMode>(argument);
+        if (!mode) return help();
+        delegate_.settings().magsafeLEDMode = *mode;
+        engine.setMagSafeLEDMode(*mode);
+        return "";
+    }
     return help();
+}
+
+// Low-power mode on or off as a whole, or a policy per power source (both
+// requests sent, as the battery-care page does); high-power mode by policy.
+std::string ConsoleView::handlePowerMode(const std::string& argument, bool highPower) {
+    auto& engine = delegate_.chargeService();
+    if (!highPower && (argument == "on" || argument == "off")) {
+        if (argument == "on") {
+            engine.enableLowPowerMode();
+        } else {
+            engine.disableLowPowerMode();
+        }
+        return "";
+    }
+    auto policy = fromRawText<LowPowerModePolicy>(argument);
+    if (!policy) return help();
+    const bool onBattery = *policy == LowPowerModePolicy::alwaysOn || *policy == LowPowerModePolicy::batteryOnly;
+    const bool onAdapter = *policy == LowPowerModePolicy::alwaysOn || *policy == LowPowerModePolicy::adapterOnly;
+    if (highPower) {
+        delegate_.settings().highPowerModePolicy = *policy;
+        engine.setHighPowerMode(onBattery, onAdapter);
+        return "";
+    }
+    if (!engine.lowPowerSettingsAvailable()) {
+        return engine.lowPowerSettingsMessage().value_or("分电源设置尚不可用");
+    }
+    delegate_.settings().lowPowerModePolicy = *policy;
+    engine.setLowPowerMode(onBattery, true);
+    engine.setLowPowerMode(onAdapter, false);
+    return "";
 }
 
 }  // namespace kelvara::app

@@ -25,6 +25,8 @@ public:
     static const char* help();
 
 private:
+    std::string handlePowerMode(const std::string& argument, bool highPower);
+
     AppDelegate& delegate_;
     std::function<std::string()> itemText_;
     Timer timer_;

@@ -34,6 +34,7 @@
 #include "platform/sim/PlistUserDefaults.h"
 #include "platform/sim/RemotePlatform.h"
 #include "platform/sim/RemotePowerUI.h"
+#include "platform/sim/RemoteProcessInfo.h"
 #include "platform/sim/RemoteUserNotifications.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "shared/HelperIdentity.h"
@@ -109,6 +110,16 @@ int main(int argc, char** argv) {
     app::AppDelegateOptions options;
     options.interface = &interface;
     options.historyFile = platform::SimulationRoot::map(app::BatteryHistoryFile::kDefaultPath);
+    // The process's low-power state, kept until the machine announces a change.
+    platform::sim::RemoteProcessInfo processInfo(platform.link().shared_from_this());
+    options.chargeHooks.lowPowerFlag = [&processInfo] { return processInfo.isLowPowerModeEnabled(); };
+    options.chargeHooks.observePowerState = [&platform, &main, &processInfo](std::function<void()> changed) {
+        return platform.systemEvents().observe(main, [&processInfo, changed](platform::SystemEvent event) {
+            if (event != platform::SystemEvent::PowerStateChanged) return;
+            processInfo.powerStateChanged();
+            changed();
+        });
+    };
     app::AppDelegate delegate(main, platform, codeSigning, &applicationEvents, std::move(options));
     delegatePtr = &delegate;
     app::ConsoleView console(main, delegate, [&] { return interface.statusItemText(); });

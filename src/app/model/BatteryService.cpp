@@ -350,6 +350,7 @@ void BatteryService::handleSystemEvent(platform::SystemEvent event) {
             break;
         case platform::SystemEvent::LidClosed:
         case platform::SystemEvent::LidOpened:
+        case platform::SystemEvent::PowerStateChanged:
             break;
     }
 }

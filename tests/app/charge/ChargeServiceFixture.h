@@ -21,6 +21,7 @@
 #include "base/Log.h"
 #include "base/ManualExecutor.h"
 #include "platform/sim/InProcessPlatform.h"
+#include "platform/sim/InProcessPowerUI.h"
 #include "shared/HelperProtocol.h"
 #include "sim/Machine.h"
 #include "support/MemoryDefaults.h"
@@ -55,6 +56,7 @@ public:
     std::optional<bool> reportedCharging;  // overrides the machine in state reads
     bool holdVersion = false;
     std::function<void()> heldVersion;
+    std::string version = "0.1.62";
     // Takes commands and state reads without acting on or answering them,
     // as a helper about to die does.
     bool hung = false;
@@ -85,10 +87,10 @@ public:
     void pingWithReply(shared::TextReply reply) override { reply(std::string("pong")); }
     void getHelperVersionWithReply(shared::TextReply reply) override {
         if (holdVersion) {
-            heldVersion = [reply] { reply(std::string("0.1.62")); };
+            heldVersion = [reply, v = version] { reply(v); };
             return;
         }
-        reply(std::string("0.1.62"));
+        reply(version);
     }
     void getBatteryDataWithReply(shared::TextReply reply) override { reply(std::nullopt); }
     void enableChargingWithReply(shared::FlagTextReply reply) override {
@@ -107,10 +109,19 @@ public:
     void writeSMCKey(const std::string&, const shared::HelperData&, shared::FlagTextReply reply) override {
         reply(false, "");
     }
-    void enableLowPowerModeWithReply(shared::FlagTextReply reply) override { reply(true, ""); }
-    void disableLowPowerModeWithReply(shared::FlagTextReply reply) override { reply(true, ""); }
+    // As pmset -a does: both power sources.
+    void enableLowPowerModeWithReply(shared::FlagTextReply reply) override {
+        machine_.setLowPowerMode(true, true, true);
+        reply(true, "");
+    }
+    void disableLowPowerModeWithReply(shared::FlagTextReply reply) override {
+        machine_.setLowPowerMode(true, true, false);
+        reply(true, "");
+    }
     void uninstallHelperWithReply(shared::FlagTextReply reply) override { reply(true, "uninstalling"); }
-    void setMagSafeLEDMode(const std::string&, shared::FlagTextReply reply) override { reply(true, ""); }
+    void setMagSafeLEDMode(const std::string& mode, shared::FlagTextReply reply) override {
+        command("setMagSafeLEDMode " + mode, reply, [] {});
+    }
     void configureSleepBehaviorWithStopChargingOnSleep(bool, bool, std::int64_t, shared::FlagTextReply reply) override {
         reply(true, "");
     }
@@ -122,12 +133,25 @@ public:
         deliver([reply, charging] { reply(true, charging, ""); });
     }
     void getLowPowerModeStatusWithReply(shared::FlagTextReply reply) override { reply(false, ""); }
-    void setLowPowerMode(bool, bool, shared::FlagTextReply reply) override { reply(true, ""); }
-    void getLowPowerModeSettingsWithReply(shared::ThreeFlagsTextReply reply) override { reply(true, false, false, ""); }
+    void setLowPowerMode(bool enabled, bool onBattery, shared::FlagTextReply reply) override {
+        command(std::string("setLowPowerMode ") + (enabled ? "on " : "off ") + (onBattery ? "battery" : "adapter"),
+                reply, [this, enabled, onBattery] { machine_.setLowPowerMode(onBattery, !onBattery, enabled); });
+    }
+    void getLowPowerModeSettingsWithReply(shared::ThreeFlagsTextReply reply) override {
+        const auto mode = machine_.lowPowerMode();
+        reply(true, mode.battery, mode.adapter, "");
+    }
     void setNativeChargeLimit(std::int64_t, shared::FlagTextReply reply) override { reply(false, ""); }
     void clearNativeChargeLimitWithReply(shared::FlagTextReply reply) override { reply(false, ""); }
     void getNativeChargeLimitWithReply(shared::IntegerReply reply) override { reply(std::nullopt); }
-    void setSystemSmartCharging(bool, shared::FlagTextReply reply) override { reply(false, ""); }
+    void setSystemSmartCharging(bool enabled, shared::FlagTextReply reply) override {
+        command(std::string("setSystemSmartCharging ") + (enabled ? "on" : "off"), reply, [this, enabled] {
+            machine_.smartCharge().update([enabled](sim::SmartChargeState& s) {
+                s.smartChargingState = enabled ? 1 : 0;
+                return true;
+            });
+        });
+    }
     void getSystemSmartChargingStateWithReply(shared::FlagFlagTextReply reply) override { reply(false, false, ""); }
     void readInstantPowerTelemetryWithReply(shared::TelemetryReply reply) override { reply(0, 0, 0, 0, false); }
     void postDarwinNotification(const std::string&, shared::FlagReply reply) override { reply(true); }
@@ -248,13 +272,17 @@ struct ChargeEngineTest : ::testing::Test {
     std::shared_ptr<HelperLink> link = std::make_shared<HelperLink>(helper);
     std::shared_ptr<FakeInstaller> installer = std::make_shared<FakeInstaller>();
     std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
+    // The system's own limit and optimised charging, read in this process and
+    // shared by the engine and the helper client; its queue runs on the main
+    // executor. Tests of the system-limit path put their own in its place.
+    platform::sim::InProcessPowerUI powerUI{machine};
+    std::shared_ptr<shared::NativeChargeLimitController> nativeLimit =
+        std::make_shared<shared::NativeChargeLimitController>(
+            powerUI, simulated.systemInfo(), shared::NativeChargeLimitController::Options{&main, [](Duration) {}});
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging = std::make_unique<AppleBatteryGaugingMonitor>(main, nullptr);
     std::shared_ptr<XPCClient> xpc;
     std::shared_ptr<BatteryService> battery;
     std::unique_ptr<ChargeService> engine;
-    // The system's own limit, shared by the engine and the helper client;
-    // null: the process-wide one.
-    std::shared_ptr<shared::NativeChargeLimitController> nativeLimit;
     std::vector<bool> unregistered;
     LogCapture log;
 
@@ -276,6 +304,7 @@ struct ChargeEngineTest : ::testing::Test {
         hooks.notices = notices;
         hooks.gauging = gauging.get();
         hooks.installer = installer;
+        hooks.lowPowerFlag = [this] { return machine.isLowPowerModeEnabled(); };
         hooks.nativeLimit = nativeLimit;
         hooks.unregisterHelper = [this](std::function<void(bool, std::string)> done) {
             unregistered.push_back(true);

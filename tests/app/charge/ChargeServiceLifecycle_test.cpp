@@ -19,7 +19,9 @@ struct MontereyLifecycleTest : ChargeEngineTest {
 };
 
 struct NativeLifecycleTest : ChargeEngineTest {
-    NativeLifecycleTest() : ChargeEngineTest(sim::MachineProfile::appleSiliconTahoe()) {}
+    // The system's limit stays out of reach here: these cases are about what
+    // the engine does before and without it.
+    NativeLifecycleTest() : ChargeEngineTest(sim::MachineProfile::appleSiliconTahoe()) { nativeLimit = nullptr; }
 };
 
 }  // namespace

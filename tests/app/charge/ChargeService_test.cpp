@@ -12,7 +12,9 @@ namespace {
 struct ChargeStateTest : ChargeEngineTest {};
 
 struct NativeChargeStateTest : ChargeEngineTest {
-    NativeChargeStateTest() : ChargeEngineTest(sim::MachineProfile::appleSiliconTahoe()) {}
+    // The system's limit stays out of reach here: these cases are about what
+    // the engine does before and without it.
+    NativeChargeStateTest() : ChargeEngineTest(sim::MachineProfile::appleSiliconTahoe()) { nativeLimit = nullptr; }
 };
 
 }  // namespace

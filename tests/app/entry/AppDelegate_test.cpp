@@ -57,6 +57,9 @@ TEST_F(EntryTest, OptimisedChargingStepRunsAtSixSecondsOnlyWhenChosenAtLaunchAnd
         EXPECT_EQ(ran(*delegate), 0);
         main.advance(seconds(0.1));
         EXPECT_EQ(ran(*delegate), 1);
+        // The switch-off was asked for; with no helper it says how to get one.
+        EXPECT_EQ(delegate->chargeService().smartChargingStatusMessage(),
+                  std::string(ChargeService::kSmartChargingNeedsNewHelper));
         delegate->applicationWillTerminate();
     }
     {

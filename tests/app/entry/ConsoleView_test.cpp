@@ -53,5 +53,37 @@ TEST_F(ConsoleViewTest, LineEndsWithTheDisplayedAdapterInputAndBatteryWatts) {
     EXPECT_TRUE(console.statusLine().ends_with("| 输入 96.0W | 电池 -2.0W")) << console.statusLine();
 }
 
+// The power-mode commands reach the engine and store what the settings
+// pages would store.
+TEST_F(ConsoleViewTest, PowerModeCommands) {
+    auto delegate = launch({}, false);
+    auto& engine = delegate->chargeService();
+    auto& settings = delegate->settings();
+    ConsoleView console(main, *delegate);
+
+    EXPECT_EQ(console.handle("magsafe alwaysOff"), "");
+    EXPECT_EQ(settings.magsafeLEDMode(), MagSafeLEDMode::alwaysOff);
+    EXPECT_EQ(defaults->object("magsafeLEDMode"), platform::PropertyValue::string("alwaysOff"));
+
+    EXPECT_EQ(console.handle("highpower alwaysOn"), "");
+    main.runUntilIdle();
+    EXPECT_EQ(settings.highPowerModePolicy(), LowPowerModePolicy::alwaysOn);
+    EXPECT_TRUE(engine.isHighPowerModeActive());
+    EXPECT_EQ(engine.chargeLimit(), 100);
+
+    // No helper: the per-source settings were never read, so nothing is sent.
+    EXPECT_EQ(console.handle("lowpower batteryOnly"), "分电源设置尚不可用");
+    EXPECT_EQ(settings.lowPowerModePolicy(), LowPowerModePolicy::alwaysOff);
+
+    EXPECT_EQ(console.handle("optimised off"), "");
+    main.runUntilIdle();
+    EXPECT_FALSE(settings.disableSystemOptimisedCharging());
+
+    for (const char* wrong : {"magsafe green", "highpower on", "lowpower sometimes", "optimised maybe"}) {
+        EXPECT_EQ(console.handle(wrong), ConsoleView::help()) << wrong;
+    }
+    delegate->applicationWillTerminate();
+}
+
 }  // namespace
 }  // namespace kelvara::app::testing
