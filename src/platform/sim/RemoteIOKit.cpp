@@ -18,6 +18,17 @@ kern_return_t returnCode(const json& reply) {
     return static_cast<kern_return_t>(kr->get<std::int64_t>());
 }
 
+std::vector<io_registry_entry_t> entryList(const json& reply, const char* member) {
+    std::vector<io_registry_entry_t> out;
+    auto list = reply.find(member);
+    if (list == reply.end() || !list->is_array()) return out;
+    for (const auto& item : *list) {
+        if (!item.is_number_unsigned()) return {};
+        out.push_back(item.get<io_registry_entry_t>());
+    }
+    return out;
+}
+
 }  // namespace
 
 kern_return_t RemoteIOKit::serviceOpen(const std::string& serviceClass, std::uint32_t type, io_connect_t* connect) {
@@ -72,6 +83,40 @@ std::vector<PropertyDict> RemoteIOKit::matchingEntryProperties(const std::string
         entries.push_back(std::move(*dict));
     }
     return entries;
+}
+
+std::optional<std::vector<io_registry_entry_t>> RemoteIOKit::matchingEntries(const std::string& serviceClass) {
+    auto reply = link_->request("iokit.matching", {{"class", serviceClass}});
+    if (!reply || !reply->contains("entries")) return std::nullopt;
+    return entryList(*reply, "entries");
+}
+
+std::optional<io_registry_entry_t> RemoteIOKit::parentEntry(io_registry_entry_t entry, const std::string& plane) {
+    auto reply = link_->request("iokit.parent", {{"entry", entry}, {"plane", plane}});
+    if (!reply) return std::nullopt;
+    auto parent = reply->find("parent");
+    if (parent == reply->end() || !parent->is_number_unsigned()) return std::nullopt;
+    return parent->get<io_registry_entry_t>();
+}
+
+std::vector<io_registry_entry_t> RemoteIOKit::childEntries(io_registry_entry_t entry, const std::string& plane) {
+    auto reply = link_->request("iokit.children", {{"entry", entry}, {"plane", plane}});
+    return reply ? entryList(*reply, "children") : std::vector<io_registry_entry_t>{};
+}
+
+bool RemoteIOKit::conformsTo(io_registry_entry_t entry, const std::string& className) {
+    auto reply = link_->request("iokit.conforms", {{"entry", entry}, {"class", className}});
+    if (!reply) return false;
+    auto answer = reply->find("conforms");
+    return answer != reply->end() && answer->is_boolean() && answer->get<bool>();
+}
+
+std::optional<PropertyDict> RemoteIOKit::entryProperties(io_registry_entry_t entry) {
+    auto reply = link_->request("iokit.properties", {{"entry", entry}});
+    if (!reply) return std::nullopt;
+    auto props = reply->find("properties");
+    if (props == reply->end()) return std::nullopt;
+    return RemoteCodec::decodeDict(*props);
 }
 
 }  // namespace kelvara::platform::sim

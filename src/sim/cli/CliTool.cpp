@@ -129,6 +129,7 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Launchd: return launchd(c.json);
         case Kind::Notices: return notices(c.json);
         case Kind::Native: return native(c.json);
+        case Kind::Port: return port(c);
     }
     return 2;
 }
@@ -371,6 +372,26 @@ int CliTool::native(bool asJson) {
         return 0;
     }
     std::fputs(state->toText().c_str(), out_);
+    return 0;
+}
+
+int CliTool::port(const CliCommand& c) {
+    if (c.attach.empty()) {
+        auto reply = request("ports.list");
+        if (!reply) return fail(lastError_);
+        if (c.json) {
+            std::fprintf(out_, "%s\n", reply->value("ports", json::array()).dump(2).c_str());
+        } else {
+            std::fputs(reply->value("text", std::string()).c_str(), out_);
+        }
+        return 0;
+    }
+    json args{{"port", c.portNumber}, {"attached", c.attach}};
+    if (c.value) args["watts"] = *c.value;
+    if (c.vendor) args["vendor"] = *c.vendor;
+    if (c.product) args["product"] = *c.product;
+    if (c.supplyMW) args["supplyMW"] = *c.supplyMW;
+    if (!request("ports.attach", std::move(args))) return fail(lastError_);
     return 0;
 }
 

@@ -39,6 +39,7 @@ private:
     int launchd(bool json);
     int notices(bool json);
     int native(bool json);
+    int port(const CliCommand& command);
 
     std::optional<nlohmann::json> request(const std::string& op, nlohmann::json args = nlohmann::json::object(),
                                           double timeoutSeconds = platform::sim::RemoteConnection::kDefaultTimeoutSeconds);
