@@ -2,6 +2,7 @@
 
 #include "app/charge/NotificationService.h"
 #include "app/charge/XPCHelperConnector.h"
+#include "app/model/TypeCPortService.h"
 #include "platform/DarwinNotifications.h"
 #include "shared/HelperIdentity.h"
 
@@ -26,7 +27,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     SettingsManager::setAppInstance(settings_);
     step("SettingsManager");
 
-    batteryService_ = std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_);
+    BatteryServiceHooks batteryHooks;
+    // The reader keeps no state; the platform's IOKit outlives the service.
+    batteryHooks.readPorts = [&iokit = platform_.iokit()] { return TypeCPortService(iokit).readPorts(); };
+    batteryService_ =
+        std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_, std::move(batteryHooks));
     step("BatteryService");
 
     xpcClient_ = options_.xpcClient;

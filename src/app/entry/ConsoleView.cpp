@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/model/TypeCPortService.h"
 #include "base/Format.h"
 
 namespace kelvara::app {
@@ -29,7 +30,7 @@ ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<st
     : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
 
 const char* ConsoleView::help() {
-    return "命令: limit N | below80 on|off | discharge on|off | full | quit";
+    return "命令: limit N | below80 on|off | discharge on|off | full | ports | quit";
 }
 
 void ConsoleView::start() {
@@ -81,11 +82,26 @@ std::string ConsoleView::handle(const std::string& line) {
         engine.setAllowChargeLimitsBelow80(argument == "on");
         return "";
     }
+    if (command == "ports" && argument.empty()) return portsText();
     if (command == "full" && argument.empty()) {
         engine.toggleFullCharge();
         return "";
     }
     return help();
+}
+
+std::string ConsoleView::portsText() const {
+    const auto& ports = delegate_.batteryService().status().typeCPorts;
+    if (ports.empty()) return "没有端口";
+    std::string out;
+    for (const auto& port : ports) {
+        if (!out.empty()) out += "\n";
+        out += port.displayName() + " | " + port.detailHeadline() + " | 数据 " + port.conciseDataText() + " | 协议 " +
+               port.conciseProtocolText();
+        if (auto contract = port.negotiatedContractText()) out += " | " + *contract;
+        if (port.deviceVendorID) out += " | 厂商 " + TypeCPortService::vendorDisplayName(*port.deviceVendorID);
+    }
+    return out;
 }
 
 }  // namespace kelvara::app

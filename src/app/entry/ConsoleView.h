@@ -25,6 +25,9 @@ public:
     static const char* help();
 
 private:
+    // One line per USB-C or MagSafe port.
+    std::string portsText() const;
+
     AppDelegate& delegate_;
     std::function<std::string()> itemText_;
     Timer timer_;
