@@ -52,6 +52,11 @@ bool RegistryTree::conformsTo(Id entry, const std::string& className) const {
     return n && std::find(n->classChain.begin(), n->classChain.end(), className) != n->classChain.end();
 }
 
+std::vector<std::string> RegistryTree::classChain(Id entry) const {
+    const Node* n = node(entry);
+    return n ? n->classChain : std::vector<std::string>{};
+}
+
 std::optional<platform::PropertyDict> RegistryTree::properties(Id entry) const {
     const Node* n = node(entry);
     if (!n) return std::nullopt;

@@ -26,6 +26,8 @@ public:
     std::optional<Id> parent(Id entry) const;
     std::vector<Id> children(Id entry) const;
     bool conformsTo(Id entry, const std::string& className) const;
+    // The class, then its superclasses; empty for an unknown entry.
+    std::vector<std::string> classChain(Id entry) const;
     std::optional<platform::PropertyDict> properties(Id entry) const;
 
 private:

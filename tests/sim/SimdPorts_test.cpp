@@ -79,6 +79,7 @@ TEST(SimdPorts, CommandsChangeTheRegistrySeenThroughTheDaemon) {
     auto before = remote.iokit().matchingEntries("IOPortTransportStateCC");
     ASSERT_TRUE(before && !before->empty());
     ASSERT_EQ(daemon.tool({"port", "3", "empty"}).exitCode, 0);
+    ASSERT_TRUE(remote.iokit().matchingEntries("IOPortTransportStateCC"));
     EXPECT_FALSE(remote.iokit().entryProperties(before->front()));
     EXPECT_NE(walk(remote.iokit()), seen);
 }

@@ -1,5 +1,6 @@
 #include "platform/sim/RemoteIOKit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sim/RemoteCodec.h"
@@ -85,9 +86,44 @@ std::vector<PropertyDict> RemoteIOKit::matchingEntryProperties(const std::string
     return entries;
 }
 
+void RemoteIOKit::remember(const json& reply) {
+    auto list = reply.find("records");
+    if (list == reply.end() || !list->is_array()) return;
+    std::lock_guard lock(recordsMutex_);
+    for (const auto& item : *list) {
+        if (!item.is_object()) continue;
+        auto entry = item.find("entry");
+        auto classes = item.find("classes");
+        if (entry == item.end() || !entry->is_number_unsigned() || classes == item.end() || !classes->is_array()) continue;
+        Record record;
+        bool wellFormed = true;
+        for (const auto& c : *classes) {
+            if (!c.is_string()) wellFormed = false;
+            else record.classes.push_back(c.get<std::string>());
+        }
+        if (auto props = item.find("properties"); props != item.end()) {
+            record.properties = RemoteCodec::decodeDict(*props);
+            if (!record.properties) wellFormed = false;
+        }
+        if (wellFormed) records_[entry->get<io_registry_entry_t>()] = std::move(record);
+    }
+}
+
+std::optional<RemoteIOKit::Record> RemoteIOKit::recorded(io_registry_entry_t entry) {
+    std::lock_guard lock(recordsMutex_);
+    auto it = records_.find(entry);
+    if (it == records_.end()) return std::nullopt;
+    return it->second;
+}
+
 std::optional<std::vector<io_registry_entry_t>> RemoteIOKit::matchingEntries(const std::string& serviceClass) {
+    {
+        std::lock_guard lock(recordsMutex_);
+        records_.clear();
+    }
     auto reply = link_->request("iokit.matching", {{"class", serviceClass}});
     if (!reply || !reply->contains("entries")) return std::nullopt;
+    remember(*reply);
     return entryList(*reply, "entries");
 }
 
@@ -96,15 +132,21 @@ std::optional<io_registry_entry_t> RemoteIOKit::parentEntry(io_registry_entry_t 
     if (!reply) return std::nullopt;
     auto parent = reply->find("parent");
     if (parent == reply->end() || !parent->is_number_unsigned()) return std::nullopt;
+    remember(*reply);
     return parent->get<io_registry_entry_t>();
 }
 
 std::vector<io_registry_entry_t> RemoteIOKit::childEntries(io_registry_entry_t entry, const std::string& plane) {
     auto reply = link_->request("iokit.children", {{"entry", entry}, {"plane", plane}});
-    return reply ? entryList(*reply, "children") : std::vector<io_registry_entry_t>{};
+    if (!reply) return {};
+    remember(*reply);
+    return entryList(*reply, "children");
 }
 
 bool RemoteIOKit::conformsTo(io_registry_entry_t entry, const std::string& className) {
+    if (auto record = recorded(entry)) {
+        return std::find(record->classes.begin(), record->classes.end(), className) != record->classes.end();
+    }
     auto reply = link_->request("iokit.conforms", {{"entry", entry}, {"class", className}});
     if (!reply) return false;
     auto answer = reply->find("conforms");
@@ -112,6 +154,7 @@ bool RemoteIOKit::conformsTo(io_registry_entry_t entry, const std::string& class
 }
 
 std::optional<PropertyDict> RemoteIOKit::entryProperties(io_registry_entry_t entry) {
+    if (auto record = recorded(entry)) return record->properties;
     auto reply = link_->request("iokit.properties", {{"entry", entry}});
     if (!reply) return std::nullopt;
     auto props = reply->find("properties");

@@ -2,7 +2,9 @@
 // IOKit of the simulated Mac through kelvara-simd. User-client handles are
 // the daemon's, bound to this process's connection; a lost link answers
 // kIOReturnNoDevice.
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/IOKit.h"
 #include "platform/sim/RemoteLink.h"
@@ -25,7 +27,19 @@ public:
     std::optional<PropertyDict> entryProperties(io_registry_entry_t entry) override;
 
 private:
+    // An entry's classes and properties as a list that named it brought
+    // them. An entry ID never changes its content, so they stand until the
+    // next look-up by class starts a new walk.
+    struct Record {
+        std::vector<std::string> classes;
+        std::optional<PropertyDict> properties;
+    };
+    void remember(const nlohmann::json& reply);
+    std::optional<Record> recorded(io_registry_entry_t entry);
+
     std::shared_ptr<RemoteLink> link_;
+    std::mutex recordsMutex_;
+    std::map<io_registry_entry_t, Record> records_;
 };
 
 }  // namespace kelvara::platform::sim

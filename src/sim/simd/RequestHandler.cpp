@@ -149,9 +149,21 @@ json RequestHandler::registry(const json& request) {
     return {{"entries", std::move(entries)}};
 }
 
+// Lists of entries carry each entry's classes and properties, so that a walk
+// costs one round trip per list rather than several per entry.
 json RequestHandler::registryWalk(const std::string& op, const json& request) {
     auto tree = context_.machine.ports().registry();
-    if (op == "iokit.matching") return {{"entries", tree->matching(text(request, "class"))}};
+    auto record = [&](RegistryTree::Id id) {
+        json r{{"entry", id}, {"classes", tree->classChain(id)}};
+        if (auto props = tree->properties(id)) r["properties"] = RemoteCodec::encode(*props);
+        return r;
+    };
+    auto listReply = [&](const char* name, const std::vector<RegistryTree::Id>& ids) {
+        json records = json::array();
+        for (auto id : ids) records.push_back(record(id));
+        return json{{name, ids}, {"records", std::move(records)}};
+    };
+    if (op == "iokit.matching") return listReply("entries", tree->matching(text(request, "class")));
     const json& entryValue = member(request, "entry");
     if (!entryValue.is_number_unsigned()) throw Malformed{};
     const auto entry = entryValue.get<RegistryTree::Id>();
@@ -161,9 +173,11 @@ json RequestHandler::registryWalk(const std::string& op, const json& request) {
         return props ? json{{"properties", RemoteCodec::encode(*props)}} : json::object();
     }
     const bool servicePlane = text(request, "plane") == platform::kIOServicePlane;
-    if (op == "iokit.children") return {{"children", servicePlane ? tree->children(entry) : std::vector<RegistryTree::Id>{}}};
+    if (op == "iokit.children") {
+        return listReply("children", servicePlane ? tree->children(entry) : std::vector<RegistryTree::Id>{});
+    }
     auto parent = servicePlane ? tree->parent(entry) : std::nullopt;
-    return parent ? json{{"parent", *parent}} : json::object();
+    return parent ? json{{"parent", *parent}, {"records", json::array({record(*parent)})}} : json::object();
 }
 
 json RequestHandler::portsOp(const std::string& op, const json& request) {
