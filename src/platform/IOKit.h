@@ -14,6 +14,11 @@ namespace kelvara::platform {
 
 using kern_return_t = std::int32_t;
 using io_connect_t = std::uint32_t;
+// A registry entry by its ID; entries are values here, so releasing one is
+// dropping the number.
+using io_registry_entry_t = std::uint64_t;
+
+constexpr const char* kIOServicePlane = "IOService";
 
 constexpr kern_return_t kIOReturnSuccess = 0;
 constexpr kern_return_t kIOReturnError = static_cast<kern_return_t>(0xe00002bc);
@@ -44,6 +49,38 @@ public:
     // The properties of every registry entry of the class, in registry
     // order: an empty list when none matches.
     virtual std::vector<PropertyDict> matchingEntryProperties(const std::string& serviceClass) = 0;
+
+    // Registry iteration. The defaults describe a registry without such
+    // entries. Entries that conform to the class, in registry order;
+    // nothing when the look-up itself fails.
+    virtual std::optional<std::vector<io_registry_entry_t>> matchingEntries(const std::string& serviceClass) {
+        (void)serviceClass;
+        return std::vector<io_registry_entry_t>{};
+    }
+    // The entry's parent in the plane; nothing for a root or a gone entry.
+    virtual std::optional<io_registry_entry_t> parentEntry(io_registry_entry_t entry, const std::string& plane) {
+        (void)entry;
+        (void)plane;
+        return std::nullopt;
+    }
+    // The entry's direct children in the plane, in registry order.
+    virtual std::vector<io_registry_entry_t> childEntries(io_registry_entry_t entry, const std::string& plane) {
+        (void)entry;
+        (void)plane;
+        return {};
+    }
+    // Whether the entry's class is the class or derives from it.
+    virtual bool conformsTo(io_registry_entry_t entry, const std::string& className) {
+        (void)entry;
+        (void)className;
+        return false;
+    }
+    // All the entry's properties as one dictionary; nothing when they cannot
+    // be created.
+    virtual std::optional<PropertyDict> entryProperties(io_registry_entry_t entry) {
+        (void)entry;
+        return std::nullopt;
+    }
 };
 
 }  // namespace kelvara::platform

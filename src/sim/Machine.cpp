@@ -82,7 +82,11 @@ Machine::Machine(MachineProfile profile, Options options)
       keys_(SmcKeyTable::forProfile(profile_)),
       battery_(BatteryPhysics::initialState(profile_.battery, options.hardwarePercent)),
       observers_(std::make_shared<Observers>()),
-      smartCharge_(profile_) {
+      smartCharge_(profile_),
+      ports_(profile_, [this] {
+          auto in = powerInputs();
+          return MachinePorts::AdapterPlug{in.adapterConnected, in.adapterWatts};
+      }) {
     if (!hasBattery_) {
         for (const char* k : kBatteryKeys) keys_.remove(k);
     }

@@ -21,6 +21,7 @@
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
 #include "sim/MachineNotices.h"
+#include "sim/MachinePorts.h"
 #include "sim/MachineProfile.h"
 #include "sim/MachineSmartCharge.h"
 #include "sim/MachineStatus.h"
@@ -111,6 +112,9 @@ public:
     const MachineSmartCharge& smartCharge() const { return smartCharge_; }
     MachineNotices& notices() { return notices_; }
     const MachineNotices& notices() const { return notices_; }
+    // The USB-C and MagSafe ports; the inlet follows the adapter.
+    MachinePorts& ports() { return ports_; }
+    const MachinePorts& ports() const { return ports_; }
 
     MachineStatus status() const;
     BatteryState batteryState() const;
@@ -160,6 +164,7 @@ private:
     std::shared_ptr<Observers> observers_;
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
+    MachinePorts ports_;
 };
 
 }  // namespace kelvara::sim

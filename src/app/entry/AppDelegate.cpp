@@ -5,6 +5,7 @@
 
 #include "app/charge/NotificationService.h"
 #include "app/charge/XPCHelperConnector.h"
+#include "app/model/TypeCPortService.h"
 #include "platform/DarwinNotifications.h"
 #include "shared/HelperIdentity.h"
 
@@ -40,6 +41,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         reply(0, 0, 0, 0, false);
     };
     batteryHooks.historyFile = options_.historyFile;
+    // The reader keeps no state; the platform's IOKit outlives the service.
+    batteryHooks.readPorts = [&iokit = platform_.iokit()] { return TypeCPortService(iokit).readPorts(); };
     batteryService_ =
         std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_, std::move(batteryHooks));
     step("BatteryService");

@@ -6,6 +6,7 @@
 
 #include "app/charge/ChargeSettingRanges.h"
 #include "app/model/SMCInventoryReader.h"
+#include "app/model/TypeCPortService.h"
 #include "base/Format.h"
 
 namespace kelvara::app {
@@ -39,7 +40,7 @@ const char* ConsoleView::help() {
     return "命令: limit N | below80 on|off | discharge on|off | full | "
            "lowpower on|off|alwaysOff|alwaysOn|batteryOnly|adapterOnly | "
            "highpower alwaysOff|alwaysOn|batteryOnly|adapterOnly | optimised on|off | "
-           "magsafe normal|alwaysOff|alwaysOn | probe KEY | quit";
+           "magsafe normal|alwaysOff|alwaysOn | probe KEY | ports | quit";
 }
 
 void ConsoleView::start() {
@@ -95,6 +96,7 @@ std::string ConsoleView::handle(const std::string& line) {
     if (command == "probe" && !argument.empty()) {
         return SMCInventoryReader::shared().probeTelemetryKey(argument, std::nullopt).toJson().dump();
     }
+    if (command == "ports" && argument.empty()) return portsText();
     if (command == "full" && argument.empty()) {
         engine.toggleFullCharge();
         return "";
@@ -150,6 +152,20 @@ std::string ConsoleView::handlePowerMode(const std::string& argument, bool highP
     engine.setLowPowerMode(onBattery, true);
     engine.setLowPowerMode(onAdapter, false);
     return "";
+}
+
+std::string ConsoleView::portsText() const {
+    const auto& ports = delegate_.batteryService().status().typeCPorts;
+    if (ports.empty()) return "没有端口";
+    std::string out;
+    for (const auto& port : ports) {
+        if (!out.empty()) out += "\n";
+        out += port.displayName() + " | " + port.detailHeadline() + " | 数据 " + port.conciseDataText() + " | 协议 " +
+               port.conciseProtocolText();
+        if (auto contract = port.negotiatedContractText()) out += " | " + *contract;
+        if (port.deviceVendorID) out += " | 厂商 " + TypeCPortService::vendorDisplayName(*port.deviceVendorID);
+    }
+    return out;
 }
 
 }  // namespace kelvara::app

@@ -26,6 +26,8 @@ public:
 
 private:
     std::string handlePowerMode(const std::string& argument, bool highPower);
+    // One line per USB-C or MagSafe port.
+    std::string portsText() const;
 
     AppDelegate& delegate_;
     std::function<std::string()> itemText_;

@@ -41,6 +41,29 @@ std::vector<PropertyDict> InProcessIOKit::matchingEntryProperties(const std::str
     return machine_.registryEntries(serviceClass);
 }
 
+// Only the ports are in the iterable registry.
+std::optional<std::vector<io_registry_entry_t>> InProcessIOKit::matchingEntries(const std::string& serviceClass) {
+    return machine_.ports().registry()->matching(serviceClass);
+}
+
+std::optional<io_registry_entry_t> InProcessIOKit::parentEntry(io_registry_entry_t entry, const std::string& plane) {
+    if (plane != kIOServicePlane) return std::nullopt;
+    return machine_.ports().registry()->parent(entry);
+}
+
+std::vector<io_registry_entry_t> InProcessIOKit::childEntries(io_registry_entry_t entry, const std::string& plane) {
+    if (plane != kIOServicePlane) return {};
+    return machine_.ports().registry()->children(entry);
+}
+
+bool InProcessIOKit::conformsTo(io_registry_entry_t entry, const std::string& className) {
+    return machine_.ports().registry()->conformsTo(entry, className);
+}
+
+std::optional<PropertyDict> InProcessIOKit::entryProperties(io_registry_entry_t entry) {
+    return machine_.ports().registry()->properties(entry);
+}
+
 std::size_t InProcessIOKit::openConnectionCount() const {
     std::lock_guard lock(mutex_);
     return open_.size();

@@ -18,6 +18,11 @@ public:
     kern_return_t callStructMethod(io_connect_t connect, std::uint32_t selector, const void* input,
                                    std::size_t inputSize, void* output, std::size_t* outputSize) override;
     std::vector<PropertyDict> matchingEntryProperties(const std::string& serviceClass) override;
+    std::optional<std::vector<io_registry_entry_t>> matchingEntries(const std::string& serviceClass) override;
+    std::optional<io_registry_entry_t> parentEntry(io_registry_entry_t entry, const std::string& plane) override;
+    std::vector<io_registry_entry_t> childEntries(io_registry_entry_t entry, const std::string& plane) override;
+    bool conformsTo(io_registry_entry_t entry, const std::string& className) override;
+    std::optional<PropertyDict> entryProperties(io_registry_entry_t entry) override;
 
     std::size_t openConnectionCount() const;
 

@@ -1,5 +1,6 @@
 #include "platform/sim/RemoteIOKit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sim/RemoteCodec.h"
@@ -16,6 +17,17 @@ kern_return_t returnCode(const json& reply) {
     auto kr = reply.find("kr");
     if (kr == reply.end() || !kr->is_number_integer()) return kIOReturnError;
     return static_cast<kern_return_t>(kr->get<std::int64_t>());
+}
+
+std::vector<io_registry_entry_t> entryList(const json& reply, const char* member) {
+    std::vector<io_registry_entry_t> out;
+    auto list = reply.find(member);
+    if (list == reply.end() || !list->is_array()) return out;
+    for (const auto& item : *list) {
+        if (!item.is_number_unsigned()) return {};
+        out.push_back(item.get<io_registry_entry_t>());
+    }
+    return out;
 }
 
 }  // namespace
@@ -72,6 +84,82 @@ std::vector<PropertyDict> RemoteIOKit::matchingEntryProperties(const std::string
         entries.push_back(std::move(*dict));
     }
     return entries;
+}
+
+void RemoteIOKit::remember(const json& reply) {
+    auto list = reply.find("records");
+    if (list == reply.end() || !list->is_array()) return;
+    std::lock_guard lock(recordsMutex_);
+    for (const auto& item : *list) {
+        if (!item.is_object()) continue;
+        auto entry = item.find("entry");
+        auto classes = item.find("classes");
+        if (entry == item.end() || !entry->is_number_unsigned() || classes == item.end() || !classes->is_array()) continue;
+        Record record;
+        bool wellFormed = true;
+        for (const auto& c : *classes) {
+            if (!c.is_string()) wellFormed = false;
+            else record.classes.push_back(c.get<std::string>());
+        }
+        if (auto props = item.find("properties"); props != item.end()) {
+            record.properties = RemoteCodec::decodeDict(*props);
+            if (!record.properties) wellFormed = false;
+        }
+        if (wellFormed) records_[entry->get<io_registry_entry_t>()] = std::move(record);
+    }
+}
+
+std::optional<RemoteIOKit::Record> RemoteIOKit::recorded(io_registry_entry_t entry) {
+    std::lock_guard lock(recordsMutex_);
+    auto it = records_.find(entry);
+    if (it == records_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::vector<io_registry_entry_t>> RemoteIOKit::matchingEntries(const std::string& serviceClass) {
+    {
+        std::lock_guard lock(recordsMutex_);
+        records_.clear();
+    }
+    auto reply = link_->request("iokit.matching", {{"class", serviceClass}});
+    if (!reply || !reply->contains("entries")) return std::nullopt;
+    remember(*reply);
+    return entryList(*reply, "entries");
+}
+
+std::optional<io_registry_entry_t> RemoteIOKit::parentEntry(io_registry_entry_t entry, const std::string& plane) {
+    auto reply = link_->request("iokit.parent", {{"entry", entry}, {"plane", plane}});
+    if (!reply) return std::nullopt;
+    auto parent = reply->find("parent");
+    if (parent == reply->end() || !parent->is_number_unsigned()) return std::nullopt;
+    remember(*reply);
+    return parent->get<io_registry_entry_t>();
+}
+
+std::vector<io_registry_entry_t> RemoteIOKit::childEntries(io_registry_entry_t entry, const std::string& plane) {
+    auto reply = link_->request("iokit.children", {{"entry", entry}, {"plane", plane}});
+    if (!reply) return {};
+    remember(*reply);
+    return entryList(*reply, "children");
+}
+
+bool RemoteIOKit::conformsTo(io_registry_entry_t entry, const std::string& className) {
+    if (auto record = recorded(entry)) {
+        return std::find(record->classes.begin(), record->classes.end(), className) != record->classes.end();
+    }
+    auto reply = link_->request("iokit.conforms", {{"entry", entry}, {"class", className}});
+    if (!reply) return false;
+    auto answer = reply->find("conforms");
+    return answer != reply->end() && answer->is_boolean() && answer->get<bool>();
+}
+
+std::optional<PropertyDict> RemoteIOKit::entryProperties(io_registry_entry_t entry) {
+    if (auto record = recorded(entry)) return record->properties;
+    auto reply = link_->request("iokit.properties", {{"entry", entry}});
+    if (!reply) return std::nullopt;
+    auto props = reply->find("properties");
+    if (props == reply->end()) return std::nullopt;
+    return RemoteCodec::decodeDict(*props);
 }
 
 }  // namespace kelvara::platform::sim

@@ -2,7 +2,9 @@
 // IOKit of the simulated Mac through kelvara-simd. User-client handles are
 // the daemon's, bound to this process's connection; a lost link answers
 // kIOReturnNoDevice.
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/IOKit.h"
 #include "platform/sim/RemoteLink.h"
@@ -18,9 +20,26 @@ public:
     kern_return_t callStructMethod(io_connect_t connect, std::uint32_t selector, const void* input,
                                    std::size_t inputSize, void* output, std::size_t* outputSize) override;
     std::vector<PropertyDict> matchingEntryProperties(const std::string& serviceClass) override;
+    std::optional<std::vector<io_registry_entry_t>> matchingEntries(const std::string& serviceClass) override;
+    std::optional<io_registry_entry_t> parentEntry(io_registry_entry_t entry, const std::string& plane) override;
+    std::vector<io_registry_entry_t> childEntries(io_registry_entry_t entry, const std::string& plane) override;
+    bool conformsTo(io_registry_entry_t entry, const std::string& className) override;
+    std::optional<PropertyDict> entryProperties(io_registry_entry_t entry) override;
 
 private:
+    // An entry's classes and properties as a list that named it brought
+    // them. An entry ID never changes its content, so they stand until the
+    // next look-up by class starts a new walk.
+    struct Record {
+        std::vector<std::string> classes;
+        std::optional<PropertyDict> properties;
+    };
+    void remember(const nlohmann::json& reply);
+    std::optional<Record> recorded(io_registry_entry_t entry);
+
     std::shared_ptr<RemoteLink> link_;
+    std::mutex recordsMutex_;
+    std::map<io_registry_entry_t, Record> records_;
 };
 
 }  // namespace kelvara::platform::sim

@@ -65,6 +65,7 @@ struct Range {
     bool contains(double v) const { return v >= min && v <= max; }
 };
 constexpr Range kAdapterWattsRange{1, 250};
+constexpr Range kPortSupplyRange{0, 100000};
 constexpr Range kLevelRange{0, 100};
 constexpr Range kTemperatureRange{-20, 80};
 constexpr Range kLoadRange{0, 200};

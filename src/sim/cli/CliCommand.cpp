@@ -1,5 +1,8 @@
 #include "sim/cli/CliCommand.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 #include "base/Format.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
@@ -37,6 +40,60 @@ std::string smcKey(const std::string& text) {
     return text;
 }
 
+std::uint16_t identifier(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 || v > 0xFFFF) {
+        bad(option + ": expected an identifier from 0x0000 to 0xFFFF, got \"" + text + "\"");
+    }
+    return static_cast<std::uint16_t>(v);
+}
+
+void parsePort(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form =
+        "usage: kelvara-sim port list [--json] | port N charger W | "
+        "port N device usb2|usb3|tb|display [--vendor 0xVVVV] [--product 0xPPPP] [--supply MW] | port N empty";
+    if (words.empty()) bad(form);
+    if (words[0] == "list") {
+        for (std::size_t w = 1; w < words.size(); ++w) {
+            if (words[w] != "--json") bad(form);
+            c.json = true;
+        }
+        return;
+    }
+    char* end = nullptr;
+    long n = std::strtol(words[0].c_str(), &end, 10);
+    if (*end != '\0' || n < 1 || n > 99 || words.size() < 2) bad(form);
+    c.portNumber = static_cast<int>(n);
+    c.attach = words[1];
+    if (c.attach == "empty") {
+        if (words.size() != 2) bad(form);
+    } else if (c.attach == "charger") {
+        if (words.size() != 3) bad(form);
+        c.value = numberIn("charger", words[2], remote::kAdapterWattsRange, " W");
+    } else if (c.attach == "device") {
+        if (words.size() < 3 || (words[2] != "usb2" && words[2] != "usb3" && words[2] != "tb" && words[2] != "display")) {
+            bad(form);
+        }
+        c.attach = words[2];
+        for (std::size_t w = 3; w < words.size(); w += 2) {
+            if (w + 1 >= words.size()) bad(form);
+            if (words[w] == "--vendor") {
+                c.vendor = identifier("--vendor", words[w + 1]);
+            } else if (words[w] == "--product") {
+                c.product = identifier("--product", words[w + 1]);
+            } else if (words[w] == "--supply") {
+                c.supplyMW = static_cast<std::int64_t>(numberIn("--supply", words[w + 1], remote::kPortSupplyRange, " mW"));
+            } else {
+                bad(form);
+            }
+        }
+    } else {
+        bad(form);
+    }
+}
+
 }  // namespace
 
 std::string CliCommand::usage() {
@@ -62,7 +119,12 @@ std::string CliCommand::usage() {
            "  native [--json]            the native charge limit and optimised charging\n"
            "  native limit N|off         set the native limit as System Settings does\n"
            "                             (20 to 100; below 80 only another tool could)\n"
-           "  native optimised on|off    switch optimised battery charging\n";
+           "  native optimised on|off    switch optimised battery charging\n"
+           "  port list [--json]         the USB-C and MagSafe ports and what is plugged in\n"
+           "  port N charger W           a USB-PD charger of W watts on port N\n"
+           "  port N device usb2|usb3|tb|display [--vendor 0xVVVV] [--product 0xPPPP] [--supply MW]\n"
+           "                             a device on port N, powered with MW milliwatts\n"
+           "  port N empty               unplug port N\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -187,6 +249,9 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 if (w != "--json") bad("usage: kelvara-sim " + command + " [--json]");
                 c.json = true;
             }
+        } else if (command == "port") {
+            c.kind = Kind::Port;
+            parsePort(words, c);
         } else {
             bad("unknown command: " + command);
         }

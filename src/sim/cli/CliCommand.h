@@ -11,19 +11,24 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised };
+                      SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
-    bool json = false;                    // status, watch, launchd, notices, native
+    bool json = false;                    // status, watch, launchd, notices, native, port list
     bool flag = false;                    // adapter in, lid close, sign --developer-id, native on
-    std::optional<double> value;          // watts, level, temperature, load, speed, native limit
+    std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger
     std::string key;                      // smc
     std::vector<std::uint8_t> bytes;      // smc write
     std::vector<std::string> sudoArgs;    // sudo
     std::string path;                     // sign: the executable
     std::string identifier;               // sign
     std::string team;                     // sign
+    int portNumber = 0;                   // port N
+    std::string attach;                   // port N: empty, charger, usb2, usb3, tb, display; "" lists
+    std::optional<std::uint16_t> vendor;  // port N device
+    std::optional<std::uint16_t> product; // port N device
+    std::optional<std::int64_t> supplyMW; // port N device
 
     // nullopt with a message for a person on bad arguments.
     static std::optional<CliCommand> parse(const std::vector<std::string>& args, std::string* error);

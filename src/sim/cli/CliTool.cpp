@@ -135,6 +135,7 @@ int CliTool::execute(const CliCommand& c) {
             return nativeSettings("powerui.userLimit", std::move(args));
         }
         case Kind::NativeOptimised: return nativeSettings("powerui.userOptimised", {{"enabled", c.flag}});
+        case Kind::Port: return port(c);
     }
     return 2;
 }
@@ -386,6 +387,26 @@ int CliTool::native(bool asJson) {
         return 0;
     }
     std::fputs(state->toText().c_str(), out_);
+    return 0;
+}
+
+int CliTool::port(const CliCommand& c) {
+    if (c.attach.empty()) {
+        auto reply = request("ports.list");
+        if (!reply) return fail(lastError_);
+        if (c.json) {
+            std::fprintf(out_, "%s\n", reply->value("ports", json::array()).dump(2).c_str());
+        } else {
+            std::fputs(reply->value("text", std::string()).c_str(), out_);
+        }
+        return 0;
+    }
+    json args{{"port", c.portNumber}, {"attached", c.attach}};
+    if (c.value) args["watts"] = *c.value;
+    if (c.vendor) args["vendor"] = *c.vendor;
+    if (c.product) args["product"] = *c.product;
+    if (c.supplyMW) args["supplyMW"] = *c.supplyMW;
+    if (!request("ports.attach", std::move(args))) return fail(lastError_);
     return 0;
 }
 

@@ -40,6 +40,7 @@ private:
     int notices(bool json);
     int native(bool json);
     int nativeSettings(const std::string& op, nlohmann::json args);
+    int port(const CliCommand& command);
 
     std::optional<nlohmann::json> request(const std::string& op, nlohmann::json args = nlohmann::json::object(),
                                           double timeoutSeconds = platform::sim::RemoteConnection::kDefaultTimeoutSeconds);

@@ -81,6 +81,10 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "iokit.close") reply = iokitClose(request);
         else if (op == "iokit.call") reply = iokitCall(request);
         else if (op == "iokit.registry") reply = registry(request);
+        else if (op == "iokit.matching" || op == "iokit.parent" || op == "iokit.children" || op == "iokit.conforms" ||
+                 op == "iokit.properties") {
+            reply = registryWalk(op, request);
+        }
         else if (op == "sysctl") reply = sysctl(request);
         else if (op == "status") reply = status();
         else if (op == "control") reply = control(request);
@@ -93,6 +97,7 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "pmset.set") reply = pmsetSet(request);
         else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
         else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
+        else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
         reply["id"] = id;
@@ -142,6 +147,84 @@ json RequestHandler::registry(const json& request) {
         entries.push_back(RemoteCodec::encode(dict));
     }
     return {{"entries", std::move(entries)}};
+}
+
+// Lists of entries carry each entry's classes and properties, so that a walk
+// costs one round trip per list rather than several per entry.
+json RequestHandler::registryWalk(const std::string& op, const json& request) {
+    auto tree = context_.machine.ports().registry();
+    auto record = [&](RegistryTree::Id id) {
+        json r{{"entry", id}, {"classes", tree->classChain(id)}};
+        if (auto props = tree->properties(id)) r["properties"] = RemoteCodec::encode(*props);
+        return r;
+    };
+    auto listReply = [&](const char* name, const std::vector<RegistryTree::Id>& ids) {
+        json records = json::array();
+        for (auto id : ids) records.push_back(record(id));
+        return json{{name, ids}, {"records", std::move(records)}};
+    };
+    if (op == "iokit.matching") return listReply("entries", tree->matching(text(request, "class")));
+    const json& entryValue = member(request, "entry");
+    if (!entryValue.is_number_unsigned()) throw Malformed{};
+    const auto entry = entryValue.get<RegistryTree::Id>();
+    if (op == "iokit.conforms") return {{"conforms", tree->conformsTo(entry, text(request, "class"))}};
+    if (op == "iokit.properties") {
+        auto props = tree->properties(entry);
+        return props ? json{{"properties", RemoteCodec::encode(*props)}} : json::object();
+    }
+    const bool servicePlane = text(request, "plane") == platform::kIOServicePlane;
+    if (op == "iokit.children") {
+        return listReply("children", servicePlane ? tree->children(entry) : std::vector<RegistryTree::Id>{});
+    }
+    auto parent = servicePlane ? tree->parent(entry) : std::nullopt;
+    return parent ? json{{"parent", *parent}, {"records", json::array({record(*parent)})}} : json::object();
+}
+
+json RequestHandler::portsOp(const std::string& op, const json& request) {
+    MachinePorts& ports = context_.machine.ports();
+    if (op == "ports.list") {
+        auto list = ports.ports();
+        return {{"ports", MachinePorts::toJson(list)}, {"text", MachinePorts::describe(list)}};
+    }
+    const auto portNumber = unsigned32(request, "port");
+    const std::string kind = text(request, "attached");
+    PortAttachment a;
+    if (kind == "charger") {
+        a.kind = PortAttachment::Kind::charger;
+        a.chargerWatts = number(request, "watts");
+        if (!remote::kAdapterWattsRange.contains(a.chargerWatts)) {
+            return outOfRange("charger watts", remote::kAdapterWattsRange, " W");
+        }
+    } else if (kind == "usb2" || kind == "usb3" || kind == "tb" || kind == "display") {
+        a.kind = PortAttachment::Kind::device;
+        a.device = kind == "usb2"   ? PortDevice::usb2
+                   : kind == "usb3" ? PortDevice::usb3
+                   : kind == "tb"   ? PortDevice::thunderbolt
+                                    : PortDevice::display;
+        auto id = [&](const char* name) -> std::optional<std::uint16_t> {
+            if (!request.contains(name)) return std::nullopt;
+            auto v = unsigned32(request, name);
+            if (v > 0xFFFF) throw Malformed{};
+            return static_cast<std::uint16_t>(v);
+        };
+        a.vendorID = id("vendor");
+        a.productID = id("product");
+        if (request.contains("supplyMW")) {
+            double mw = number(request, "supplyMW");
+            if (!remote::kPortSupplyRange.contains(mw)) return outOfRange("port supply", remote::kPortSupplyRange, " mW");
+            a.supplyMW = static_cast<std::int64_t>(mw);
+        }
+    } else if (kind != "empty") {
+        throw Malformed{};
+    }
+    switch (ports.attach(static_cast<int>(portNumber), a)) {
+        case MachinePorts::Change::done: break;
+        case MachinePorts::Change::noSuchPort: return refused(format("there is no port %u", portNumber));
+        case MachinePorts::Change::inlet:
+            return refused(format("port %u is the adapter's inlet: use adapter in|out", portNumber));
+    }
+    Log::writef("kelvara-simd", "port %u: %s", portNumber, kind.c_str());
+    return json::object();
 }
 
 json RequestHandler::sysctl(const json& request) {

@@ -45,7 +45,10 @@ private:
     nlohmann::json iokitClose(const nlohmann::json& request);
     nlohmann::json iokitCall(const nlohmann::json& request);
     nlohmann::json registry(const nlohmann::json& request);
+    // Walking the port registry: matching, parent, children, conforms, properties.
+    nlohmann::json registryWalk(const std::string& op, const nlohmann::json& request);
     nlohmann::json sysctl(const nlohmann::json& request);
+    nlohmann::json portsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json status();
     nlohmann::json control(const nlohmann::json& request);
     nlohmann::json subscribe();

@@ -85,5 +85,18 @@ TEST_F(ConsoleViewTest, PowerModeCommands) {
     delegate->applicationWillTerminate();
 }
 
+TEST_F(ConsoleViewTest, PortsCommandListsEachPort) {
+    machine.setAdapterWatts(96);
+    machine.ports().attach(3, {sim::PortAttachment::Kind::device, 0, sim::PortDevice::usb3, 0x05AC, std::nullopt, 4500});
+    auto delegate = launch({}, false);
+    delegate->batteryService().refreshNow();
+    ConsoleView console(main, *delegate);
+    EXPECT_EQ(console.handle("ports"),
+              "USB-C@2 | 未连接任何设备 | 数据 — | 协议 —\n"
+              "USB-C@3 | 已连接 | 数据 USB 3.x | 协议 PD 3.0 | 厂商 Apple\n"
+              "USB-C@4 | 未连接任何设备 | 数据 — | 协议 —\n"
+              "MagSafe 3@1 | 已插入 · 96W 充电器 | 数据 无数据连接 | 协议 PD 3.0 | 20V @ 4.80A (96W)");
+}
+
 }  // namespace
 }  // namespace kelvara::app::testing
