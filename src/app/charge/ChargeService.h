@@ -25,6 +25,7 @@
 #include "base/Signal.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserNotifications.h"
 
 namespace kelvara::app {
 
@@ -40,6 +41,8 @@ struct ChargeServiceHooks {
     platform::SystemInfo* systemInfo = nullptr;
     // Where the notices go; null: the application's user notices.
     std::shared_ptr<ChargeNotices> notices;
+    // Where the overcharge warning is posted; null: the process's center.
+    std::shared_ptr<platform::UserNotificationCenter> notificationCenter;
     // The gauging watcher.
     AppleBatteryGaugingMonitor* gauging = nullptr;
     // The system's low-power flag; none: off.
@@ -69,6 +72,11 @@ public:
     static constexpr double kDebounceInterval = 0.5;
     static constexpr int kRequestTries = 4;
     static constexpr double kReconcileInterval = 5.0;
+    // Sailing asks again for the phase it is in at most this often.
+    static constexpr double kSailingReassertInterval = 10.0;
+    static constexpr double kSailingSafetyFloor = 20.0;
+    static constexpr double kCalibrationFullLevel = 99.5;
+    static constexpr double kCalibrationCompletedDisplay = 2.0;
     static constexpr double kHoldRetryInterval = 0.4;
     static constexpr int kHoldTries = 4;
     static constexpr double kHoldBand = 2.0;
@@ -186,6 +194,22 @@ public:
     void disableLowPowerMode();
     void toggleLowPowerMode();
 
+    // Sailing: the charge cycles between two bounds while the adapter is in.
+    void enableSailingMode();
+    void disableSailingMode();
+    void setSailingUpperLimit(std::int64_t value);
+    void setSailingLowerLimit(std::int64_t value);
+
+    // Heat protection.
+    void setOverheatProtection(bool enabled);
+    void setOverheatThreshold(double value);
+    void setOverheatRecoveryThreshold(double value);
+
+    // Calibration: charge full, hold, discharge to the target, charge back.
+    void startCalibration();
+    void stopCalibration();
+    void setCalibrationDischargeTarget(std::int64_t value);
+
     // Charging paused across system sleep.
     void applySleepChargeInhibit(bool sleeping);
 
@@ -251,14 +275,28 @@ private:
     void performEnableChargingNative();
     void performDisableChargingNative();
     void reconcileNativeChargeLimitIfNeeded();
-    void checkOverheatProtection();
-    void checkCalibrationControl();
-    void checkSailingControl();
-    void setSailingUpperLimit(std::int64_t value);
+    void setNativeLimitDirect(std::int64_t limit, std::function<void(bool success, std::string message)> completion);
     void refreshLowPowerModeStatus();
     void handleLowPowerModeReply(bool enabled, bool success, const std::string& message);
     void applyHighPowerModeForCurrentSource();
+
+    // Sailing.
+    void runSailingStep(const BatteryStatus& status);
+    void checkSailingControl();
+    void reassertSailingPhase(double level);
+    void startForcedDischarge();
+    void endDischargeAndCharge();
+
+    // Heat protection and the overcharge warning.
+    void checkOverheatProtection();
+    void triggerOverheatProtection();
+    void recoverFromOverheat();
     void checkOverchargeOnLaunchIfNeeded();
+    void postOverchargeNotification(double percentage, std::int64_t limit);
+
+    // Calibration.
+    void checkCalibrationControl();
+    void completeCalibration();
 
     // A reply handler that runs fn on the main executor while the engine lives.
     template <class Fn>
@@ -305,15 +343,25 @@ private:
     std::optional<bool> lastLowPowerSource_;
     std::optional<bool> lastHighPowerSource_;
     PowerTargets highPowerTargets_;
-    bool hasCheckedOverchargeOnLaunch_ = false;
-    double overchargeTolerance_ = 2.0;
+
+    // Sailing: when it last asked the helper for its phase.
+    std::optional<MonoTime> lastSailingRequestAt_;
+
+    // Heat protection and the overcharge warning.
     bool overheatPreviouslyCharging_ = true;
     bool overheatPreviouslyDischarging_ = false;
+    bool hasCheckedOverchargeOnLaunch_ = false;
+    double overchargeTolerance_ = 2.0;
+
+    // Calibration.
     std::int64_t calibrationPreChargeLimit_ = 80;
     bool calibrationPreAutoDischarge_ = true;
     bool calibrationPreSailingEnabled_ = false;
-    std::optional<WallTime> calibrationHoldStartTime_;
+    std::optional<MonoTime> calibrationHoldStartTime_;
     double calibrationHoldDuration_ = 1800.0;
+    // The run's discharging phase started a discharge of its own.
+    bool calibrationDischargeStarted_ = false;
+
     bool nativeControlReady_ = false;
     bool nativeProbeInFlight_ = false;
     std::int64_t nativeReassertAttempts_ = 0;

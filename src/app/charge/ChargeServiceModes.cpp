@@ -10,12 +10,8 @@ void ChargeService::applyNativeChargeLimitIfNeeded() {}
 void ChargeService::performEnableChargingNative() {}
 void ChargeService::performDisableChargingNative() {}
 void ChargeService::reconcileNativeChargeLimitIfNeeded() {}
-void ChargeService::checkOverheatProtection() {}
-void ChargeService::checkCalibrationControl() {}
-void ChargeService::checkSailingControl() {}
-void ChargeService::setSailingUpperLimit(std::int64_t) {}
+void ChargeService::setNativeLimitDirect(std::int64_t, std::function<void(bool, std::string)>) {}
 void ChargeService::refreshLowPowerModeStatus() {}
 void ChargeService::applyHighPowerModeForCurrentSource() {}
-void ChargeService::checkOverchargeOnLaunchIfNeeded() {}
 
 }  // namespace kelvara::app
