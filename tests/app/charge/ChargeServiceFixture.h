@@ -21,6 +21,7 @@
 #include "base/Log.h"
 #include "base/ManualExecutor.h"
 #include "platform/sim/InProcessPlatform.h"
+#include "platform/sim/InProcessUserNotifications.h"
 #include "shared/HelperProtocol.h"
 #include "sim/Machine.h"
 #include "support/MemoryDefaults.h"
@@ -248,6 +249,8 @@ struct ChargeEngineTest : ::testing::Test {
     std::shared_ptr<HelperLink> link = std::make_shared<HelperLink>(helper);
     std::shared_ptr<FakeInstaller> installer = std::make_shared<FakeInstaller>();
     std::shared_ptr<RecordingNotices> notices = std::make_shared<RecordingNotices>();
+    std::shared_ptr<platform::sim::InProcessUserNotifications> notificationCenter =
+        std::make_shared<platform::sim::InProcessUserNotifications>();
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging = std::make_unique<AppleBatteryGaugingMonitor>(main, nullptr);
     std::shared_ptr<XPCClient> xpc;
     std::shared_ptr<BatteryService> battery;
@@ -270,6 +273,7 @@ struct ChargeEngineTest : ::testing::Test {
         hooks.defaults = defaults;
         hooks.systemInfo = &simulated.systemInfo();
         hooks.notices = notices;
+        hooks.notificationCenter = notificationCenter;
         hooks.gauging = gauging.get();
         hooks.installer = installer;
         hooks.unregisterHelper = [this](std::function<void(bool, std::string)> done) {
