@@ -281,6 +281,7 @@ private:
     void applyHighPowerModeForCurrentSource();
 
     // Sailing.
+    bool isAdapterConnected(const BatteryStatus& status) const;
     void runSailingStep(const BatteryStatus& status);
     void checkSailingControl();
     void reassertSailingPhase(double level);

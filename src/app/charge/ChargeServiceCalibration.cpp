@@ -11,7 +11,7 @@ namespace ranges = ChargeSettingRanges;
 void ChargeService::startCalibration() {
     if (isCalibrating() || !isControlAvailable()) return;
     auto battery = batteryService_.lock();
-    if (!battery || !battery->status().isPluggedIn) {
+    if (!battery || !isAdapterConnected(battery->status())) {
         lastError = std::string("请连接电源后再开始校准");
         return;
     }
@@ -39,7 +39,7 @@ void ChargeService::checkCalibrationControl() {
     auto battery = batteryService_.lock();
     if (!battery) return;
     const BatteryStatus status = battery->status();
-    if (!status.isPluggedIn) {
+    if (!isAdapterConnected(status)) {
         stopCalibration();
         return;
     }

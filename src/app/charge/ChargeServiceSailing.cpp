@@ -9,11 +9,17 @@ namespace kelvara::app {
 using platform::PropertyValue;
 namespace ranges = ChargeSettingRanges;
 
+// While a discharge is forced the Mac runs from its battery and reports no
+// external power, but still describes the adapter plugged into it.
+bool ChargeService::isAdapterConnected(const BatteryStatus& status) const {
+    return status.isPluggedIn || (isDischarging() && status.adapterWattage > 0);
+}
+
 void ChargeService::enableSailingMode() {
     if (isSailingModeEnabled()) return;
     if (!isControlAvailable()) return;
     auto battery = batteryService_.lock();
-    if (!battery || !battery->status().isPluggedIn) {
+    if (!battery || !isAdapterConnected(battery->status())) {
         lastError = std::string("请连接电源后再开启航海模式");
         return;
     }
@@ -59,7 +65,7 @@ void ChargeService::runSailingStep(const BatteryStatus& status) {
         sailingPauseReason = std::string(reason);
         updateChargeMode();
     };
-    if (!status.isPluggedIn) {
+    if (!isAdapterConnected(status)) {
         pause("电源已断开");
         return;
     }
@@ -81,7 +87,7 @@ void ChargeService::checkSailingControl() {
     auto battery = batteryService_.lock();
     if (!battery) return;
     const BatteryStatus status = battery->status();
-    if (!status.isPluggedIn) return;
+    if (!isAdapterConnected(status)) return;
     const double level = status.percentage;
     const auto upper = static_cast<double>(sailingUpperLimit());
     const auto lower = static_cast<double>(sailingLowerLimit());

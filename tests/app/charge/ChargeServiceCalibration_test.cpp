@@ -132,6 +132,19 @@ TEST_F(CalibrationTest, UnpluggingEndsTheRunAndItsDischarge) {
     start(70);
     runToDischarging();
     ASSERT_TRUE(machine.status().dischargeForced);
+    // The Mac reports battery power while it is discharged, but still
+    // describes the adapter: the run goes on.
+    BatteryStatus onBattery = battery->status();
+    onBattery.percentage = 70;
+    onBattery.isPluggedIn = false;
+    onBattery.adapterWattage = 96;
+    battery->status = onBattery;
+    main.runUntilIdle();
+    EXPECT_TRUE(engine->isCalibrating());
+    EXPECT_DOUBLE_EQ(engine->calibrationProgress(), 50.0 + (1.0 - 50.0 / 80.0) * 30.0);
+
+    onBattery.adapterWattage = 0;  // unplugged
+    battery->status = onBattery;
     step(60, false);
     EXPECT_FALSE(engine->isCalibrating());
     EXPECT_EQ(engine->chargeLimit(), 80);

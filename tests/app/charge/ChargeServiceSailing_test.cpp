@@ -24,6 +24,19 @@ struct SailingTest : ChargeEngineTest {
         advance(1.0);
         return helper->commands();
     }
+    // As the Mac reports a forced discharge: on battery power, with the
+    // adapter still described, or gone when wattage is 0.
+    Commands stepOnBattery(double level, std::int64_t wattage) {
+        helper->calls.clear();
+        BatteryStatus status = battery->status();
+        status.percentage = level;
+        status.isPluggedIn = false;
+        status.adapterWattage = wattage;
+        battery->status = status;
+        main.runUntilIdle();
+        advance(1.0);
+        return helper->commands();
+    }
     void startSailing(double level) {
         start(level);
         engine->enableSailingMode();
@@ -201,4 +214,18 @@ TEST_F(SailingTest, AFailedEndOfDischargeAtTheLowerBoundIsAskedForAgain) {
     EXPECT_EQ(sent, (Commands{"disableDischarge", "enableCharging"}));
     EXPECT_FALSE(machine.status().dischargeForced);
     EXPECT_FALSE(machine.status().chargeInhibited);
+}
+
+TEST_F(SailingTest, ItsOwnDischargeIsNotTakenForAnUnpluggedAdapter) {
+    startSailing(80);
+    ASSERT_TRUE(engine->isDischarging());
+    EXPECT_EQ(stepOnBattery(77, 96), Commands{});
+    EXPECT_FALSE(engine->isSailingPaused());
+    EXPECT_EQ(stepOnBattery(75, 96), (Commands{"disableDischarge", "enableCharging"}));
+    EXPECT_EQ(engine->sailingPhase(), SailingPhase::charging);
+    EXPECT_FALSE(machine.status().dischargeForced);
+
+    EXPECT_EQ(step(80), Commands{"enableDischarge"});
+    EXPECT_EQ(stepOnBattery(78, 0), Commands{});
+    EXPECT_EQ(engine->sailingPauseReason(), std::optional<std::string>("电源已断开"));
 }
