@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Usage: sailing_cycles.sh BIN_DIR SCRIPTS_DIR. Sailing on the default
-# profile: at the upper bound the machine discharges with the adapter in, at
-# the lower bound it charges again. The level is set, not waited for, and
+# Usage: sailing_cycles.sh BIN_DIR SCRIPTS_DIR. Launched above the limit,
+# the application warns once. Sailing on the default profile: at the upper
+# bound the machine discharges with the adapter in, at the lower bound it
+# charges again. The level is set, not waited for, and
 # every wait is bounded, the bounds together well inside the test's
 # time-out, so the clean-up below always runs.
 set -euo pipefail
@@ -73,7 +74,8 @@ json_flag() { "$sim" status --json | grep -q "\"$1\":$2"; }
 "$bin/kelvara-simd" >"$root/simd.log" 2>&1 &
 simd=$!
 wait_for 20 "$sim" status >/dev/null 2>&1 || fail "kelvara-simd did not start"
-"$sim" adapter out >/dev/null
+"$sim" adapter in >/dev/null
+"$sim" level 90 >/dev/null
 bash "$scripts/install-into-sim.sh" "$bin"
 
 mkfifo "$root/in"
@@ -82,8 +84,9 @@ app=$!
 exec 3>"$root/in"
 
 wait_for 60 grep -q "Helper 已连接" "$root/app.log" || fail "the application never connected to the helper"
+# Found above the limit at launch: the warning is posted once.
+wait_for 30 eval '"$sim" notices | grep -q 电量已高于充电上限' || fail "no warning above the limit"
 "$sim" level 78 >/dev/null
-"$sim" adapter in >/dev/null
 echo "sailing on" >&3
 wait_for 30 grep -q "航海 75–80%" "$root/app.log" || fail "sailing did not come on"
 
