@@ -59,26 +59,28 @@ void ChargeService::setSailingLowerLimit(std::int64_t value) {
 }
 
 void ChargeService::runSailingStep(const BatteryStatus& status) {
+    // The pause and its reason change only when they differ, so a pause
+    // that lasts publishes nothing new at each status.
     auto pause = [this](const char* reason) {
-        if (isSailingPaused()) return;
+        if (isSailingPaused() && sailingPauseReason() == std::optional<std::string>(reason)) return;
         isSailingPaused = true;
         sailingPauseReason = std::string(reason);
         updateChargeMode();
     };
     if (!isAdapterConnected(status)) {
-        pause("电源已断开");
+        if (!isSailingPaused()) pause("电源已断开");
         return;
-    }
-    if (isSailingPaused()) {
-        isSailingPaused = false;
-        sailingPauseReason = std::nullopt;
-        updateChargeMode();
     }
     // Its own test, whether heat protection is on or not, and with no
     // recovery margin: it sends nothing, so there is nothing to undo.
     if (status.temperature >= overheatThreshold()) {
         pause("电池温度过高");
         return;
+    }
+    if (isSailingPaused()) {
+        isSailingPaused = false;
+        sailingPauseReason = std::nullopt;
+        updateChargeMode();
     }
     checkSailingControl();
 }
