@@ -95,7 +95,7 @@ void ChargeService::checkSailingControl() {
     const auto lower = static_cast<double>(sailingLowerLimit());
 
     if (level < kSailingSafetyFloor) {
-        sailingPhase = SailingPhase::charging;
+        if (sailingPhase() != SailingPhase::charging) sailingPhase = SailingPhase::charging;
         if (isDischarging() || !isChargingEnabled()) {
             lastSailingRequestAt_ = main_.now();
             endDischargeAndCharge();
