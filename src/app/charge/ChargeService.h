@@ -74,8 +74,11 @@ public:
     static constexpr double kReconcileInterval = 5.0;
     // Sailing asks again for the phase it is in at most this often.
     static constexpr double kSailingReassertInterval = 10.0;
+    // Below this level sailing charges, whatever its bounds.
     static constexpr double kSailingSafetyFloor = 20.0;
+    // The level at which calibration counts the battery as full.
     static constexpr double kCalibrationFullLevel = 99.5;
+    // How long a completed calibration shows before the run ends.
     static constexpr double kCalibrationCompletedDisplay = 2.0;
     static constexpr double kHoldRetryInterval = 0.4;
     static constexpr int kHoldTries = 4;
