@@ -1,5 +1,6 @@
-// One decision of the charge engine: a battery status in the band below the
-// limit, helper connected, nothing to send.
+// One decision of the charge engine with the helper connected and nothing
+// to send: plain in the band below the limit, and with sailing, a heat pause
+// or a calibration run taking the decision.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/sim/InProcessPlatform.h"
 #include "shared/HelperProtocolProxy.h"
 #include "sim/Machine.h"
+#include "support/MemoryDefaults.h"
 
 namespace {
 
@@ -45,39 +47,96 @@ public:
     }
 };
 
-void BM_ChargeControlDecision(benchmark::State& state) {
-    Log::setStderrEnabled(false);
+// The engine over the simulated Mac and the answering helper, with a
+// plugged-in battery at a level and temperature.
+struct EngineBench {
     ManualExecutor main;
     sim::Machine machine;
     platform::sim::InProcessPlatform platform{machine, false, main};
     AnsweringLink link;
-    XPCClientDependencies deps;
-    deps.connector = std::shared_ptr<HelperConnector>(std::shared_ptr<HelperConnector>{}, &link);
-    auto xpc = std::make_shared<XPCClient>(main, std::move(deps));
-    BatteryServiceHooks batteryHooks;
-    batteryHooks.queueExecutor = &main;
-    auto battery = std::make_shared<BatteryService>(
-        main, platform, nullptr, std::make_shared<SettingsManager>(nullptr, nullptr, nullptr), batteryHooks);
-    AppleBatteryGaugingMonitor gauging(main, nullptr);
-    ChargeServiceHooks hooks;
-    hooks.systemInfo = &platform.systemInfo();
-    hooks.gauging = &gauging;
-    ChargeService engine(main, battery, xpc, hooks);
-    main.runUntilIdle();
-    BatteryStatus status = battery->status();
-    status.percentage = 79.0;
-    status.isPluggedIn = true;
-    battery->status = status;
-    main.runUntilIdle();
-    if (!engine.isControlAvailable()) {
-        state.SkipWithError("helper not connected");
-        return;
+    std::shared_ptr<XPCClient> xpc;
+    std::shared_ptr<BatteryService> battery;
+    std::unique_ptr<AppleBatteryGaugingMonitor> gauging;
+    std::unique_ptr<ChargeService> engine;
+
+    EngineBench() {
+        Log::setStderrEnabled(false);
+        XPCClientDependencies deps;
+        deps.connector = std::shared_ptr<HelperConnector>(std::shared_ptr<HelperConnector>{}, &link);
+        xpc = std::make_shared<XPCClient>(main, std::move(deps));
+        BatteryServiceHooks batteryHooks;
+        batteryHooks.queueExecutor = &main;
+        battery = std::make_shared<BatteryService>(
+            main, platform, nullptr, std::make_shared<SettingsManager>(nullptr, nullptr, nullptr), batteryHooks);
+        gauging = std::make_unique<AppleBatteryGaugingMonitor>(main, nullptr);
+        ChargeServiceHooks hooks;
+        // What the modes store stays in memory, away from any real domain.
+        hooks.defaults = std::make_shared<test_support::MemoryDefaults>();
+        hooks.systemInfo = &platform.systemInfo();
+        hooks.gauging = gauging.get();
+        engine = std::make_unique<ChargeService>(main, battery, xpc, hooks);
+        main.runUntilIdle();
     }
-    for (auto _ : state) {
-        engine.checkChargeControl();
+    ~EngineBench() { main.runUntilIdle(); }
+
+    void publish(double level, double temperature = 30.0) {
+        BatteryStatus status = battery->status();
+        status.percentage = level;
+        status.isPluggedIn = true;
+        status.temperature = temperature;
+        battery->status = status;
+        main.runUntilIdle();
+        main.advance(seconds(1.0));
     }
-    main.runUntilIdle();
+
+    void measure(benchmark::State& state) {
+        if (!engine->isControlAvailable()) {
+            state.SkipWithError("helper not connected");
+            return;
+        }
+        for (auto _ : state) {
+            engine->checkChargeControl();
+        }
+    }
+};
+
+void BM_ChargeControlDecision(benchmark::State& state) {
+    EngineBench bench;
+    bench.engine->setOverheatProtection(false);
+    bench.publish(79.0);
+    bench.measure(state);
 }
 BENCHMARK(BM_ChargeControlDecision);
+
+// Sailing between its bounds: the step, the bounds and the phase check.
+void BM_ChargeControlDecisionSailing(benchmark::State& state) {
+    EngineBench bench;
+    bench.publish(77.0);
+    bench.engine->enableSailingMode();
+    bench.publish(77.0);
+    if (!bench.engine->isSailingModeEnabled()) state.SkipWithError("sailing not on");
+    bench.measure(state);
+}
+BENCHMARK(BM_ChargeControlDecisionSailing);
+
+// A heat pause in force: the check holds every other decision.
+void BM_ChargeControlDecisionHeatPause(benchmark::State& state) {
+    EngineBench bench;
+    bench.publish(70.0, 40.0);
+    if (!bench.engine->isOverheatPaused()) state.SkipWithError("no heat pause");
+    bench.measure(state);
+}
+BENCHMARK(BM_ChargeControlDecisionHeatPause);
+
+// A calibration run charging to full: the phase step and its progress.
+void BM_ChargeControlDecisionCalibration(benchmark::State& state) {
+    EngineBench bench;
+    bench.publish(60.0);
+    bench.engine->startCalibration();
+    bench.publish(60.0);
+    if (!bench.engine->isCalibrating()) state.SkipWithError("calibration not running");
+    bench.measure(state);
+}
+BENCHMARK(BM_ChargeControlDecisionCalibration);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "shared/NativeChargeLimitController.h"
+#include "platform/UserNotifications.h"
 
 namespace kelvara::app {
 
@@ -43,6 +44,8 @@ struct ChargeServiceHooks {
     platform::SystemInfo* systemInfo = nullptr;
     // Where the notices go; null: the application's user notices.
     std::shared_ptr<ChargeNotices> notices;
+    // Where the overcharge warning is posted; null: the process's center.
+    std::shared_ptr<platform::UserNotificationCenter> notificationCenter;
     // The gauging watcher.
     AppleBatteryGaugingMonitor* gauging = nullptr;
     // The system's own charge limit and optimised charging, read and set
@@ -75,6 +78,14 @@ public:
     static constexpr double kDebounceInterval = 0.5;
     static constexpr int kRequestTries = 4;
     static constexpr double kReconcileInterval = 5.0;
+    // Sailing asks again for the phase it is in at most this often.
+    static constexpr double kSailingReassertInterval = 10.0;
+    // Below this level sailing charges, whatever its bounds.
+    static constexpr double kSailingSafetyFloor = 20.0;
+    // The level at which calibration counts the battery as full.
+    static constexpr double kCalibrationFullLevel = 99.5;
+    // How long a completed calibration shows before the run ends.
+    static constexpr double kCalibrationCompletedDisplay = 2.0;
     static constexpr double kHoldRetryInterval = 0.4;
     static constexpr int kHoldTries = 4;
     static constexpr double kHoldBand = 2.0;
@@ -218,6 +229,22 @@ public:
     void setSystemOptimisedChargingDisabled(bool disabled, Completion completion = nullptr);
     void setMagSafeLEDMode(MagSafeLEDMode mode);
 
+    // Sailing: the charge cycles between two bounds while the adapter is in.
+    void enableSailingMode();
+    void disableSailingMode();
+    void setSailingUpperLimit(std::int64_t value);
+    void setSailingLowerLimit(std::int64_t value);
+
+    // Heat protection.
+    void setOverheatProtection(bool enabled);
+    void setOverheatThreshold(double value);
+    void setOverheatRecoveryThreshold(double value);
+
+    // Calibration: charge full, hold, discharge to the target, charge back.
+    void startCalibration();
+    void stopCalibration();
+    void setCalibrationDischargeTarget(std::int64_t value);
+
     // Charging paused across system sleep.
     void applySleepChargeInhibit(bool sleeping);
 
@@ -295,12 +322,24 @@ private:
     // changed meanwhile and the write no longer counts.
     bool nativeWriteStillCounts(std::int64_t limit);
 
-    // Modes whose own steps come later; the loop already calls them here.
-    void checkOverheatProtection();
-    void checkCalibrationControl();
+    // Sailing.
+    bool isAdapterConnected(const BatteryStatus& status) const;
+    void runSailingStep(const BatteryStatus& status);
     void checkSailingControl();
-    void setSailingUpperLimit(std::int64_t value);
+    void reassertSailingPhase(double level);
+    void startForcedDischarge();
+    void endDischargeAndCharge();
+
+    // Heat protection and the overcharge warning.
+    void checkOverheatProtection();
+    void triggerOverheatProtection();
+    void recoverFromOverheat();
     void checkOverchargeOnLaunchIfNeeded();
+    void postOverchargeNotification(double percentage, std::int64_t limit);
+
+    // Calibration.
+    void checkCalibrationControl();
+    void completeCalibration();
 
     // Power modes.
     void handleLowPowerModeReply(bool enabled, bool success, const std::string& message);
@@ -359,15 +398,24 @@ private:
     // source (battery first); a later one for the same source replaces it.
     std::optional<bool> heldLowPowerOnBattery_;
     std::optional<bool> heldLowPowerOnAdapter_;
-    bool hasCheckedOverchargeOnLaunch_ = false;
-    double overchargeTolerance_ = 2.0;
+
+    // Sailing: when it last asked the helper for its phase.
+    std::optional<MonoTime> lastSailingRequestAt_;
+
+    // Heat protection and the overcharge warning.
     bool overheatPreviouslyCharging_ = true;
     bool overheatPreviouslyDischarging_ = false;
+    bool hasCheckedOverchargeOnLaunch_ = false;
+    double overchargeTolerance_ = 2.0;
+
+    // Calibration.
     std::int64_t calibrationPreChargeLimit_ = 80;
     bool calibrationPreAutoDischarge_ = true;
     bool calibrationPreSailingEnabled_ = false;
-    std::optional<WallTime> calibrationHoldStartTime_;
+    std::optional<MonoTime> calibrationHoldStartTime_;
     double calibrationHoldDuration_ = 1800.0;
+    // The run's discharging phase started a discharge of its own.
+    bool calibrationDischargeStarted_ = false;
 
     // The system's own charge limit. The direct requests answer within a
     // time-out, so no flag here waits for good on a stuck system call.

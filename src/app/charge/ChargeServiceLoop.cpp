@@ -39,24 +39,7 @@ void ChargeService::checkChargeControl() {
     }
 
     if (isSailingModeEnabled()) {
-        auto pause = [this](const char* reason) {
-            if (isSailingPaused()) return;
-            isSailingPaused = true;
-            sailingPauseReason = std::string(reason);
-        };
-        if (status.isPluggedIn) {
-            if (isSailingPaused()) {
-                isSailingPaused = false;
-                sailingPauseReason = std::nullopt;
-            }
-            if (status.temperature >= overheatThreshold()) {
-                pause("电池温度过高");
-            } else {
-                checkSailingControl();
-            }
-        } else {
-            pause("电源已断开");
-        }
+        runSailingStep(status);
         return;
     }
 

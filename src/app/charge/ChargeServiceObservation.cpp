@@ -194,6 +194,9 @@ void ChargeService::sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack
 }
 
 std::shared_ptr<ChargeHandBack> ChargeService::cleanup() {
+    // A run is not resumed at the next launch, so what it changed (the
+    // limit, discharge to the limit, sailing) is stored back first.
+    stopCalibration();
     cancellables_.clear();
     if (debounceWorkItem_) main_.cancel(*debounceWorkItem_);
     debounceWorkItem_.reset();

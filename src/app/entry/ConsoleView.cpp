@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "app/charge/ChargeSettingRanges.h"
 #include "app/model/SMCInventoryReader.h"
@@ -31,6 +33,123 @@ std::string displayedWatts(const PowerDisplayState& display) {
     return format("输入 %.1fW | 电池 %+.1fW", display.status.adapterInputPower, display.status.batteryChargePower);
 }
 
+const char* sailingPhaseText(SailingPhase phase) {
+    switch (phase) {
+        case SailingPhase::charging: return "充电阶段";
+        case SailingPhase::discharging: return "放电阶段";
+        case SailingPhase::idle: return "等待";
+    }
+    return "";
+}
+
+const char* calibrationPhaseText(CalibrationPhase phase) {
+    switch (phase) {
+        case CalibrationPhase::idle: return "空闲";
+        case CalibrationPhase::charging: return "充满";
+        case CalibrationPhase::holding: return "保持";
+        case CalibrationPhase::discharging: return "放电";
+        case CalibrationPhase::chargingBack: return "回充";
+        case CalibrationPhase::completed: return "完成";
+    }
+    return "";
+}
+
+// The sailing cycle and a calibration run, when one is on.
+std::string modeDetails(const ChargeService& engine) {
+    std::string out;
+    if (engine.isSailingModeEnabled()) {
+        out += format(" | 航海 %lld–%lld%% %s", static_cast<long long>(engine.sailingLowerLimit()),
+                      static_cast<long long>(engine.sailingUpperLimit()), sailingPhaseText(engine.sailingPhase()));
+        if (const auto& reason = engine.sailingPauseReason()) out += format("（暂停：%s）", reason->c_str());
+    }
+    if (engine.isCalibrating()) {
+        out += format(" | 校准 %s %.0f%%", calibrationPhaseText(engine.calibrationPhase()), engine.calibrationProgress());
+    }
+    return out;
+}
+
+std::optional<long> wholeNumber(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') return std::nullopt;
+    return value;
+}
+
+std::optional<double> degrees(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// Sailing, heat protection and calibration; none: not one of theirs.
+std::optional<std::string> modeCommand(ChargeService& engine, const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    auto is = [&](std::initializer_list<const char*> expected) {
+        if (words.size() != expected.size()) return false;
+        std::size_t i = 0;
+        for (const char* w : expected) {
+            if (w && words[i] != w) return false;
+            ++i;
+        }
+        return true;
+    };
+    // Without control the engine ignores the request without a word.
+    auto refused = [&](const char* unavailable) {
+        return engine.isControlAvailable() ? engine.lastError().value_or("") : std::string(unavailable);
+    };
+
+    if (is({"sailing", "on"})) {
+        engine.enableSailingMode();
+        return engine.isSailingModeEnabled() ? std::string() : refused("充电控制不可用，未开启航海模式");
+    }
+    if (is({"sailing", "off"})) {
+        engine.disableSailingMode();
+        return std::string();
+    }
+    if (is({"sailing", "bounds", nullptr, nullptr})) {
+        auto lower = wholeNumber(words[2]);
+        auto upper = wholeNumber(words[3]);
+        if (!lower || !upper) return std::string("sailing bounds 需要两个整数：下限 上限");
+        // The upper bound first, then the lower one, then the upper again:
+        // each is clamped against the other as it stands.
+        engine.setSailingUpperLimit(*upper);
+        engine.setSailingLowerLimit(*lower);
+        engine.setSailingUpperLimit(*upper);
+        return format("航海区间 %lld–%lld%%", static_cast<long long>(engine.sailingLowerLimit()),
+                      static_cast<long long>(engine.sailingUpperLimit()));
+    }
+    if (is({"heat", "on"}) || is({"heat", "off"})) {
+        engine.setOverheatProtection(words[1] == "on");
+        return std::string();
+    }
+    if (is({"heat", "thresholds", nullptr, nullptr})) {
+        auto pause = degrees(words[2]);
+        auto recovery = degrees(words[3]);
+        if (!pause || !recovery) return std::string("heat thresholds 需要两个温度：暂停 恢复");
+        engine.setOverheatThreshold(*pause);
+        engine.setOverheatRecoveryThreshold(*recovery);
+        return format("过热保护 %.1f°C，恢复 %.1f°C", engine.overheatThreshold(), engine.overheatRecoveryThreshold());
+    }
+    if (is({"calibrate", "start"})) {
+        engine.startCalibration();
+        return engine.isCalibrating() ? std::string() : refused("充电控制不可用，未开始校准");
+    }
+    if (is({"calibrate", "stop"})) {
+        engine.stopCalibration();
+        return std::string();
+    }
+    if (is({"calibrate", "target", nullptr})) {
+        auto target = wholeNumber(words[2]);
+        if (!target) return std::string("calibrate target 需要一个整数");
+        engine.setCalibrationDischargeTarget(*target);
+        return format("校准放电目标 %lld%%", static_cast<long long>(engine.calibrationDischargeTarget()));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText)
@@ -40,7 +159,9 @@ const char* ConsoleView::help() {
     return "命令: limit N | below80 on|off | discharge on|off | full | "
            "lowpower on|off|alwaysOff|alwaysOn|batteryOnly|adapterOnly | "
            "highpower alwaysOff|alwaysOn|batteryOnly|adapterOnly | optimised on|off | "
-           "magsafe normal|alwaysOff|alwaysOn | probe KEY | ports | quit";
+           "magsafe normal|alwaysOff|alwaysOn | probe KEY | ports | "
+           "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
+           "calibrate start|stop | calibrate target N | quit";
 }
 
 void ConsoleView::start() {
@@ -61,7 +182,8 @@ std::string ConsoleView::statusLine() const {
     return format("电量 %s | 电源 %s | %s | 模式 %s | 上限 %lld%% | 放电到上限 %s | Helper %s | %s", level.c_str(),
                   status.isPluggedIn ? "已接入" : "未接入", status.isCharging ? "充电中" : "未充电",
                   modeText(engine.chargeMode()), static_cast<long long>(engine.chargeLimit()),
-                  engine.autoDischargeEnabled() ? "开" : "关", helper.c_str(), watts.c_str());
+                  engine.autoDischargeEnabled() ? "开" : "关", helper.c_str(), watts.c_str()) +
+           modeDetails(engine);
 }
 
 std::string ConsoleView::handle(const std::string& line) {
@@ -70,6 +192,7 @@ std::string ConsoleView::handle(const std::string& line) {
     in >> command >> argument >> extra;
     if (command.empty()) return "";
     auto& engine = delegate_.chargeService();
+    if (auto answer = modeCommand(engine, line)) return *answer;
     if (!extra.empty()) return help();
     if (command == "limit") {
         char* end = nullptr;

@@ -22,6 +22,7 @@
 #include "base/ManualExecutor.h"
 #include "platform/sim/InProcessPlatform.h"
 #include "platform/sim/InProcessPowerUI.h"
+#include "platform/sim/InProcessUserNotifications.h"
 #include "shared/HelperProtocol.h"
 #include "sim/Machine.h"
 #include "support/MemoryDefaults.h"
@@ -279,6 +280,8 @@ struct ChargeEngineTest : ::testing::Test {
     std::shared_ptr<shared::NativeChargeLimitController> nativeLimit =
         std::make_shared<shared::NativeChargeLimitController>(
             powerUI, simulated.systemInfo(), shared::NativeChargeLimitController::Options{&main, [](Duration) {}});
+    std::shared_ptr<platform::sim::InProcessUserNotifications> notificationCenter =
+        std::make_shared<platform::sim::InProcessUserNotifications>();
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging = std::make_unique<AppleBatteryGaugingMonitor>(main, nullptr);
     std::shared_ptr<XPCClient> xpc;
     std::shared_ptr<BatteryService> battery;
@@ -302,6 +305,7 @@ struct ChargeEngineTest : ::testing::Test {
         hooks.defaults = defaults;
         hooks.systemInfo = &simulated.systemInfo();
         hooks.notices = notices;
+        hooks.notificationCenter = notificationCenter;
         hooks.gauging = gauging.get();
         hooks.installer = installer;
         hooks.lowPowerFlag = [this] { return machine.isLowPowerModeEnabled(); };

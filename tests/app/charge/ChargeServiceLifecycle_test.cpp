@@ -81,8 +81,8 @@ TEST_F(ChargeLifecycleTest, SleepDuringDischargeChangesNothing) {
 
 TEST_F(ChargeLifecycleTest, CleanupSwitchesSailingOffAndHandsChargingBack) {
     defaults->values["isSailingModeEnabled"] = PropertyValue::boolean(true);
-    start(80);
-    engine->isChargingEnabled = false;  // held at the limit
+    start(77);                          // between the bounds: sailing asks nothing
+    engine->isChargingEnabled = false;  // held
     engine->enableCharging();           // the delegate's quit request
     auto handBack = engine->cleanup();
     EXPECT_TRUE(handBack->waitFor(Duration::zero()));

@@ -187,6 +187,7 @@ TEST_F(ChargeLoopTest, GaugingSuspendsControlAndIsLoggedOncePerPeriod) {
 
 TEST_F(ChargeLoopTest, SailingPausesUnpluggedAndWhenHot) {
     defaults->values["isSailingModeEnabled"] = platform::PropertyValue::boolean(true);
+    defaults->values["isOverheatProtectionEnabled"] = platform::PropertyValue::boolean(false);
     start(70, false);
     EXPECT_TRUE(engine->isSailingPaused());
     EXPECT_EQ(engine->sailingPauseReason(), std::optional<std::string>("电源已断开"));

@@ -98,5 +98,43 @@ TEST_F(ConsoleViewTest, PortsCommandListsEachPort) {
               "MagSafe 3@1 | 已插入 · 96W 充电器 | 数据 无数据连接 | 协议 PD 3.0 | 20V @ 4.80A (96W)");
 }
 
+TEST_F(ConsoleViewTest, ModeCommandsAnswerWithWhatTheEngineKept) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"sailing bounds 85 90", "航海区间 85–90%"},
+        {"sailing bounds 70 60", "航海区间 70–80%"},
+        {"sailing bounds 7x 80", "sailing bounds 需要两个整数：下限 上限"},
+        {"heat thresholds 40 36.5", "过热保护 40.0°C，恢复 36.5°C"},
+        {"heat thresholds 30 40", "过热保护 35.0°C，恢复 34.0°C"},
+        {"calibrate target 70", "校准放电目标 50%"},
+        // The helper never connects here.
+        {"sailing on", "充电控制不可用，未开启航海模式"},
+        {"calibrate start", "充电控制不可用，未开始校准"},
+        {"heat off", ""},
+        {"sailing", ConsoleView::help()},
+    };
+    for (const auto& [command, answer] : cases) {
+        SCOPED_TRACE(command);
+        auto delegate = launch({}, false);
+        ConsoleView console(main, *delegate);
+        EXPECT_EQ(console.handle(command), answer);
+    }
+}
+
+TEST_F(ConsoleViewTest, LineShowsTheSailingPhaseAndCalibrationProgress) {
+    auto delegate = launch({}, false);
+    auto& engine = delegate->chargeService();
+    ConsoleView console(main, *delegate);
+    EXPECT_EQ(console.statusLine().find("航海"), std::string::npos);
+    engine.isSailingModeEnabled = true;
+    engine.sailingPhase = SailingPhase::discharging;
+    engine.sailingPauseReason = std::string("电源已断开");
+    engine.isCalibrating = true;
+    engine.calibrationPhase = CalibrationPhase::holding;
+    engine.calibrationProgress = 40.0;
+    const std::string line = console.statusLine();
+    EXPECT_NE(line.find(" | 航海 75–80% 放电阶段（暂停：电源已断开）"), std::string::npos) << line;
+    EXPECT_NE(line.find(" | 校准 保持 40%"), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace kelvara::app::testing
