@@ -14,8 +14,8 @@
 #include "app/energy/EnergyBreakdownSource.h"
 #include "app/energy/PowerDisplayPipeline.h"
 #include "app/energy/PowerDisplayState.h"
-#include "app/model/InstantPowerReader.h"
 #include "app/model/BatteryStatus.h"
+#include "app/model/InstantPowerReader.h"
 #include "app/model/SettingsManager.h"
 #include "app/model/TypeCPortInfo.h"
 #include "base/Executor.h"
@@ -177,7 +177,7 @@ private:
     std::vector<Subscription> observers_;
     Subscription preferenceSubscription_;
     Lifetime lifetime_;
-    // Last, so that it drains before the rest of the service goes.
+    // Last, so that they drain before the rest of the service goes.
     std::unique_ptr<SerialQueue> updateQueue_;
     std::unique_ptr<SerialQueue> telemetryQueue_;
 };
