@@ -31,7 +31,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     step("SettingsManager");
 
     BatteryServiceHooks batteryHooks;
-    // One reader for the process; the blocks queued with it keep it.
+    // The application's one reader; a read still queued keeps it.
     batteryHooks.readInstantPower = [reader = std::make_shared<InstantPowerReader>(platform_.iokit(),
                                                                                    platform_.systemInfo())] {
         return reader->readTelemetry();
