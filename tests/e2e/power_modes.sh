@@ -3,85 +3,17 @@
 # the application reach the simulated Mac through the helper: optimised
 # charging switched off on the default profile, a low-power policy per power
 # source and the MagSafe light. Every wait is bounded, the bounds together
-# well inside the test's time-out, so the clean-up below always runs.
+# well inside the test's time-out, so the clean-up always runs.
 set -euo pipefail
-bin=$1
 scripts=$2
-root=$(mktemp -d)
-export KELVARA_SIM_ROOT=$root
-sim="$bin/kelvara-sim"
-simd=""
-app=""
+source "$(dirname "$0")/e2e_lib.sh" "$1"
 
-# running PID: false once the process has ended, even before it is reaped.
-running() {
-    case "$(ps -o stat= -p "$1" 2>/dev/null)" in
-    "" | Z*) return 1 ;;
-    esac
-}
-
-# stop PID: asks the process to end, kills it after 10 s; returns its status.
-stop() {
-    local pid=$1 i
-    kill "$pid" 2>/dev/null || true
-    for ((i = 0; i < 50; i++)); do
-        running "$pid" || break
-        sleep 0.2
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null
-}
-
-finish() {
-    set +e
-    exec 3>&- 2>/dev/null
-    [ -n "$app" ] && stop "$app"
-    [ -n "$simd" ] && stop "$simd"
-    # The simulated launchd stops the helper it started; should the daemon
-    # have had to be killed, anything still running from the root goes too.
-    local exe
-    for exe in /proc/[0-9]*/exe; do
-        case "$(readlink "$exe" 2>/dev/null)" in
-        "$root"/*) exe=${exe#/proc/} && kill -KILL "${exe%/exe}" 2>/dev/null ;;
-        esac
-    done
-    rm -rf "$root"
-}
-trap finish EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$root/app.log" ] && tail -n 20 "$root/app.log"
-    exit 1
-}
-
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-    local bound=$1
-    shift
-    local deadline=$((SECONDS + bound))
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.2
-    done
-}
-
-json_number() { "$sim" status --json | sed -n "s/.*\"$1\":\([-0-9.]*\).*/\1/p"; }
-json_flag() { "$sim" status --json | grep -q "\"$1\":$2"; }
-
-"$bin/kelvara-simd" --speed 0 >"$root/simd.log" 2>&1 &
-simd=$!
-wait_for 20 "$sim" status >/dev/null 2>&1 || fail "kelvara-simd did not start"
+start_simd --speed 0
 "$sim" native | grep -q "optimised: *on" || fail "the fresh machine has optimised charging off"
 bash "$scripts/install-into-sim.sh" "$bin"
 
-mkfifo "$root/in"
-"$bin/Kelvara" <"$root/in" >"$root/app.log" 2>&1 &
-app=$!
-exec 3>"$root/in"
+start_app
 
-wait_for 60 grep -q "Helper 已连接" "$root/app.log" || fail "the application never connected to the helper"
 native_off() { "$sim" native | grep -q "optimised: *off"; }
 echo "optimised off" >&3
 wait_for 30 native_off || fail "optimised charging is still on: $("$sim" native)"
@@ -99,11 +31,8 @@ wait_for 40 policy_sent || fail "the low-power policy did not land: $("$sim" sta
 echo "magsafe alwaysOff" >&3
 wait_for 30 json_flag magSafeMode 1 || fail "the light was not switched off: $("$sim" status --json)"
 
-echo quit >&3
-wait_for 30 eval '! running "$app"' || fail "the application did not quit"
 status=0
-wait "$app" || status=$?
-app=""
+quit_app || status=$?
 [ "$status" -eq 0 ] || fail "the application ended with status $status"
 
 status=0
