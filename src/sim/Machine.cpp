@@ -76,7 +76,8 @@ Machine::Machine(MachineProfile profile, Options options)
       keys_(SmcKeyTable::forProfile(profile_)),
       battery_(BatteryPhysics::initialState(profile_.battery, options.hardwarePercent)),
       observers_(std::make_shared<Observers>()),
-      smartCharge_(profile_) {
+      smartCharge_(profile_),
+      power_([this] { sleep(); }) {
     if (!hasBattery_) {
         for (const char* k : kBatteryKeys) keys_.remove(k);
     }
@@ -278,6 +279,7 @@ void Machine::step(Duration simulated) {
         stepLocked(std::max(0.0, simulated.count()), events);
     }
     emit(events);
+    power_.advance(simulated);
 }
 
 // --- Driving -------------------------------------------------------------------
@@ -372,11 +374,25 @@ void Machine::wake() {
         events.push_back(SystemEvent::DidWake);
     }
     emit(events);
+    power_.didWake();
 }
 
-void Machine::closeLid() { setLid(true); }
+MachinePower::SleepOutcome Machine::requestSleep(bool forced) {
+    if (powerInputs().sleeping) return MachinePower::SleepOutcome{true, std::nullopt};
+    return power_.requestSleep(forced);
+}
 
-void Machine::openLid() { setLid(false); }
+void Machine::closeLid() {
+    const bool wasClosed = powerInputs().lidClosed;
+    setLid(true);
+    if (!wasClosed && !power_.clamshellSleepDisabled()) requestSleep(true);
+}
+
+void Machine::openLid() {
+    setLid(false);
+    // Opening the lid wakes a sleeping Mac.
+    wake();
+}
 
 void Machine::setLid(bool closed) {
     Events events;
@@ -449,6 +465,7 @@ PropertyDict Machine::batteryPropertiesLocked() const {
         {"AdapterDetails", PropertyValue::dict(std::move(adapter))},
         {"IsCharging", PropertyValue::boolean(b.charging)},
         {"ExternalConnected", PropertyValue::boolean(external)},
+        {"Clamshell", PropertyValue::boolean(inputs_.lidClosed)},
         {"ExternalChargeCapable", PropertyValue::boolean(external)},
         {"FullyCharged", PropertyValue::boolean(b.fullyCharged)},
         {"AvgTimeToFull", PropertyValue::integer(toFull)},
@@ -477,6 +494,10 @@ std::vector<PropertyDict> Machine::registryEntries(const std::string& serviceCla
     if (serviceClass == "AppleSMC") {
         return {PropertyDict{{"IOClass", PropertyValue::string("AppleSMC")},
                              {"IOUserClientClass", PropertyValue::string("AppleSMCClient")}}};
+    }
+    if (serviceClass == "IOPMrootDomain") {
+        return {PropertyDict{{"IOClass", PropertyValue::string("IOPMrootDomain")},
+                             {"IOUserClientClass", PropertyValue::string("RootDomainUserClient")}}};
     }
     return {};
 }
@@ -515,6 +536,8 @@ MachineStatus Machine::status() const {
     s.magSafeLight = magSafeLightLocked();
     s.sleeping = inputs_.sleeping;
     s.lidClosed = inputs_.lidClosed;
+    s.clamshellSleepDisabled = power_.clamshellSleepDisabled();
+    s.displayOn = power_.displayOn();
     s.lowPowerOnBattery = lowPowerMode_.battery;
     s.lowPowerOnAdapter = lowPowerMode_.adapter;
     if (auto smart = smartCharge_.state(); smart.classOffered) s.smartCharge = smart;

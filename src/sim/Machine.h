@@ -21,6 +21,7 @@
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
 #include "sim/MachineNotices.h"
+#include "sim/MachinePower.h"
 #include "sim/MachineProfile.h"
 #include "sim/MachineSmartCharge.h"
 #include "sim/MachineStatus.h"
@@ -78,8 +79,12 @@ public:
     void setSystemLoad(double watts);
     void setCycleCount(int cycles);
     void setCapacities(double designMah, double fullChargeMah);
-    void sleep();   // sleeping, announced as will-sleep
-    void wake();    // did-wake
+    void sleep();   // sleeping at once, announced as will-sleep
+    void wake();    // did-wake, then has-powered-on to the power clients
+    // Asks power management to sleep: idle sleep stops at a system-sleep
+    // assertion, a forced one does not; both wait for the clients' answers.
+    MachinePower::SleepOutcome requestSleep(bool forced);
+    // Sleeps unless clamshell sleep is switched off in the root domain.
     void closeLid();
     void openLid();
 
@@ -101,6 +106,8 @@ public:
     MachineSmartCharge& smartCharge() { return smartCharge_; }
     const MachineSmartCharge& smartCharge() const { return smartCharge_; }
     MachineNotices& notices() { return notices_; }
+    MachinePower& power() { return power_; }
+    const MachinePower& power() const { return power_; }
     const MachineNotices& notices() const { return notices_; }
 
     MachineStatus status() const;
@@ -140,6 +147,7 @@ private:
     std::shared_ptr<Observers> observers_;
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
+    MachinePower power_;
 };
 
 }  // namespace kelvara::sim

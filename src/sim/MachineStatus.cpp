@@ -34,6 +34,8 @@ nlohmann::json MachineStatus::toJson() const {
     j["magSafeLight"] = magSafeLight;
     j["sleeping"] = sleeping;
     j["lidClosed"] = lidClosed;
+    j["clamshellSleepDisabled"] = clamshellSleepDisabled;
+    j["displayOn"] = displayOn;
     j["lowPowerMode"] = {{"battery", lowPowerOnBattery}, {"adapter", lowPowerOnAdapter}};
     if (smartCharge) j["nativeLimit"] = smartCharge->toJson();
     return j;
@@ -69,6 +71,8 @@ std::optional<MachineStatus> MachineStatus::fromJson(const nlohmann::json& j) {
         s.magSafeLight = j.at("magSafeLight").get<std::string>();
         s.sleeping = j.at("sleeping").get<bool>();
         s.lidClosed = j.at("lidClosed").get<bool>();
+        s.clamshellSleepDisabled = j.value("clamshellSleepDisabled", false);
+        s.displayOn = j.value("displayOn", true);
         if (auto it = j.find("lowPowerMode"); it != j.end()) {
             s.lowPowerOnBattery = it->at("battery").get<bool>();
             s.lowPowerOnAdapter = it->at("adapter").get<bool>();
@@ -104,6 +108,9 @@ std::string MachineStatus::toText() const {
     out += format("inhibit:      %s\ndischarge:    %s\n", yesNo(chargeInhibited), yesNo(dischargeForced));
     out += format("MagSafe:      %s (mode %d)\n", magSafeLight.c_str(), magSafeMode);
     out += format("sleeping:     %s\nlid:          %s\n", yesNo(sleeping), lidClosed ? "closed" : "open");
+    out += format("clamshell:    %s\ndisplay:      %s\n",
+                  clamshellSleepDisabled ? "sleep off (stays awake when closed)" : "sleeps when closed",
+                  displayOn ? "on" : "off");
     out += format("low power:    battery %s, adapter %s\n", yesNo(lowPowerOnBattery), yesNo(lowPowerOnAdapter));
     if (smartCharge) out += smartCharge->toText();
     return out;

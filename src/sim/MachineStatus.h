@@ -36,6 +36,8 @@ struct MachineStatus {
     std::string magSafeLight;         // "none", "off", "amber", "green"
     bool sleeping = false;
     bool lidClosed = false;
+    bool clamshellSleepDisabled = false;  // the root domain keeps it awake with the lid closed
+    bool displayOn = true;
     bool lowPowerOnBattery = false;   // pmset's lowpowermode per power source
     bool lowPowerOnAdapter = false;
     // Only where the profile offers PowerUI's smart-charge client.
