@@ -11,13 +11,14 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Launchd, Notices, Native };
+                      SmcWrite, Sudo, Sign, Launchd, Notices, Native, Idle, Assertions, AssertionDrop };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
     bool json = false;                    // status, watch, launchd, notices, native
-    bool flag = false;                    // adapter in, lid close, sign --developer-id
-    std::optional<double> value;          // watts, level, temperature, load, speed
+    bool flag = false;                    // adapter in, lid close, sign --developer-id, sleep --force
+    std::optional<double> value;          // watts, level, temperature, load, speed, idle seconds
+    std::uint32_t assertion = 0;          // assertions drop
     std::string key;                      // smc
     std::vector<std::uint8_t> bytes;      // smc write
     std::vector<std::string> sudoArgs;    // sudo

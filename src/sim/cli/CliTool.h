@@ -39,6 +39,11 @@ private:
     int launchd(bool json);
     int notices(bool json);
     int native(bool json);
+    // Power management: CliPower.cpp.
+    int sleep(bool force);
+    int idle(double seconds);
+    int assertions(bool json);
+    int dropAssertion(std::uint32_t id);
 
     std::optional<nlohmann::json> request(const std::string& op, nlohmann::json args = nlohmann::json::object(),
                                           double timeoutSeconds = platform::sim::RemoteConnection::kDefaultTimeoutSeconds);

@@ -13,8 +13,8 @@ Daemon::Daemon(DaemonOptions options)
       machine_(options_.profile),
       driver_(machine_, executor_),
       identities_(CodeIdentityStore::defaultFile(options_.root)),
-      launchd_(options_.root, identities_, [this](int fd) { server_.serve(fd, true, "launchd job"); }),
-      context_{machine_, driver_, options_.root, [this](int fd) { server_.serve(fd, true, "privileged tool"); },
+      launchd_(options_.root, identities_, [this](int fd, int pid) { server_.serve(fd, true, "launchd job", {}, pid); }),
+      context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, true, "privileged tool", {}, pid); },
                &identities_, &launchd_},
       server_(context_) {}
 
