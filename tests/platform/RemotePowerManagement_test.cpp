@@ -2,6 +2,14 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/RunLoopExecutor.h"
+#include "platform/sim/RemoteSystemPower.h"
+
 #include "platform/sim/RemotePlatform.h"
 #include "platform/sim/RemotePowerAssertions.h"
 #include "sim/SimdTestDaemon.h"
@@ -71,4 +79,74 @@ TEST(RemotePowerManagement, TheRootDomainsClamshellMethodNeedsThePrivilegedChann
     EXPECT_EQ(iokit.serviceClose(connect), kIOReturnSuccess);
     auto status = daemon.tool({"status"});
     EXPECT_NE(status.out.find("sleeps when closed"), std::string::npos) << status.out;
+}
+
+TEST(RemotePowerManagement, SleepWaitsForTheRegisteredProcessToAllowAndWakeSaysPoweredOn) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    auto link = RemoteLink::create(daemon.root());
+    RemoteSystemPower power(link);
+    RunLoopExecutor loop;
+    std::thread runner([&] { loop.run(); });
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::uint32_t> messages;
+    bool answer = false;
+    std::unique_ptr<SystemPowerRegistration> registration;
+    registration = power.registerForSystemPower(loop, [&](std::uint32_t message, std::uint32_t note) {
+        bool allow;
+        {
+            std::lock_guard lock(mutex);
+            messages.push_back(message);
+            allow = answer && note != 0;
+            arrived.notify_all();
+        }
+        if (allow) registration->allowPowerChange(note);
+    });
+    ASSERT_TRUE(registration);
+    auto waitForCount = [&](std::size_t n) {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(30), [&] { return messages.size() >= n; });
+    };
+
+    // Unanswered, the machine stays awake (its time-out is 30 simulated seconds).
+    ASSERT_EQ(daemon.tool({"sleep"}).exitCode, 0);
+    ASSERT_TRUE(waitForCount(1));
+    EXPECT_NE(daemon.tool({"status"}).out.find("sleeping:     no"), std::string::npos);
+    registration.reset();  // leaving stops the wait
+    EXPECT_NE(daemon.tool({"status"}).out.find("sleeping:     yes"), std::string::npos);
+    ASSERT_EQ(daemon.tool({"wake"}).exitCode, 0);
+
+    {
+        std::lock_guard lock(mutex);
+        messages.clear();
+        answer = true;
+    }
+    registration = power.registerForSystemPower(loop, [&](std::uint32_t message, std::uint32_t note) {
+        {
+            std::lock_guard lock(mutex);
+            messages.push_back(message);
+            arrived.notify_all();
+        }
+        if (note != 0) registration->allowPowerChange(note);
+    });
+    ASSERT_EQ(daemon.tool({"sleep"}).exitCode, 0);
+    ASSERT_TRUE(waitForCount(2));
+    // The answer travels on; the machine sleeps once it has arrived.
+    bool slept = false;
+    for (int i = 0; i < 300 && !slept; ++i) {
+        slept = daemon.tool({"status"}).out.find("sleeping:     yes") != std::string::npos;
+    }
+    ASSERT_TRUE(slept);
+    ASSERT_EQ(daemon.tool({"wake"}).exitCode, 0);
+    ASSERT_TRUE(waitForCount(3));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(messages, (std::vector<std::uint32_t>{kIOMessageCanSystemSleep, kIOMessageSystemWillSleep,
+                                                        kIOMessageSystemHasPoweredOn}));
+    }
+    loop.stop();
+    runner.join();
+    registration.reset();
 }

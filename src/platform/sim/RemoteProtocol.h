@@ -34,6 +34,7 @@
 //   power.register    {}                                 -> {} then {"event": "powerMessage", message,
 //                                                              notificationId} on this connection
 //   power.allow       {notificationId}                   -> {}
+//   power.deregister  {}                                 -> {}
 //   power.sleep       {force}                            -> {sleeping} or {refusedBy: assertion}
 //   power.idle        {seconds}                          -> {displayOn, sleepStarted, refusedBy?}
 //       assertions and the registration end with the connection

@@ -225,6 +225,10 @@ json RequestHandler::powerOp(const std::string& op, const json& request) {
         }
         return json::object();
     }
+    if (op == "power.deregister") {
+        if (powerClient_) power.deregisterClient(std::exchange(powerClient_, 0));
+        return json::object();
+    }
     if (op == "power.allow") {
         auto note = unsigned32(request, "notificationId");
         if (!powerClient_) return refused("not registered for power messages");
