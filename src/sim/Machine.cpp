@@ -390,8 +390,9 @@ void Machine::closeLid() {
 
 void Machine::openLid() {
     setLid(false);
-    // Opening the lid wakes a sleeping Mac.
+    // Opening the lid wakes a sleeping Mac; the user is back.
     wake();
+    power_.userActive();
 }
 
 void Machine::setLid(bool closed) {
@@ -538,6 +539,8 @@ MachineStatus Machine::status() const {
     s.lidClosed = inputs_.lidClosed;
     s.clamshellSleepDisabled = power_.clamshellSleepDisabled();
     s.displayOn = power_.displayOn();
+    s.screenLocked = power_.screenSaverRunning();
+    s.screenSaverStarts = power_.screenSaverStarts();
     s.lowPowerOnBattery = lowPowerMode_.battery;
     s.lowPowerOnAdapter = lowPowerMode_.adapter;
     if (auto smart = smartCharge_.state(); smart.classOffered) s.smartCharge = smart;

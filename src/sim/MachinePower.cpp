@@ -196,6 +196,23 @@ MachinePower::SleepOutcome MachinePower::userIdle(Duration idle) {
 void MachinePower::userActive() {
     std::lock_guard lock(mutex_);
     displayOn_ = true;
+    screenSaverRunning_ = false;
+}
+
+void MachinePower::startScreenSaver() {
+    std::lock_guard lock(mutex_);
+    screenSaverRunning_ = true;
+    ++screenSaverStarts_;
+}
+
+bool MachinePower::screenSaverRunning() const {
+    std::lock_guard lock(mutex_);
+    return screenSaverRunning_;
+}
+
+int MachinePower::screenSaverStarts() const {
+    std::lock_guard lock(mutex_);
+    return screenSaverStarts_;
 }
 
 bool MachinePower::displayOn() const {

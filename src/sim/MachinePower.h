@@ -90,6 +90,12 @@ public:
     void userActive();
     bool displayOn() const;
 
+    // The screen saver, started through /usr/bin/open; it locks the screen.
+    // The user's return ends it and unlocks.
+    void startScreenSaver();
+    bool screenSaverRunning() const;
+    int screenSaverStarts() const;
+
     // Late clients from the last sequence that timed out, for tests and status.
     std::vector<std::string> lastLateClients() const;
 
@@ -122,6 +128,8 @@ private:
     std::optional<Pending> pending_;
     bool clamshellSleepDisabled_ = false;
     bool displayOn_ = true;
+    bool screenSaverRunning_ = false;
+    int screenSaverStarts_ = 0;
     std::vector<std::string> lateClients_;
 };
 

@@ -38,6 +38,8 @@ struct MachineStatus {
     bool lidClosed = false;
     bool clamshellSleepDisabled = false;  // the root domain keeps it awake with the lid closed
     bool displayOn = true;
+    bool screenLocked = false;        // the screen saver runs and locks the screen
+    int screenSaverStarts = 0;
     bool lowPowerOnBattery = false;   // pmset's lowpowermode per power source
     bool lowPowerOnAdapter = false;
     // Only where the profile offers PowerUI's smart-charge client.

@@ -57,6 +57,12 @@ TEST(RemotePowerManagement, AssertionsBelongToTheCallerAndStopIdleSleepUntilRele
                                        "Kelvara: awake", &id),
                   kIOReturnSuccess);
         EXPECT_EQ(daemon.tool({"sleep"}).exitCode, 1);
+        auto idle = daemon.tool({"idle", "3600"});
+        EXPECT_NE(idle.out.find("display: on"), std::string::npos) << idle.out;
+        EXPECT_NE(idle.out.find("idle sleep refused"), std::string::npos) << idle.out;
+        EXPECT_EQ(daemon.tool({"sleep", "--force"}).exitCode, 0);
+        EXPECT_NE(daemon.tool({"status"}).out.find("sleeping:     yes"), std::string::npos);
+        ASSERT_EQ(daemon.tool({"wake"}).exitCode, 0);
     }
     // Its connection ended: everything it held is gone, the display's too.
     auto shown = daemon.tool({"assertions", "--json"});
@@ -149,4 +155,24 @@ TEST(RemotePowerManagement, SleepWaitsForTheRegisteredProcessToAllowAndWakeSaysP
     loop.stop();
     runner.join();
     registration.reset();
+}
+
+TEST(RemotePowerManagement, OpenStartsOnlyTheScreenSaverWhichLocksTheScreen) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    const std::string open = (daemon.root() / "usr" / "bin" / "open").string();
+    ::setenv("KELVARA_SIM_ROOT", daemon.root().c_str(), 1);
+    auto other = kelvara::sim::testing::runProgram({open, "/Applications/Calculator.app"});
+    auto shell = kelvara::sim::testing::runProgram({open, "/System/Library/CoreServices/ScreenSaverEngine.app; true"});
+    auto saver = kelvara::sim::testing::runProgram({open, "/System/Library/CoreServices/ScreenSaverEngine.app"});
+    ::unsetenv("KELVARA_SIM_ROOT");
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_NE(other.err.find("ScreenSaverEngine.app"), std::string::npos) << other.err;
+    EXPECT_EQ(shell.exitCode, 1);
+    EXPECT_EQ(saver.exitCode, 0) << saver.err;
+    auto status = daemon.tool({"status"});
+    EXPECT_NE(status.out.find("locked, screen saver running (screen saver started 1 times)"), std::string::npos)
+        << status.out;
+    ASSERT_EQ(daemon.tool({"lid", "open"}).exitCode, 0);
+    EXPECT_NE(daemon.tool({"status"}).out.find("unlocked"), std::string::npos);
 }

@@ -35,6 +35,7 @@
 //                                                              notificationId} on this connection
 //   power.allow       {notificationId}                   -> {}
 //   power.deregister  {}                                 -> {}
+//   screensaver.start {}                                 -> {}     /usr/bin/open of ScreenSaverEngine.app
 //   power.sleep       {force}                            -> {sleeping} or {refusedBy: assertion}
 //   power.idle        {seconds}                          -> {displayOn, sleepStarted, refusedBy?}
 //       assertions and the registration end with the connection

@@ -101,6 +101,11 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "iokit.call") reply = iokitCall(request);
         else if (op == "iokit.scalar") reply = iokitScalar(request);
         else if (op.rfind("power.", 0) == 0) reply = powerOp(op, request);
+        else if (op == "screensaver.start") {
+            context_.machine.power().startScreenSaver();
+            Log::writef("kelvara-simd", "screen saver started by %s", processName(peerPid_).c_str());
+            reply = json::object();
+        }
         else if (op == "iokit.registry") reply = registry(request);
         else if (op == "sysctl") reply = sysctl(request);
         else if (op == "status") reply = status();
