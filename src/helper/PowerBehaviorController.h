@@ -59,16 +59,22 @@ public:
     std::uint64_t evaluationCount() const { return evaluations_.load(); }
     bool isSleepPreventionActive() const { return sleepPreventionActive_.load(); }
 
+    // Kept in clamshell-state.plist with the boot it belongs to, so a
+    // restarted helper still gives the setting back; a new boot forgets it.
     bool clamshellSleepDisabledByUs() const { return clamshellDisabledByUs_.load(); }
-    // False while clamshell control is not available on this build.
+    // Asks the power root domain to keep the Mac awake with the lid closed
+    // (true) or to give that back; true when the root domain accepted.
     bool setClamshellSleepDisabled(bool disabled);
 
 private:
     void loadConfig();
+    void loadClamshellState();
+    std::string bootSession() const;
 
     SMCController& smc_;
     const std::filesystem::path configDirectory_;
-    std::mutex configureMutex_;  // one configuration call at a time, memory and file together
+    std::mutex configureMutex_;
+    std::mutex clamshellMutex_;  // the flag and its file change together  // one configuration call at a time, memory and file together
     mutable std::mutex mutex_;
     Config config_;
     DesiredCharging desired_;

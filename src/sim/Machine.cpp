@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "base/Format.h"
 #include "sim/SmcBlock.h"
@@ -49,6 +50,13 @@ bool anyNonZero(const SmcKeyTable& keys, const char* const* names, std::size_t c
     return false;
 }
 
+// Each machine is one boot of the simulated Mac.
+std::string newBootSession() {
+    std::random_device random;
+    return format("%08X-%04X-%04X-%04X-%04X%08X", random(), random() & 0xffff, random() & 0xffff,
+                  random() & 0xffff, random() & 0xffff, random());
+}
+
 }  // namespace
 
 struct Machine::Observers {
@@ -77,7 +85,8 @@ Machine::Machine(MachineProfile profile, Options options)
       battery_(BatteryPhysics::initialState(profile_.battery, options.hardwarePercent)),
       observers_(std::make_shared<Observers>()),
       smartCharge_(profile_),
-      power_([this] { sleep(); }) {
+      power_([this] { sleep(); }),
+      bootSession_(newBootSession()) {
     if (!hasBattery_) {
         for (const char* k : kBatteryKeys) keys_.remove(k);
     }
@@ -94,6 +103,7 @@ std::optional<std::string> Machine::sysctlString(const std::string& name) const 
     if (name == "hw.machine") return profile_.architecture;
     if (name == "hw.model") return profile_.model;
     if (name == "kern.osproductversion") return profile_.osVersion;
+    if (name == "kern.bootsessionuuid") return bootSession_;
     return std::nullopt;
 }
 

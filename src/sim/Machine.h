@@ -47,8 +47,8 @@ public:
     const MachineProfile& profile() const { return profile_; }
     bool hasBattery() const { return hasBattery_; }
 
-    // sysctl by name: "hw.machine", "hw.model", "kern.osproductversion"
-    // (strings), "hw.optional.arm64" (1 on Apple silicon, absent on Intel).
+    // sysctl by name: "hw.machine", "hw.model", "kern.osproductversion",
+    // "kern.bootsessionuuid" (this boot's own, strings), "hw.optional.arm64" (1 on Apple silicon, absent on Intel).
     std::optional<std::string> sysctlString(const std::string& name) const;
     std::optional<std::int64_t> sysctlInt(const std::string& name) const;
 
@@ -148,6 +148,7 @@ private:
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
     MachinePower power_;
+    const std::string bootSession_;
 };
 
 }  // namespace kelvara::sim

@@ -33,6 +33,10 @@ public:
                                              std::size_t inputSize, void* output, std::size_t* outputSize) override {
         return inner_.callStructMethod(connect, selector, input, inputSize, output, outputSize);
     }
+    platform::kern_return_t callScalarMethod(platform::io_connect_t connect, std::uint32_t selector,
+                                             std::span<const std::uint64_t> input) override {
+        return inner_.callScalarMethod(connect, selector, input);
+    }
     std::vector<platform::PropertyDict> matchingEntryProperties(const std::string& c) override {
         return inner_.matchingEntryProperties(c);
     }
