@@ -367,8 +367,7 @@ void HelperService::configureSleepBehaviorWithStopChargingOnSleep(bool stopCharg
                                                                   bool preventSleepAboveLimit,
                                                                   std::int64_t chargeLimit,
                                                                   shared::FlagTextReply reply) {
-    power_.setConfig({stopChargingOnSleep, preventSleepAboveLimit, chargeLimit});
-    power_.saveConfig();
+    power_.configure({stopChargingOnSleep, preventSleepAboveLimit, chargeLimit});
     power_.evaluateSleepPrevention();
     reply(true, "睡眠行为配置已生效");
 }

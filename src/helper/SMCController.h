@@ -37,6 +37,9 @@ public:
     // With a file, what the helper changed is loaded from it now and kept
     // in it after every change; without one it lives in memory only.
     explicit SMCController(platform::Platform& platform, std::filesystem::path savedValuesFile = {});
+
+    // The platform it talks through, shared with the sleep handling.
+    platform::Platform& platform() { return platform_; }
     ~SMCController();
     SMCController(const SMCController&) = delete;
     SMCController& operator=(const SMCController&) = delete;

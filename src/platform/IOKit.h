@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ public:
     // driver wrote on return.
     virtual kern_return_t callStructMethod(io_connect_t connect, std::uint32_t selector, const void* input,
                                            std::size_t inputSize, void* output, std::size_t* outputSize) = 0;
+
+    // Scalar methods with no outputs (the power root domain's). A user
+    // client without them answers kIOReturnUnsupported.
+    virtual kern_return_t callScalarMethod(io_connect_t connect, std::uint32_t selector,
+                                           std::span<const std::uint64_t> input) {
+        (void)connect, (void)selector, (void)input;
+        return kIOReturnUnsupported;
+    }
+
+    // Whether a service of the class is registered (the matching look-up).
+    bool hasMatchingService(const std::string& serviceClass) { return !matchingEntryProperties(serviceClass).empty(); }
 
     // The properties of every registry entry of the class, in registry
     // order: an empty list when none matches.

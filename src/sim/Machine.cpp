@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "base/Format.h"
 #include "sim/SmcBlock.h"
@@ -55,6 +56,13 @@ bool anyNonZero(const SmcKeyTable& keys, const char* const* names, std::size_t c
     return false;
 }
 
+// Each machine is one boot of the simulated Mac.
+std::string newBootSession() {
+    std::random_device random;
+    return format("%08X-%04X-%04X-%04X-%04X%08X", random(), random() & 0xffff, random() & 0xffff,
+                  random() & 0xffff, random() & 0xffff, random());
+}
+
 }  // namespace
 
 struct Machine::Observers {
@@ -86,7 +94,9 @@ Machine::Machine(MachineProfile profile, Options options)
       ports_(profile_, [this] {
           auto in = powerInputs();
           return MachinePorts::AdapterPlug{in.adapterConnected, in.adapterWatts};
-      }) {
+      }),
+      power_([this] { sleep(); }),
+      bootSession_(newBootSession()) {
     if (!hasBattery_) {
         for (const char* k : kBatteryKeys) keys_.remove(k);
     }
@@ -103,6 +113,7 @@ std::optional<std::string> Machine::sysctlString(const std::string& name) const 
     if (name == "hw.machine") return profile_.architecture;
     if (name == "hw.model") return profile_.model;
     if (name == "kern.osproductversion") return profile_.osVersion;
+    if (name == "kern.bootsessionuuid") return bootSession_;
     return std::nullopt;
 }
 
@@ -300,6 +311,7 @@ void Machine::step(Duration simulated) {
         stepLocked(std::max(0.0, simulated.count()), events);
     }
     emit(events);
+    power_.advance(simulated);
 }
 
 // --- Driving -------------------------------------------------------------------
@@ -396,11 +408,26 @@ void Machine::wake() {
         events.push_back(SystemEvent::DidWake);
     }
     emit(events);
+    power_.didWake();
 }
 
-void Machine::closeLid() { setLid(true); }
+MachinePower::SleepOutcome Machine::requestSleep(bool forced) {
+    if (powerInputs().sleeping) return MachinePower::SleepOutcome{true, std::nullopt};
+    return power_.requestSleep(forced);
+}
 
-void Machine::openLid() { setLid(false); }
+void Machine::closeLid() {
+    const bool wasClosed = powerInputs().lidClosed;
+    setLid(true);
+    if (!wasClosed && !power_.clamshellSleepDisabled()) requestSleep(true);
+}
+
+void Machine::openLid() {
+    setLid(false);
+    // Opening the lid wakes a sleeping Mac; the user is back.
+    wake();
+    power_.userActive();
+}
 
 void Machine::setLid(bool closed) {
     Events events;
@@ -473,6 +500,7 @@ PropertyDict Machine::batteryPropertiesLocked() const {
         {"AdapterDetails", PropertyValue::dict(std::move(adapter))},
         {"IsCharging", PropertyValue::boolean(b.charging)},
         {"ExternalConnected", PropertyValue::boolean(external)},
+        {"Clamshell", PropertyValue::boolean(inputs_.lidClosed)},
         {"ExternalChargeCapable", PropertyValue::boolean(external)},
         {"FullyCharged", PropertyValue::boolean(b.fullyCharged)},
         {"AvgTimeToFull", PropertyValue::integer(toFull)},
@@ -502,6 +530,10 @@ std::vector<PropertyDict> Machine::registryEntries(const std::string& serviceCla
     if (serviceClass == "AppleSMC") {
         return {PropertyDict{{"IOClass", PropertyValue::string("AppleSMC")},
                              {"IOUserClientClass", PropertyValue::string("AppleSMCClient")}}};
+    }
+    if (serviceClass == "IOPMrootDomain") {
+        return {PropertyDict{{"IOClass", PropertyValue::string("IOPMrootDomain")},
+                             {"IOUserClientClass", PropertyValue::string("RootDomainUserClient")}}};
     }
     return {};
 }
@@ -541,6 +573,10 @@ MachineStatus Machine::status() const {
     s.magSafeLight = magSafeLightLocked();
     s.sleeping = inputs_.sleeping;
     s.lidClosed = inputs_.lidClosed;
+    s.clamshellSleepDisabled = power_.clamshellSleepDisabled();
+    s.displayOn = power_.displayOn();
+    s.screenLocked = power_.screenSaverRunning();
+    s.screenSaverStarts = power_.screenSaverStarts();
     s.lowPowerOnBattery = lowPowerMode_.battery;
     s.lowPowerOnAdapter = lowPowerMode_.adapter;
     if (auto smart = smartCharge_.state(); smart.classOffered) s.smartCharge = smart;

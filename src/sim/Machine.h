@@ -22,6 +22,7 @@
 #include "sim/BatteryPhysics.h"
 #include "sim/MachineNotices.h"
 #include "sim/MachinePorts.h"
+#include "sim/MachinePower.h"
 #include "sim/MachineProfile.h"
 #include "sim/MachineSmartCharge.h"
 #include "sim/MachineStatus.h"
@@ -54,8 +55,8 @@ public:
     const MachineProfile& profile() const { return profile_; }
     bool hasBattery() const { return hasBattery_; }
 
-    // sysctl by name: "hw.machine", "hw.model", "kern.osproductversion"
-    // (strings), "hw.optional.arm64" (1 on Apple silicon, absent on Intel).
+    // sysctl by name: "hw.machine", "hw.model", "kern.osproductversion",
+    // "kern.bootsessionuuid" (this boot's own, strings), "hw.optional.arm64" (1 on Apple silicon, absent on Intel).
     std::optional<std::string> sysctlString(const std::string& name) const;
     std::optional<std::int64_t> sysctlInt(const std::string& name) const;
 
@@ -86,8 +87,12 @@ public:
     void setSystemLoad(double watts);
     void setCycleCount(int cycles);
     void setCapacities(double designMah, double fullChargeMah);
-    void sleep();   // sleeping, announced as will-sleep
-    void wake();    // did-wake
+    void sleep();   // sleeping at once, announced as will-sleep
+    void wake();    // did-wake, then has-powered-on to the power clients
+    // Asks power management to sleep: idle sleep stops at a system-sleep
+    // assertion, a forced one does not; both wait for the clients' answers.
+    MachinePower::SleepOutcome requestSleep(bool forced);
+    // Sleeps unless clamshell sleep is switched off in the root domain.
     void closeLid();
     void openLid();
 
@@ -111,6 +116,8 @@ public:
     MachineSmartCharge& smartCharge() { return smartCharge_; }
     const MachineSmartCharge& smartCharge() const { return smartCharge_; }
     MachineNotices& notices() { return notices_; }
+    MachinePower& power() { return power_; }
+    const MachinePower& power() const { return power_; }
     const MachineNotices& notices() const { return notices_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
@@ -165,6 +172,8 @@ private:
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
     MachinePorts ports_;
+    MachinePower power_;
+    const std::string bootSession_;
 };
 
 }  // namespace kelvara::sim

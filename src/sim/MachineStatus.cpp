@@ -35,6 +35,10 @@ nlohmann::json MachineStatus::toJson() const {
     j["magSafeLight"] = magSafeLight;
     j["sleeping"] = sleeping;
     j["lidClosed"] = lidClosed;
+    j["clamshellSleepDisabled"] = clamshellSleepDisabled;
+    j["displayOn"] = displayOn;
+    j["screenLocked"] = screenLocked;
+    j["screenSaverStarts"] = screenSaverStarts;
     j["lowPowerMode"] = {{"battery", lowPowerOnBattery}, {"adapter", lowPowerOnAdapter}};
     if (smartCharge) j["nativeLimit"] = smartCharge->toJson();
     return j;
@@ -71,6 +75,10 @@ std::optional<MachineStatus> MachineStatus::fromJson(const nlohmann::json& j) {
         s.magSafeLight = j.at("magSafeLight").get<std::string>();
         s.sleeping = j.at("sleeping").get<bool>();
         s.lidClosed = j.at("lidClosed").get<bool>();
+        s.clamshellSleepDisabled = j.value("clamshellSleepDisabled", false);
+        s.displayOn = j.value("displayOn", true);
+        s.screenLocked = j.value("screenLocked", false);
+        s.screenSaverStarts = j.value("screenSaverStarts", 0);
         if (auto it = j.find("lowPowerMode"); it != j.end()) {
             s.lowPowerOnBattery = it->at("battery").get<bool>();
             s.lowPowerOnAdapter = it->at("adapter").get<bool>();
@@ -109,6 +117,11 @@ std::string MachineStatus::toText() const {
     out += format("inhibit:      %s\ndischarge:    %s\n", yesNo(chargeInhibited), yesNo(dischargeForced));
     out += format("MagSafe:      %s (mode %d)\n", magSafeLight.c_str(), magSafeMode);
     out += format("sleeping:     %s\nlid:          %s\n", yesNo(sleeping), lidClosed ? "closed" : "open");
+    out += format("clamshell:    %s\ndisplay:      %s\n",
+                  clamshellSleepDisabled ? "sleep off (stays awake when closed)" : "sleeps when closed",
+                  displayOn ? "on" : "off");
+    out += format("screen:       %s (screen saver started %d times)\n",
+                  screenLocked ? "locked, screen saver running" : "unlocked", screenSaverStarts);
     out += format("low power:    battery %s, adapter %s\n", yesNo(lowPowerOnBattery), yesNo(lowPowerOnAdapter));
     if (smartCharge) out += smartCharge->toText();
     return out;

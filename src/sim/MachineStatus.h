@@ -37,6 +37,10 @@ struct MachineStatus {
     std::string magSafeLight;         // "none", "off", "amber", "green"
     bool sleeping = false;
     bool lidClosed = false;
+    bool clamshellSleepDisabled = false;  // the root domain keeps it awake with the lid closed
+    bool displayOn = true;
+    bool screenLocked = false;        // the screen saver runs and locks the screen
+    int screenSaverStarts = 0;
     bool lowPowerOnBattery = false;   // pmset's lowpowermode per power source
     bool lowPowerOnAdapter = false;
     // Only where the profile offers PowerUI's smart-charge client.

@@ -4,6 +4,7 @@
 // behind a gate that can make the SMC impossible to open; pmset is a fake
 // that records its arguments; termination is recorded, not performed.
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,10 @@ public:
     platform::kern_return_t callStructMethod(platform::io_connect_t connect, std::uint32_t selector, const void* input,
                                              std::size_t inputSize, void* output, std::size_t* outputSize) override {
         return inner_.callStructMethod(connect, selector, input, inputSize, output, outputSize);
+    }
+    platform::kern_return_t callScalarMethod(platform::io_connect_t connect, std::uint32_t selector,
+                                             std::span<const std::uint64_t> input) override {
+        return inner_.callScalarMethod(connect, selector, input);
     }
     std::vector<platform::PropertyDict> matchingEntryProperties(const std::string& c) override {
         return inner_.matchingEntryProperties(c);
@@ -86,13 +91,32 @@ inline std::ostream& operator<<(std::ostream& os, const FlagText& r) {
     return os << (r.flag ? "YES " : "NO ") << '"' << r.text << '"';
 }
 
+// A fresh folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/kelvara-helper-XXXXXX";
+        if (const char* made = ::mkdtemp(pattern)) path_ = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 struct HelperServiceRig {
     explicit HelperServiceRig(sim::MachineProfile profile = sim::MachineProfile::appleSiliconSequoia(),
                               bool smcOpens = true, std::filesystem::path savedValuesFile = {})
         : mac(std::move(profile)), platform(mac.platform) {
         platform.gate().openFails = !smcOpens;
         smc = std::make_unique<SMCController>(platform, std::move(savedValuesFile));
-        power = std::make_unique<PowerBehaviorController>(*smc);
+        power = std::make_unique<PowerBehaviorController>(*smc, configDir.path());
         pmset = std::make_shared<FakePmset>();
         darwin = std::make_shared<platform::sim::InProcessDarwinNotifications>();
         HelperService::Dependencies d;
@@ -126,6 +150,7 @@ struct HelperServiceRig {
     std::optional<std::uint8_t> byte(const std::string& key) const { return mac.machineByte(key); }
     PowerBehaviorController::DesiredChargingState desired() const { return power->desiredState(); }
 
+    TempDir configDir;
     SimSmc mac;
     GatePlatform platform;
     std::unique_ptr<SMCController> smc;

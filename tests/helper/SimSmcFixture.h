@@ -59,6 +59,10 @@ public:
         return inner_.matchingEntryProperties(c);
     }
 
+    platform::kern_return_t callScalarMethod(platform::io_connect_t connect, std::uint32_t selector,
+                                             std::span<const std::uint64_t> input) override {
+        return inner_.callScalarMethod(connect, selector, input);
+    }
     platform::kern_return_t callStructMethod(platform::io_connect_t connect, std::uint32_t selector, const void* input,
                                              std::size_t inputSize, void* output, std::size_t* outputSize) override {
         shared::SMCDriverStruct in;

@@ -92,11 +92,13 @@ TEST_F(Fixture, EventsArriveOnTheObserversExecutor) {
     machine.closeLid();
     EXPECT_TRUE(seen.empty());
     ex.runUntilIdle();
-    EXPECT_EQ(seen, (std::vector<SystemEvent>{SystemEvent::PowerSourceChanged, SystemEvent::LidClosed}));
+    // Closing the lid puts the machine to sleep.
+    EXPECT_EQ(seen, (std::vector<SystemEvent>{SystemEvent::PowerSourceChanged, SystemEvent::LidClosed,
+                                              SystemEvent::WillSleep}));
 
     // A delivery already queued is dropped once the observer has left.
     machine.openLid();
     sub.reset();
     ex.runUntilIdle();
-    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.size(), 3u);
 }

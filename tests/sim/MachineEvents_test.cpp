@@ -39,9 +39,10 @@ TEST(MachineEvents, PowerChangesSleepAndLidReachObservers) {
     m.sleep();
     m.sleep();
     m.wake();
-    m.closeLid();
+    m.closeLid();  // closing the lid sleeps, opening it wakes
     m.openLid();
-    EXPECT_EQ(r.take(), (std::vector<E>{E::WillSleep, E::DidWake, E::LidClosed, E::LidOpened}));
+    EXPECT_EQ(r.take(), (std::vector<E>{E::WillSleep, E::DidWake, E::LidClosed, E::WillSleep, E::LidOpened,
+                                        E::DidWake}));
 
     r.sub.reset();
     m.setAdapterConnected(false);

@@ -10,8 +10,8 @@ kern_return_t InProcessIOKit::serviceOpen(const std::string& serviceClass, std::
     if (!connect) return kIOReturnBadArgument;
     *connect = 0;
     if (machine_.registryEntries(serviceClass).empty()) return kIOReturnNotFound;
-    // Only the SMC has a user client here.
-    if (serviceClass != "AppleSMC" || type != 0) return kIOReturnUnsupported;
+    // Only the SMC and the power root domain have user clients here.
+    if ((serviceClass != "AppleSMC" && serviceClass != "IOPMrootDomain") || type != 0) return kIOReturnUnsupported;
     std::lock_guard lock(mutex_);
     io_connect_t handle = next_++;
     open_[handle] = serviceClass;
@@ -28,13 +28,26 @@ kern_return_t InProcessIOKit::callStructMethod(io_connect_t connect, std::uint32
                                                std::size_t inputSize, void* output, std::size_t* outputSize) {
     {
         std::lock_guard lock(mutex_);
-        if (!open_.count(connect)) return kIOReturnNotOpen;
+        auto it = open_.find(connect);
+        if (it == open_.end()) return kIOReturnNotOpen;
+        if (it->second != "AppleSMC") return kIOReturnUnsupported;
     }
     if (selector != smc::kStructMethodSelector || inputSize != smc::kBlockSize || !outputSize ||
         *outputSize != smc::kBlockSize || !input || !output) {
         return kIOReturnBadArgument;
     }
     return machine_.smcCall(privileged_, selector, input, inputSize, output, outputSize);
+}
+
+kern_return_t InProcessIOKit::callScalarMethod(io_connect_t connect, std::uint32_t selector,
+                                               std::span<const std::uint64_t> input) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = open_.find(connect);
+        if (it == open_.end()) return kIOReturnNotOpen;
+        if (it->second != "IOPMrootDomain") return kIOReturnUnsupported;
+    }
+    return machine_.power().rootDomainCall(privileged_, selector, {input.begin(), input.end()});
 }
 
 std::vector<PropertyDict> InProcessIOKit::matchingEntryProperties(const std::string& serviceClass) {

@@ -146,7 +146,7 @@ void RemoteConnection::readLoop(const std::shared_ptr<State>& state) {
                 std::lock_guard lock(state->mutex);
                 handler = state->onEvent;
             }
-            if (handler) handler(ev->get<std::string>());
+            if (handler) handler(ev->get<std::string>(), message);
             continue;
         }
         auto id = message.find("id");

@@ -18,7 +18,8 @@ namespace kelvara::platform::sim {
 
 class RemoteConnection {
 public:
-    using EventHandler = std::function<void(const std::string& event)>;
+    // The event's name and the whole message, for events that carry values.
+    using EventHandler = std::function<void(const std::string& event, const nlohmann::json& message)>;
 
     // Connects to the daemon's socket; null with a reason when nobody serves it.
     static std::shared_ptr<RemoteConnection> connect(const std::filesystem::path& socketPath, std::string* error);

@@ -72,6 +72,14 @@ kern_return_t RemoteIOKit::callStructMethod(io_connect_t connect, std::uint32_t 
     return kr;
 }
 
+kern_return_t RemoteIOKit::callScalarMethod(io_connect_t connect, std::uint32_t selector,
+                                            std::span<const std::uint64_t> input) {
+    auto reply = link_->request("iokit.scalar", {{"connect", connect},
+                                                 {"selector", selector},
+                                                 {"input", json(std::vector<std::uint64_t>(input.begin(), input.end()))}});
+    return reply ? returnCode(*reply) : kIOReturnNoDevice;
+}
+
 std::vector<PropertyDict> RemoteIOKit::matchingEntryProperties(const std::string& serviceClass) {
     auto reply = link_->request("iokit.registry", {{"service", serviceClass}});
     std::vector<PropertyDict> entries;

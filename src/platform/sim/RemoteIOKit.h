@@ -19,6 +19,8 @@ public:
     kern_return_t serviceClose(io_connect_t connect) override;
     kern_return_t callStructMethod(io_connect_t connect, std::uint32_t selector, const void* input,
                                    std::size_t inputSize, void* output, std::size_t* outputSize) override;
+    kern_return_t callScalarMethod(io_connect_t connect, std::uint32_t selector,
+                                   std::span<const std::uint64_t> input) override;
     std::vector<PropertyDict> matchingEntryProperties(const std::string& serviceClass) override;
     std::optional<std::vector<io_registry_entry_t>> matchingEntries(const std::string& serviceClass) override;
     std::optional<io_registry_entry_t> parentEntry(io_registry_entry_t entry, const std::string& plane) override;

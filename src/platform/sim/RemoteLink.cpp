@@ -60,13 +60,13 @@ void RemoteLink::ensureSubscribed() {
     std::shared_ptr<RemoteConnection> conn;
     {
         std::lock_guard lock(mutex_);
-        if (observers_.empty() || !connection_ || subscribedOn_ == connection_.get()) return;
+        if ((observers_.empty() && powerObservers_.empty()) || !connection_ || subscribedOn_ == connection_.get()) return;
         conn = connection_;
         subscribedOn_ = conn.get();
     }
     std::weak_ptr<RemoteLink> weak = weak_from_this();
-    conn->setEventHandler([weak](const std::string& name) {
-        if (auto self = weak.lock()) self->deliver(name);
+    conn->setEventHandler([weak](const std::string& name, const json& message) {
+        if (auto self = weak.lock()) self->deliver(name, message);
     });
     std::string error;
     if (!conn->request("subscribe", json::object(), seconds(RemoteConnection::kDefaultTimeoutSeconds), &error)) {
@@ -76,7 +76,21 @@ void RemoteLink::ensureSubscribed() {
     }
 }
 
-void RemoteLink::deliver(const std::string& name) {
+void RemoteLink::deliver(const std::string& name, const json& message) {
+    if (name == "powerMessage") {
+        auto m = message.find("message");
+        auto n = message.find("notificationId");
+        if (m == message.end() || n == message.end() || !m->is_number_unsigned() || !n->is_number_unsigned()) return;
+        const auto msg = static_cast<std::uint32_t>(m->get<std::uint64_t>());
+        const auto note = static_cast<std::uint32_t>(n->get<std::uint64_t>());
+        std::lock_guard lock(mutex_);
+        for (auto& [id, o] : powerObservers_) {
+            o.executor->post([fn = o.fn, alive = o.alive, msg, note] {
+                if (alive->load()) (*fn)(msg, note);
+            });
+        }
+        return;
+    }
     auto event = eventFromName(name);
     if (!event) return;
     std::lock_guard lock(mutex_);
@@ -85,6 +99,25 @@ void RemoteLink::deliver(const std::string& name) {
             if (alive->load()) (*fn)(e);
         });
     }
+}
+
+Subscription RemoteLink::observePowerMessages(Executor& deliverOn, PowerMessageFn fn) {
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextObserver_++;
+        powerObservers_.emplace(id, PowerObserver{&deliverOn, std::make_shared<PowerMessageFn>(std::move(fn)), alive});
+    }
+    if (connection(nullptr)) ensureSubscribed();
+    std::weak_ptr<RemoteLink> weak = weak_from_this();
+    return Subscription([weak, id, alive] {
+        alive->store(false);
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->mutex_);
+            self->powerObservers_.erase(id);
+        }
+    });
 }
 
 Subscription RemoteLink::observe(Executor& deliverOn, std::function<void(SystemEvent)> fn) {

@@ -38,6 +38,11 @@ public:
 
     static std::optional<SystemEvent> eventFromName(const std::string& name);
 
+    // Sleep and wake messages for this process's power registration, with
+    // their notification identifiers; posted to deliverOn.
+    using PowerMessageFn = std::function<void(std::uint32_t message, std::uint32_t notificationId)>;
+    [[nodiscard]] Subscription observePowerMessages(Executor& deliverOn, PowerMessageFn fn);
+
 private:
     struct Observer {
         Executor* executor;
@@ -48,7 +53,12 @@ private:
     RemoteLink(std::filesystem::path socketPath, std::shared_ptr<RemoteConnection> fixed, bool privileged);
     std::shared_ptr<RemoteConnection> connection(std::string* error);
     void ensureSubscribed();
-    void deliver(const std::string& name);
+    void deliver(const std::string& name, const nlohmann::json& message);
+    struct PowerObserver {
+        Executor* executor;
+        std::shared_ptr<PowerMessageFn> fn;
+        std::shared_ptr<std::atomic<bool>> alive;
+    };
 
     const std::filesystem::path socketPath_;
     const bool privileged_;
@@ -59,6 +69,7 @@ private:
     std::shared_ptr<RemoteConnection> connection_;
     RemoteConnection* subscribedOn_ = nullptr;
     std::map<std::uint64_t, Observer> observers_;
+    std::map<std::uint64_t, PowerObserver> powerObservers_;
     std::uint64_t nextObserver_ = 1;
 };
 

@@ -25,6 +25,20 @@
 //   launchd.status | launchd.register | launchd.unregister {plist (Mac path)} -> {status}
 //   pmset.get         {}                                 -> {battery, adapter, onBattery}
 //   pmset.set         {scope: all|battery|adapter, enabled} -> {}   (root only)
+//   iokit.scalar   {connect, selector, input: [n...]}      -> {kr}   (the root domain's methods)
+//   power.assert.create {type, name, level}              -> {kr, assertion}  owned by the caller's pid
+//   power.assert.release {assertion}                     -> {kr}   (the owner's own only)
+//   power.assert.byProcess {}                            -> {processes: [{pid, assertions: typed array}]}
+//   power.assert.list {}                                 -> {assertions: [{id, pid, owner, type, name, level}]}
+//   power.assert.drop {assertion}                        -> {}     the system reclaims one
+//   power.register    {}                                 -> {} then {"event": "powerMessage", message,
+//                                                              notificationId} on this connection
+//   power.allow       {notificationId}                   -> {}
+//   power.deregister  {}                                 -> {}
+//   screensaver.start {}                                 -> {}     /usr/bin/open of ScreenSaverEngine.app
+//   power.sleep       {force}                            -> {sleeping} or {refusedBy: assertion}
+//   power.idle        {seconds}                          -> {displayOn, sleepStarted, refusedBy?}
+//       assertions and the registration end with the connection
 //   powerui.state     {}                                 -> {state: smart-charge state}
 //   powerui.setLimit  {limit (0-255)}                    -> {accepted}
 //   powerui.enableLimit {}                               -> {accepted}
@@ -72,6 +86,7 @@ constexpr Range kLoadRange{0, 200};
 constexpr Range kSpeedRange{0, 10000};
 // What the system's native charge limit can hold while enabled.
 constexpr Range kNativeLimitRange{20, 100};
+constexpr Range kIdleRange{0, 7 * 86400};
 
 // A whole, finite decimal number; nothing else ("12abc", "nan" and "" fail).
 inline std::optional<double> parseNumber(const std::string& text) {

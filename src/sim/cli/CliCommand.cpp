@@ -105,7 +105,11 @@ std::string CliCommand::usage() {
            "  level N                    battery level in percent\n"
            "  temperature N              battery temperature in C\n"
            "  load N                     system load in W\n"
-           "  sleep | wake               system sleep and wake\n"
+           "  sleep [--force] | wake     idle sleep (refused while an assertion holds the\n"
+           "                             system awake; --force sleeps anyway) and wake\n"
+           "  idle N                     the user is idle for N s (display, then idle sleep)\n"
+           "  assertions [--json]        the power assertions held, by process\n"
+           "  assertions drop ID         take an assertion back as the system would\n"
            "  lid open|close             the lid\n"
            "  speed N                    simulated seconds per second\n"
            "  smc read KEY               a key's type and bytes\n"
@@ -175,9 +179,33 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             c.kind = Kind::Speed;
             expectCount(words, 1, "speed N");
             c.value = numberIn("speed", words[0], remote::kSpeedRange, "");
+        } else if (command == "sleep" && words.size() == 1 && words[0] == "--force") {
+            c.kind = Kind::Sleep;
+            c.flag = true;
         } else if (command == "sleep" || command == "wake") {
             c.kind = command == "sleep" ? Kind::Sleep : Kind::Wake;
-            expectCount(words, 0, command);
+            expectCount(words, 0, command == "sleep" ? "sleep [--force]" : command);
+        } else if (command == "idle") {
+            c.kind = Kind::Idle;
+            expectCount(words, 1, "idle N");
+            c.value = numberIn("idle", words[0], remote::kIdleRange, " s");
+        } else if (command == "assertions") {
+            const std::string form = "assertions [--json] | assertions drop ID";
+            if (!words.empty() && words[0] == "drop") {
+                c.kind = Kind::AssertionDrop;
+                expectCount(words, 2, form);
+                auto id = remote::parseNumber(words[1]);
+                if (!id || *id < 1 || *id > UINT32_MAX || *id != static_cast<std::uint32_t>(*id)) {
+                    bad("assertions drop: ID is an assertion's number as `kelvara-sim assertions` shows it");
+                }
+                c.assertion = static_cast<std::uint32_t>(*id);
+            } else {
+                c.kind = Kind::Assertions;
+                for (const auto& w : words) {
+                    if (w != "--json") bad("usage: kelvara-sim " + form);
+                    c.json = true;
+                }
+            }
         } else if (command == "lid") {
             c.kind = Kind::Lid;
             if (words.size() != 1 || (words[0] != "open" && words[0] != "close")) bad("usage: kelvara-sim lid open|close");

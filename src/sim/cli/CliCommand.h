@@ -11,13 +11,16 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port };
+                      SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
+                      Assertions, AssertionDrop };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
-    bool json = false;                    // status, watch, launchd, notices, native, port list
-    bool flag = false;                    // adapter in, lid close, sign --developer-id, native on
-    std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger
+    bool json = false;                    // status, watch, launchd, notices, native, port list, assertions
+    bool flag = false;                    // adapter in, lid close, sign --developer-id, native on, sleep --force
+    std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger,
+                                          // idle seconds
+    std::uint32_t assertion = 0;          // assertions drop
     std::string key;                      // smc
     std::vector<std::uint8_t> bytes;      // smc write
     std::vector<std::string> sudoArgs;    // sudo

@@ -118,7 +118,10 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Level: return control({{"action", "level"}, {"percent", *c.value}});
         case Kind::Temperature: return control({{"action", "temperature"}, {"celsius", *c.value}});
         case Kind::Load: return control({{"action", "load"}, {"watts", *c.value}});
-        case Kind::Sleep: return control({{"action", "sleep"}});
+        case Kind::Sleep: return sleep(c.flag);
+        case Kind::Idle: return idle(*c.value);
+        case Kind::Assertions: return assertions(c.json);
+        case Kind::AssertionDrop: return dropAssertion(c.assertion);
         case Kind::Wake: return control({{"action", "wake"}});
         case Kind::Lid: return control({{"action", "lid"}, {"closed", c.flag}});
         case Kind::Speed: return speed(*c.value);

@@ -41,6 +41,11 @@ private:
     int native(bool json);
     int nativeSettings(const std::string& op, nlohmann::json args);
     int port(const CliCommand& command);
+    // Power management: CliPower.cpp.
+    int sleep(bool force);
+    int idle(double seconds);
+    int assertions(bool json);
+    int dropAssertion(std::uint32_t id);
 
     std::optional<nlohmann::json> request(const std::string& op, nlohmann::json args = nlohmann::json::object(),
                                           double timeoutSeconds = platform::sim::RemoteConnection::kDefaultTimeoutSeconds);

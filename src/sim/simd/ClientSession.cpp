@@ -13,9 +13,20 @@ namespace kelvara::sim {
 using nlohmann::json;
 using platform::sim::RemoteWire;
 
+namespace {
+
+int peerPidOf(int fd) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 ? cred.pid : 0;
+}
+
+}  // namespace
+
 ClientSession::ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context,
-                             std::string buffered)
-    : fd_(fd), privileged_(privileged), label_(std::move(label)), context_(context), buffered_(std::move(buffered)) {}
+                             std::string buffered, int peerPid)
+    : fd_(fd), privileged_(privileged), label_(std::move(label)), peerPid_(peerPid > 0 ? peerPid : peerPidOf(fd)),
+      context_(context), buffered_(std::move(buffered)) {}
 
 ClientSession::~ClientSession() {
     stop();
@@ -60,7 +71,7 @@ void ClientSession::readLoop() {
     {
         // Events may arrive on any thread, also while this session ends.
         std::weak_ptr<ClientSession> weak = weak_from_this();
-        RequestHandler handler(context_, privileged_, [weak](json event) {
+        RequestHandler handler(context_, privileged_, peerPid_, [weak](json event) {
             if (auto self = weak.lock()) self->queue(event);
         });
         MessageReader reader(fd_, std::move(buffered_), kMessageTimeout);

@@ -27,7 +27,7 @@ public:
 
     // buffered: what was read from fd before the session began.
     ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context,
-                  std::string buffered = {});
+                  std::string buffered = {}, int peerPid = 0);
     ~ClientSession();  // stops and joins
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
@@ -47,6 +47,7 @@ private:
     const int fd_;
     const bool privileged_;
     const std::string label_;
+    const int peerPid_;
     RequestHandler::Context& context_;
     std::string buffered_;
 

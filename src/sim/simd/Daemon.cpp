@@ -14,8 +14,8 @@ Daemon::Daemon(DaemonOptions options)
       machine_(options_.profile),
       driver_(machine_, executor_),
       identities_(CodeIdentityStore::defaultFile(options_.root)),
-      launchd_(options_.root, identities_, [this](int fd) { server_.serve(fd, true, "launchd job"); }),
-      context_{machine_, driver_, options_.root, [this](int fd) { server_.serve(fd, true, "privileged tool"); },
+      launchd_(options_.root, identities_, [this](int fd, int pid) { server_.serve(fd, true, "launchd job", {}, pid); }),
+      context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, true, "privileged tool", {}, pid); },
                &identities_, &launchd_},
       server_(context_) {}
 
@@ -25,24 +25,26 @@ Daemon::~Daemon() {
 }
 
 void Daemon::installTools() {
-    // The helper runs /usr/bin/pmset of the simulated Mac: the one built
-    // beside this daemon, copied in fresh at every start.
+    // The programs run /usr/bin/pmset and /usr/bin/open of the simulated
+    // Mac: the ones built beside this daemon, copied in fresh at every start.
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return;
-    auto source = self.parent_path() / "pmset";
-    if (!std::filesystem::is_regular_file(source, ec)) {
-        Log::writef("kelvara-simd", "no pmset beside %s; /usr/bin/pmset not installed", self.c_str());
-        return;
+    for (const char* tool : {"pmset", "open"}) {
+        auto source = self.parent_path() / tool;
+        if (!std::filesystem::is_regular_file(source, ec)) {
+            Log::writef("kelvara-simd", "no %s beside %s; /usr/bin/%s not installed", tool, self.c_str(), tool);
+            continue;
+        }
+        auto target = options_.root / "usr" / "bin" / tool;
+        auto temp = target;
+        temp += ".new";
+        std::filesystem::create_directories(target.parent_path(), ec);
+        std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec) std::filesystem::permissions(temp, std::filesystem::perms(0755), ec);
+        if (!ec) std::filesystem::rename(temp, target, ec);
+        if (ec) Log::writef("kelvara-simd", "cannot install %s: %s", target.c_str(), ec.message().c_str());
     }
-    auto target = options_.root / "usr" / "bin" / "pmset";
-    auto temp = target;
-    temp += ".new";
-    std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::copy_file(source, temp, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec) std::filesystem::permissions(temp, std::filesystem::perms(0755), ec);
-    if (!ec) std::filesystem::rename(temp, target, ec);
-    if (ec) Log::writef("kelvara-simd", "cannot install %s: %s", target.c_str(), ec.message().c_str());
 }
 
 void Daemon::writePolicyFileOnChange() {

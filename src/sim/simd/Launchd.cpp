@@ -456,7 +456,7 @@ void Launchd::spawnLocked(Job& job) {
     job.pid = pid;
     job.pidfd = pidfdOpen(pid);
     job.privileged = privileged;
-    if (privileged) servePrivileged_(channel[0]);
+    if (privileged) servePrivileged_(channel[0], pid);
     channel[0] = -1;
     Log::writef(kLog, "%s: started %s as pid %d", definition.label.c_str(), programPath.c_str(), pid);
 }

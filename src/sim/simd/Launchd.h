@@ -31,7 +31,8 @@ namespace kelvara::sim {
 
 class Launchd {
 public:
-    using ServePrivileged = std::function<void(int fd)>;
+    // pid: the process holding the other end.
+    using ServePrivileged = std::function<void(int fd, int pid)>;
 
     // Descriptor numbers a started program finds its channel and sockets at.
     static constexpr int kPrivilegedChannelFd = 3;

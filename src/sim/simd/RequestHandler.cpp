@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <map>
 
 #include "base/Format.h"
 #include "base/Log.h"
+#include "platform/sim/InProcessPowerAssertions.h"
 #include "platform/sim/RemoteCodec.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
@@ -64,12 +66,29 @@ json outOfRange(const char* what, const remote::Range& range, const char* unit) 
 // another client's user client.
 std::atomic<platform::io_connect_t> g_nextConnect{0x1a03};
 
+// The process's name, for people reading who holds an assertion.
+std::string processName(int pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name.empty() ? "pid " + std::to_string(pid) : name;
+}
+
+json assertionJson(const MachinePower::Assertion& a) {
+    return {{"id", a.id}, {"pid", a.pid}, {"owner", a.owner}, {"type", a.type}, {"name", a.name}, {"level", a.level}};
+}
+
 }  // namespace
 
-RequestHandler::RequestHandler(Context& context, bool privileged, std::function<void(json)> sendEvent)
-    : context_(context), privileged_(privileged), sendEvent_(std::move(sendEvent)) {}
+RequestHandler::RequestHandler(Context& context, bool privileged, int peerPid, std::function<void(json)> sendEvent)
+    : context_(context), privileged_(privileged), peerPid_(peerPid), sendEvent_(std::move(sendEvent)) {}
 
-RequestHandler::~RequestHandler() { subscription_.reset(); }
+RequestHandler::~RequestHandler() {
+    subscription_.reset();
+    MachinePower& power = context_.machine.power();
+    for (auto id : assertions_) power.releaseAssertion(id);
+    if (powerClient_) power.deregisterClient(powerClient_);
+}
 
 std::optional<json> RequestHandler::handle(const json& request) {
     try {
@@ -80,6 +99,13 @@ std::optional<json> RequestHandler::handle(const json& request) {
         if (op == "iokit.open") reply = iokitOpen(request);
         else if (op == "iokit.close") reply = iokitClose(request);
         else if (op == "iokit.call") reply = iokitCall(request);
+        else if (op == "iokit.scalar") reply = iokitScalar(request);
+        else if (op.rfind("power.", 0) == 0) reply = powerOp(op, request);
+        else if (op == "screensaver.start") {
+            context_.machine.power().startScreenSaver();
+            Log::writef("kelvara-simd", "screen saver started by %s", processName(peerPid_).c_str());
+            reply = json::object();
+        }
         else if (op == "iokit.registry") reply = registry(request);
         else if (op == "iokit.matching" || op == "iokit.parent" || op == "iokit.children" || op == "iokit.conforms" ||
                  op == "iokit.properties") {
@@ -112,8 +138,8 @@ std::optional<json> RequestHandler::handle(const json& request) {
 json RequestHandler::iokitOpen(const json& request) {
     const std::string service = text(request, "service");
     unsigned32(request, "type");
-    // The SMC's is the only user client the machine has.
-    if (service != "AppleSMC" || context_.machine.registryEntries(service).empty()) {
+    // The SMC's and the power root domain's are the user clients the machine has.
+    if ((service != "AppleSMC" && service != "IOPMrootDomain") || context_.machine.registryEntries(service).empty()) {
         return {{"kr", platform::kIOReturnNotFound}};
     }
     platform::io_connect_t handle = g_nextConnect++;
@@ -134,11 +160,114 @@ json RequestHandler::iokitCall(const json& request) {
     auto outputSize = unsigned32(request, "outputSize");
     if (!input || outputSize > remote::kMaxMessageBytes / 4) throw Malformed{};
     if (open_.count(handle) == 0) return {{"kr", platform::kIOReturnNotOpen}, {"output", ""}};
+    if (open_[handle] != "AppleSMC") return {{"kr", platform::kIOReturnUnsupported}, {"output", ""}};
     std::vector<std::uint8_t> output(outputSize);
     std::size_t size = outputSize;
     auto kr = context_.machine.smcCall(privileged_, selector, input->data(), input->size(), output.data(), &size);
     output.resize(std::min<std::size_t>(size, outputSize));
     return {{"kr", kr}, {"output", RemoteWire::toHex(output)}};
+}
+
+json RequestHandler::iokitScalar(const json& request) {
+    auto handle = unsigned32(request, "connect");
+    auto selector = unsigned32(request, "selector");
+    const json& list = member(request, "input");
+    if (!list.is_array() || list.size() > 16) throw Malformed{};
+    std::vector<std::uint64_t> input;
+    for (const auto& v : list) {
+        if (!v.is_number_unsigned()) throw Malformed{};
+        input.push_back(v.get<std::uint64_t>());
+    }
+    auto it = open_.find(handle);
+    if (it == open_.end()) return {{"kr", platform::kIOReturnNotOpen}};
+    if (it->second != "IOPMrootDomain") return {{"kr", platform::kIOReturnUnsupported}};
+    auto kr = context_.machine.power().rootDomainCall(privileged_, selector, input);
+    if (kr == platform::kIOReturnSuccess) {
+        Log::writef("kelvara-simd", "clamshell sleep %s by %s", input[0] == 0 ? "switched off" : "given back",
+                    processName(peerPid_).c_str());
+    }
+    return {{"kr", kr}};
+}
+
+json RequestHandler::powerOp(const std::string& op, const json& request) {
+    MachinePower& power = context_.machine.power();
+    if (op == "power.assert.create") {
+        const std::string type = text(request, "type");
+        const std::string name = text(request, "name");
+        const json& level = member(request, "level");
+        if (!level.is_number_integer()) throw Malformed{};
+        if (level.get<std::int64_t>() != MachinePower::kAssertionLevelOn || !MachinePower::isKnownAssertionType(type)) {
+            return {{"kr", platform::kIOReturnBadArgument}};
+        }
+        auto id = power.createAssertion(peerPid_, processName(peerPid_), type, name);
+        assertions_.insert(id);
+        return {{"kr", platform::kIOReturnSuccess}, {"assertion", id}};
+    }
+    if (op == "power.assert.release") {
+        auto id = unsigned32(request, "assertion");
+        // Only the owner releases by identifier; the system may have taken it already.
+        if (assertions_.erase(id) == 0 || !power.releaseAssertion(id)) return {{"kr", platform::kIOReturnNotFound}};
+        return {{"kr", platform::kIOReturnSuccess}};
+    }
+    if (op == "power.assert.byProcess") {
+        json processes = json::array();
+        for (const auto& [pid, list] : platform::sim::InProcessPowerAssertions::byProcess(context_.machine)) {
+            processes.push_back({{"pid", pid}, {"assertions", RemoteCodec::encode(list)}});
+        }
+        return {{"processes", std::move(processes)}};
+    }
+    if (op == "power.assert.list") {
+        json list = json::array();
+        for (const auto& a : power.assertions()) list.push_back(assertionJson(a));
+        return {{"assertions", std::move(list)}};
+    }
+    if (op == "power.assert.drop") {
+        auto id = unsigned32(request, "assertion");
+        if (!power.releaseAssertion(id)) return refused(format("no assertion %u", id));
+        Log::writef("kelvara-simd", "assertion %u reclaimed by the system", id);
+        return json::object();
+    }
+    if (op == "power.register") {
+        if (!powerClient_) {
+            powerClient_ = power.registerClient(processName(peerPid_), [send = sendEvent_](std::uint32_t m, std::uint32_t n) {
+                send({{"event", "powerMessage"}, {"message", m}, {"notificationId", n}});
+            });
+        }
+        return json::object();
+    }
+    if (op == "power.deregister") {
+        if (powerClient_) power.deregisterClient(std::exchange(powerClient_, 0));
+        return json::object();
+    }
+    if (op == "power.allow") {
+        auto note = unsigned32(request, "notificationId");
+        if (!powerClient_) return refused("not registered for power messages");
+        power.allowPowerChange(powerClient_, note);
+        return json::object();
+    }
+    if (op == "power.idle") {
+        double secs = number(request, "seconds");
+        if (!(secs >= 0 && secs <= 7 * 86400)) return refused("idle must be from 0 to 604800 s");
+        Log::writef("kelvara-simd", "user idle for %.0f s", secs);
+        auto outcome = power.userIdle(seconds(secs));
+        json reply = {{"displayOn", power.displayOn()}, {"sleepStarted", outcome.started}};
+        if (outcome.holder) reply["refusedBy"] = assertionJson(*outcome.holder);
+        return reply;
+    }
+    if (op == "power.sleep") return sleepRequest(request);
+    throw Malformed{};
+}
+
+json RequestHandler::sleepRequest(const json& request) {
+    const bool force = flag(request, "force");
+    auto outcome = context_.machine.requestSleep(force);
+    if (outcome.holder) {
+        Log::writef("kelvara-simd", "idle sleep refused: %s holds \"%s\"", outcome.holder->owner.c_str(),
+                    outcome.holder->name.c_str());
+        return {{"refusedBy", assertionJson(*outcome.holder)}};
+    }
+    Log::write("kelvara-simd", force ? "sleep (forced)" : "idle sleep requested");
+    return {{"sleeping", context_.machine.status().sleeping}};
 }
 
 json RequestHandler::registry(const json& request) {

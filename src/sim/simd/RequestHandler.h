@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -26,12 +27,14 @@ public:
         MachineDriver& driver;
         std::filesystem::path root;
         // Serves the daemon's end of a new privileged channel.
-        std::function<void(int fd)> servePrivileged;
+        // pid: the process holding the other end.
+        std::function<void(int fd, int pid)> servePrivileged;
         CodeIdentityStore* identities = nullptr;
         Launchd* launchd = nullptr;
     };
 
-    RequestHandler(Context& context, bool privileged, std::function<void(nlohmann::json)> sendEvent);
+    // peerPid: the process at the other end, which owns what it creates here.
+    RequestHandler(Context& context, bool privileged, int peerPid, std::function<void(nlohmann::json)> sendEvent);
     ~RequestHandler();
     RequestHandler(const RequestHandler&) = delete;
     RequestHandler& operator=(const RequestHandler&) = delete;
@@ -44,6 +47,9 @@ private:
     nlohmann::json iokitOpen(const nlohmann::json& request);
     nlohmann::json iokitClose(const nlohmann::json& request);
     nlohmann::json iokitCall(const nlohmann::json& request);
+    nlohmann::json iokitScalar(const nlohmann::json& request);
+    nlohmann::json powerOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json sleepRequest(const nlohmann::json& request);
     nlohmann::json registry(const nlohmann::json& request);
     // Walking the port registry: matching, parent, children, conforms, properties.
     nlohmann::json registryWalk(const std::string& op, const nlohmann::json& request);
@@ -66,9 +72,14 @@ private:
 
     Context& context_;
     const bool privileged_;
+    const int peerPid_;
     std::function<void(nlohmann::json)> sendEvent_;
     std::map<platform::io_connect_t, std::string> open_;
     Subscription subscription_;
+    // What this connection holds of power management; the system takes it
+    // back when the connection (the process) ends.
+    std::set<std::uint32_t> assertions_;
+    std::uint32_t powerClient_ = 0;
 };
 
 }  // namespace kelvara::sim

@@ -150,7 +150,7 @@ void SocketServer::drop(Waiting& w, const char* why) {
     ::close(w.fd);
 }
 
-void SocketServer::serve(int fd, bool privileged, const std::string& label, std::string buffered) {
+void SocketServer::serve(int fd, bool privileged, const std::string& label, std::string buffered, int peerPid) {
     std::shared_ptr<ClientSession> session;
     {
         std::lock_guard lock(mutex_);
@@ -160,7 +160,7 @@ void SocketServer::serve(int fd, bool privileged, const std::string& label, std:
             ::close(fd);
             return;
         }
-        session = std::make_shared<ClientSession>(fd, privileged, label, context_, std::move(buffered));
+        session = std::make_shared<ClientSession>(fd, privileged, label, context_, std::move(buffered), peerPid);
         sessions_.push_back(session);
     }
     session->start();

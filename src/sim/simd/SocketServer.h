@@ -35,7 +35,9 @@ public:
     void start();
     // Serves a connected descriptor (the daemon's end of a privileged
     // channel); buffered is what was already read from it.
-    void serve(int fd, bool privileged, const std::string& label, std::string buffered = {});
+    // peerPid: the process at the other end when the socket's credentials
+    // do not tell (a channel the daemon made itself); 0 to read them.
+    void serve(int fd, bool privileged, const std::string& label, std::string buffered = {}, int peerPid = 0);
     // Stops accepting, ends every session and removes the socket file.
     void stop();
 

@@ -60,7 +60,7 @@ std::filesystem::path SudoRunner::siblingTool() {
 
 std::optional<SudoRunner::Result> SudoRunner::run(const std::vector<std::string>& args,
                                                   const std::filesystem::path& root,
-                                                  const std::function<void(int fd)>& servePrivileged,
+                                                  const std::function<void(int fd, int pid)>& servePrivileged,
                                                   Duration timeout, std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<Result> {
         if (error) *error = why;
@@ -130,7 +130,7 @@ std::optional<SudoRunner::Result> SudoRunner::run(const std::vector<std::string>
         closeQuietly(errPipe[0]);
         return fail(std::string("cannot start kelvara-sim: ") + std::strerror(forkErrno));
     }
-    servePrivileged(channel[0]);
+    servePrivileged(channel[0], pid);
 
     Result result;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(timeout);

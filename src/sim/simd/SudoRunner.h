@@ -31,7 +31,7 @@ public:
     // Runs `kelvara-sim --root ROOT args...`; servePrivileged receives the
     // daemon's end of the channel before the tool starts.
     static std::optional<Result> run(const std::vector<std::string>& args, const std::filesystem::path& root,
-                                     const std::function<void(int fd)>& servePrivileged, Duration timeout,
+                                     const std::function<void(int fd, int pid)>& servePrivileged, Duration timeout,
                                      std::string* error);
 
     // kelvara-sim beside this executable.

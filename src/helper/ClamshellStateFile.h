@@ -1,0 +1,26 @@
+#pragma once
+// clamshell-state.plist: whether the helper itself switched clamshell sleep
+// off, and in which boot. A helper started again (launchd starts it on
+// demand) must still know it has a setting to give back.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kelvara::helper {
+
+struct ClamshellState {
+    bool disabledByUs = false;
+    std::string bootSession;
+    bool operator==(const ClamshellState&) const = default;
+};
+
+struct ClamshellStateFile {
+    static constexpr const char* kFileName = "clamshell-state.plist";
+
+    // Nullopt when missing or damaged.
+    static std::optional<ClamshellState> load(const std::filesystem::path& path);
+    // Nullopt on success, else the reason.
+    static std::optional<std::string> save(const std::filesystem::path& path, const ClamshellState& state);
+};
+
+}  // namespace kelvara::helper
