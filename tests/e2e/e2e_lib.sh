@@ -102,3 +102,20 @@ quit_app() {
   exec 3>&-
   return "$status"
 }
+
+# quit_app_cleanly: quit_app, failing unless the application ended well.
+quit_app_cleanly() {
+  local status=0
+  quit_app || status=$?
+  [ "$status" -eq 0 ] || fail "the application ended with status $status"
+}
+
+# stop_simd_cleanly: stops kelvara-simd, failing unless it ended well and the
+# helper it ran reported no sanitizer finding.
+stop_simd_cleanly() {
+  local status=0 helperLog=$root/Library/Logs/KelvaraHelper.error.log
+  stop "$simd" || status=$?
+  simd=""
+  [ "$status" -eq 0 ] || fail "kelvara-simd ended with status $status: $(tail -n 20 "$root/simd.log")"
+  ! grep -qs Sanitizer "$helperLog" || fail "the helper reported: $(grep -A 20 Sanitizer "$helperLog")"
+}

@@ -23,12 +23,7 @@ wait_for 30 grep -q "| 输入 [0-9.]*W | 电池 [-+][0-9.]*W" "$root/app.log" ||
 "$sim" load 45 >/dev/null
 wait_for 30 watts_at_least 45 || fail "the adapter input did not follow the load"
 
-status=0
-quit_app || status=$?
-[ "$status" -eq 0 ] || fail "the application ended with status $status"
+quit_app_cleanly
 
-status=0
-stop "$simd" || status=$?
-simd=""
-[ "$status" -eq 0 ] || fail "kelvara-simd ended with status $status: $(tail -n 20 "$root/simd.log")"
+stop_simd_cleanly
 echo "1 passed, 0 failed"

@@ -46,16 +46,9 @@ awk -v a="$level" -v b="$later" 'BEGIN { exit !(b <= a + 0.5) }' || fail "the le
 "$sim" native limit 90 >/dev/null
 wait_for 30 grep -q "上限 90%" "$root/app.log" || fail "the application never adopted the limit set in System Settings"
 
-status=0
-quit_app || status=$?
-[ "$status" -eq 0 ] || fail "the application ended with status $status"
+quit_app_cleanly
 system_holds 90 || fail "quitting changed the system's limit"
 json_flag dischargeForced false || fail "quitting left a discharge running"
 
-status=0
-stop "$simd" || status=$?
-simd=""
-[ "$status" -eq 0 ] || fail "kelvara-simd ended with status $status: $(tail -n 20 "$root/simd.log")"
-helperLog=$root/Library/Logs/KelvaraHelper.error.log
-! grep -qs Sanitizer "$helperLog" || fail "the helper reported: $(grep -A 20 Sanitizer "$helperLog")"
+stop_simd_cleanly
 echo "1 passed, 0 failed"

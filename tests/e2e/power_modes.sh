@@ -31,12 +31,7 @@ wait_for 40 policy_sent || fail "the low-power policy did not land: $("$sim" sta
 echo "magsafe alwaysOff" >&3
 wait_for 30 json_flag magSafeMode 1 || fail "the light was not switched off: $("$sim" status --json)"
 
-status=0
-quit_app || status=$?
-[ "$status" -eq 0 ] || fail "the application ended with status $status"
+quit_app_cleanly
 
-status=0
-stop "$simd" || status=$?
-simd=""
-[ "$status" -eq 0 ] || fail "kelvara-simd ended with status $status: $(tail -n 20 "$root/simd.log")"
+stop_simd_cleanly
 echo "1 passed, 0 failed"

@@ -30,15 +30,8 @@ for round in 1 2; do
     wait_for 30 json_flag chargeInhibited false || fail "round $round: charging did not come back"
 done
 
-status=0
-quit_app || status=$?
-[ "$status" -eq 0 ] || fail "the application ended with status $status"
+quit_app_cleanly
 json_flag dischargeForced false || fail "quitting left a discharge running"
 
-status=0
-stop "$simd" || status=$?
-simd=""
-[ "$status" -eq 0 ] || fail "kelvara-simd ended with status $status: $(tail -n 20 "$root/simd.log")"
-helperLog=$root/Library/Logs/KelvaraHelper.error.log
-! grep -qs Sanitizer "$helperLog" || fail "the helper reported: $(grep -A 20 Sanitizer "$helperLog")"
+stop_simd_cleanly
 echo "1 passed, 0 failed"
