@@ -1,5 +1,7 @@
 #include "helper/PowerBehaviorController.h"
 
+#include <unistd.h>
+
 #include "base/Log.h"
 #include "helper/ClamshellStateFile.h"
 #include "helper/SMCController.h"
@@ -16,18 +18,239 @@ const char* onOff(bool b) { return b ? "开" : "关"; }
 // The root domain's set-clamshell-sleep-state method.
 constexpr std::uint32_t kClamshellSleepStateMethod = 12;
 
-}  // namespace
+constexpr const char* kAssertionQueueLabel = "com.kelvara.helper.sleep-assertion";
+constexpr const char* kDischargeReason = "Kelvara: 放电中，睡眠会中断放电";
+constexpr const char* kAboveLimitReason = "Kelvara: 电量高于充电限制，暂缓睡眠以保护电池";
 
-PowerBehaviorController::PowerBehaviorController(SMCController& smc, std::filesystem::path configDirectory)
-    : smc_(smc), configDirectory_(std::move(configDirectory)) {
-    loadConfig();
-    loadClamshellState();
+// Checks between two comparisons with the system's own assertion list.
+constexpr int kReconcileEvery = 5;
+
+std::optional<PowerBehaviorController::PowerServices>& sharedPowerServices() {
+    static std::optional<PowerBehaviorController::PowerServices> services;
+    return services;
 }
 
+}  // namespace
+
+PowerBehaviorController::PowerBehaviorController(SMCController& smc, std::filesystem::path configDirectory,
+                                                 std::optional<PowerServices> power)
+    : smc_(smc), configDirectory_(std::move(configDirectory)), power_(power) {
+    if (power_) {
+        assertionQueue_ = power_->assertionExecutor
+                              ? std::make_unique<SerialQueue>(kAssertionQueueLabel, *power_->assertionExecutor)
+                              : std::make_unique<SerialQueue>(kAssertionQueueLabel);
+    }
+    loadConfig();
+    loadClamshellState();
+    if (power_) {
+        registerForSystemPower();
+        startEvaluationTimer();
+    }
+}
+
+void PowerBehaviorController::setSharedPowerServices(PowerServices power) { sharedPowerServices().emplace(power); }
+
 PowerBehaviorController& PowerBehaviorController::shared() {
-    static PowerBehaviorController* instance = new PowerBehaviorController(
-        SMCController::shared(), platform::SimulationRoot::map("/Library/Application Support/Kelvara"));
+    static PowerBehaviorController* instance =
+        new PowerBehaviorController(SMCController::shared(),
+                                    platform::SimulationRoot::map("/Library/Application Support/Kelvara"),
+                                    sharedPowerServices());
     return *instance;
+}
+
+MonoTime PowerBehaviorController::now() const { return power_->mainLoop.now(); }
+
+void PowerBehaviorController::registerForSystemPower() {
+    registration_ = power_->systemPower.registerForSystemPower(
+        power_->mainLoop, weakCapture(this, lifetime_, [](PowerBehaviorController& self, std::uint32_t message,
+                                                           std::uint32_t notificationId) {
+            self.powerEvent(message, notificationId);
+        }));
+    if (registration_) {
+        Log::write(kComponent, "系统电源事件监听已启动");
+    } else {
+        Log::write(kComponent, "注册系统电源事件失败");
+    }
+}
+
+void PowerBehaviorController::startEvaluationTimer() {
+    evalTimer_ = std::make_unique<Timer>(power_->mainLoop);
+    evalTimer_->start(seconds(kEvalInterval), true, weakCapture(this, lifetime_, [](PowerBehaviorController& self) {
+                          self.evaluateSleepPrevention();
+                          self.checkAssertionWatchdog();
+                      }));
+}
+
+void PowerBehaviorController::powerEvent(std::uint32_t message, std::uint32_t notificationId) {
+    switch (message) {
+    case platform::kIOMessageCanSystemSleep:
+        acknowledge(notificationId);
+        break;
+    case platform::kIOMessageSystemWillSleep:
+        handleSystemWillSleep();
+        acknowledge(notificationId);
+        break;
+    case platform::kIOMessageSystemHasPoweredOn:
+        handleSystemDidWake();
+        break;
+    default:
+        break;
+    }
+}
+
+void PowerBehaviorController::acknowledge(std::uint32_t notificationId) {
+    if (notificationId == 0 || !registration_) return;
+    registration_->allowPowerChange(notificationId);
+}
+
+void PowerBehaviorController::handleSystemWillSleep() {
+    Log::write(kComponent, "系统即将睡眠");
+    // In passthrough the charge-control key already holds 2.
+    if (!config().stopChargingOnSleep || desiredState() == DesiredChargingState::passthrough) return;
+    ensureSMCConnected();
+    auto key = smc_.resolvedChargeControlKey();
+    if (key && smc_.writeUInt8(*key, 2)) {
+        stoppedChargingForSleep_ = true;
+        Log::write(kComponent, "睡眠前已停止充电");
+    } else {
+        Log::write(kComponent, "睡眠前停止充电失败");
+    }
+}
+
+void PowerBehaviorController::handleSystemDidWake() {
+    Log::write(kComponent, "系统已唤醒");
+    if (stoppedChargingForSleep_) {
+        stoppedChargingForSleep_ = false;
+        ensureSMCConnected();
+        Log::write(kComponent, reapplyDesiredState() ? "唤醒后已恢复期望充电状态" : "唤醒后恢复充电状态失败");
+    } else if (desiredState() != DesiredChargingState::charging) {
+        ensureSMCConnected();
+        reapplyDesiredState();
+    }
+    evaluateSleepPrevention();
+}
+
+bool PowerBehaviorController::reapplyDesiredState() {
+    switch (desiredState()) {
+    case DesiredChargingState::charging: {
+        if (auto discharge = smc_.dischargeControlKey()) smc_.writeUInt8(*discharge, 0);
+        auto charge = smc_.resolvedChargeControlKey();
+        return charge && smc_.writeUInt8(*charge, 0);
+    }
+    case DesiredChargingState::passthrough: {
+        auto charge = smc_.resolvedChargeControlKey();
+        return charge && smc_.writeUInt8(*charge, 2);
+    }
+    case DesiredChargingState::discharging: {
+        auto discharge = smc_.dischargeControlKey();
+        return discharge && smc_.writeUInt8(*discharge, 8);
+    }
+    }
+    return false;
+}
+
+void PowerBehaviorController::ensureSMCConnected() {
+    // Connecting afresh also forgets both resolved keys.
+    if (!smc_.isConnected()) smc_.connect();
+}
+
+std::optional<PowerBehaviorController::BatterySnapshot> PowerBehaviorController::readBatterySnapshot() {
+    auto entries = smc_.platform().iokit().matchingEntryProperties("AppleSmartBattery");
+    if (entries.empty()) return std::nullopt;
+    const auto& properties = entries.front();
+    auto capacity = properties.find("CurrentCapacity");
+    if (capacity == properties.end() || !capacity->second.asInteger()) return std::nullopt;
+    BatterySnapshot snapshot;
+    snapshot.level = static_cast<double>(*capacity->second.asInteger());
+    if (auto external = properties.find("ExternalConnected"); external != properties.end()) {
+        snapshot.externalConnected = external->second.asBoolean().value_or(false);
+    }
+    return snapshot;
+}
+
+void PowerBehaviorController::evaluateSleepPrevention() {
+    ++evaluations_;
+    if (!power_) return;
+    const Config cfg = config();
+    const bool discharging = desiredState() == DesiredChargingState::discharging;
+    bool wanted = discharging;
+    if (!wanted && cfg.preventSleepAboveLimit) {
+        auto snapshot = readBatterySnapshot();
+        wanted = snapshot && snapshot->externalConnected &&
+                 snapshot->level >= static_cast<double>(cfg.chargeLimit);
+    }
+    std::string reason = discharging ? kDischargeReason : kAboveLimitReason;
+    assertionQueue_->async([this, alive = lifetime_.weak(), wanted, reason = std::move(reason)] {
+        if (alive.expired()) return;
+        if (wanted) {
+            createSleepAssertionIfNeeded(reason);
+        } else {
+            releaseSleepAssertion();
+        }
+    });
+}
+
+void PowerBehaviorController::createSleepAssertionIfNeeded(const std::string& reason) {
+    if (sleepAssertionID_ != 0) return;
+    platform::IOPMAssertionID id = 0;
+    if (power_->assertions.createWithName(platform::kIOPMAssertionTypePreventSystemSleep,
+                                          platform::kIOPMAssertionLevelOn, reason,
+                                          &id) != platform::kIOReturnSuccess ||
+        id == 0) {
+        return;  // the next evaluation tries again
+    }
+    sleepAssertionID_ = id;
+    sleepAssertionCreatedAt_ = now();
+    sleepPreventionActive_ = true;
+    Log::write(kComponent, "已创建睡眠阻止断言（" + reason + "）");
+}
+
+void PowerBehaviorController::releaseSleepAssertion() {
+    if (sleepAssertionID_ == 0) return;
+    power_->assertions.release(sleepAssertionID_);
+    forgetSleepAssertion();
+    Log::write(kComponent, "已释放睡眠阻止断言");
+}
+
+void PowerBehaviorController::forgetSleepAssertion() {
+    sleepAssertionID_ = 0;
+    sleepAssertionCreatedAt_.reset();
+    sleepPreventionActive_ = false;
+}
+
+void PowerBehaviorController::checkAssertionWatchdog() {
+    assertionQueue_->async([this, alive = lifetime_.weak()] {
+        if (alive.expired() || sleepAssertionID_ == 0) return;
+        // Monotonic: a wall clock set forward or back must not shorten or stretch the hold.
+        if (sleepAssertionCreatedAt_ && now() - *sleepAssertionCreatedAt_ > seconds(kAssertionMaxHoldDuration)) {
+            Log::write(kComponent, "看门狗触发：睡眠阻止断言超时，强制释放");
+            releaseSleepAssertion();
+            return;
+        }
+        if (++assertionVerifyCounter_ < kReconcileEvery) return;
+        assertionVerifyCounter_ = 0;
+        if (!systemSeesOurAssertion()) {
+            Log::write(kComponent, "看门狗对账：断言已被系统回收，清理本地 ID 待重建");
+            forgetSleepAssertion();
+        }
+    });
+}
+
+bool PowerBehaviorController::systemSeesOurAssertion() {
+    auto byProcess = power_->assertions.assertionsByProcess();
+    if (!byProcess) return true;  // no answer: assume it is still held
+    auto entry = byProcess->find(static_cast<std::int64_t>(::getpid()));
+    if (entry == byProcess->end()) return false;
+    const platform::PropertyArray* list = entry->second.asArray();
+    if (!list) return false;
+    bool seen = false;
+    for (const auto& item : *list) {
+        if (!item.isDict()) return false;
+        const platform::PropertyValue* type = item.find("AssertType");
+        const std::string* text = type ? type->asString() : nullptr;
+        if (text && *text == platform::kIOPMAssertionTypePreventSystemSleep) seen = true;
+    }
+    return seen;
 }
 
 void PowerBehaviorController::loadConfig() {
@@ -83,8 +306,6 @@ bool PowerBehaviorController::updateDesired(const std::function<void(DesiredChar
     if (changed) evaluateSleepPrevention();
     return changed;
 }
-
-void PowerBehaviorController::evaluateSleepPrevention() { ++evaluations_; }
 
 std::string PowerBehaviorController::bootSession() const {
     return smc_.platform().systemInfo().stringValue("kern.bootsessionuuid").value_or("");

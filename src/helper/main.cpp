@@ -17,7 +17,9 @@
 #include "platform/LaunchActivation.h"
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/RemotePlatform.h"
+#include "platform/sim/RemotePowerAssertions.h"
 #include "platform/sim/RemotePowerUI.h"
+#include "platform/sim/RemoteSystemPower.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "platform/xpc/XPCListener.h"
 #include "shared/HelperIdentity.h"
@@ -39,6 +41,11 @@ int main() {
     platform::DarwinNotifications::setDefaultCenter(std::make_shared<platform::sim::InProcessDarwinNotifications>());
     RunLoopExecutor mainLoop;
 
+    // Sleep and wake messages and the evaluation timer run on the main loop;
+    // these live as long as the controller, which is never destroyed.
+    auto* systemPower = new platform::sim::RemoteSystemPower(platform.link().shared_from_this());
+    auto* assertions = new platform::sim::RemotePowerAssertions(platform.link().shared_from_this());
+    helper::PowerBehaviorController::setSharedPowerServices({mainLoop, *systemPower, *assertions});
     helper::PowerBehaviorController::shared();
 
     // Installed before the first connection builds the service over it. The
