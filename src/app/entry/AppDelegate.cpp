@@ -81,6 +81,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         return {false, false};
     };
 
+    // The onboarding and login-item steps come before this one once they
+    // exist.
+    sleepService_ = std::make_unique<SleepService>(main_, *chargeService_, batteryService_, xpcClient_,
+                                                   platform::UserDefaults::standard(), platform_.systemEvents());
+    step("SleepService");
+
     batteryService_->start();
     step("BatteryService.start");
     NotificationService::shared().requestAuthorizationIfNeeded();
