@@ -1,0 +1,60 @@
+// The sleep and display behaviour service over the simulated machine's
+// assertions, in virtual time.
+#include "app/charge/ReferenceBehaviorService.h"
+
+#include <gtest/gtest.h>
+
+#include "app/charge/ChargeServiceFixture.h"
+#include "platform/sim/InProcessPowerAssertions.h"
+
+namespace kelvara::app::testing {
+namespace {
+
+struct ReferenceBehaviorTest : ChargeEngineTest {
+    platform::sim::InProcessPowerAssertions assertions{machine, 4242, "Kelvara"};
+    std::shared_ptr<SettingsManager> settings = std::make_shared<SettingsManager>(nullptr, nullptr, nullptr);
+    int screenSavers = 0;
+    std::unique_ptr<ReferenceBehaviorService> service;
+
+    void startService() {
+        ReferenceBehaviorDependencies deps;
+        deps.assertions = &assertions;
+        deps.iokit = &simulated.iokit();
+        deps.startScreenSaver = [this] { ++screenSavers; };
+        service = std::make_unique<ReferenceBehaviorService>(main, std::move(deps));
+        service->start(settings, nullptr);
+        main.runUntilIdle();
+    }
+    std::vector<std::string> held() {
+        std::vector<std::string> out;
+        auto list = assertions.assertionsByProcess();
+        if (!list) return out;
+        auto mine = list->find(4242);
+        if (mine == list->end() || !mine->second.asArray()) return out;
+        for (const auto& entry : *mine->second.asArray()) {
+            const auto* dict = entry.asDict();
+            out.push_back(*dict->at("AssertType").asString() + " " + *dict->at("AssertName").asString());
+        }
+        return out;
+    }
+};
+
+TEST_F(ReferenceBehaviorTest, PreferencesHoldAndReleaseTheirAssertions) {
+    startService();
+    EXPECT_TRUE(held().empty());
+    settings->displayOffWhenInactivePolicy = DisplayOffPolicy::keepOn;
+    main.runUntilIdle();
+    EXPECT_EQ(held(), (std::vector<std::string>{"PreventUserIdleDisplaySleep Kelvara: Keep Display On"}));
+    settings->completelyDisableSleep = true;
+    main.runUntilIdle();
+    EXPECT_EQ(held().size(), 2u);
+    settings->displayOffWhenInactivePolicy = DisplayOffPolicy::mirrorMacOS;
+    main.runUntilIdle();
+    EXPECT_EQ(held(), (std::vector<std::string>{"PreventUserIdleSystemSleep Kelvara: Disable Sleep Completely"}));
+    settings->completelyDisableSleep = false;
+    main.runUntilIdle();
+    EXPECT_TRUE(held().empty());
+}
+
+}  // namespace
+}  // namespace kelvara::app::testing
