@@ -10,19 +10,33 @@
 namespace kelvara::app::testing {
 namespace {
 
+class SentSystemEvents final : public platform::SystemEvents {
+public:
+    Subscription observe(Executor&, std::function<void(platform::SystemEvent)> fn) override {
+        observer = std::move(fn);
+        return {};
+    }
+    void send(platform::SystemEvent event) {
+        if (observer) observer(event);
+    }
+    std::function<void(platform::SystemEvent)> observer;
+};
+
 struct ReferenceBehaviorTest : ChargeEngineTest {
+    SentSystemEvents events;
     platform::sim::InProcessPowerAssertions assertions{machine, 4242, "Kelvara"};
     std::shared_ptr<SettingsManager> settings = std::make_shared<SettingsManager>(nullptr, nullptr, nullptr);
     int screenSavers = 0;
     std::unique_ptr<ReferenceBehaviorService> service;
 
-    void startService() {
+    void startService(ChargeService* engineGiven = nullptr) {
         ReferenceBehaviorDependencies deps;
+        deps.systemEvents = &events;
         deps.assertions = &assertions;
         deps.iokit = &simulated.iokit();
         deps.startScreenSaver = [this] { ++screenSavers; };
         service = std::make_unique<ReferenceBehaviorService>(main, std::move(deps));
-        service->start(settings, nullptr);
+        service->start(settings, engineGiven);
         main.runUntilIdle();
     }
     std::vector<std::string> held() {
@@ -54,6 +68,57 @@ TEST_F(ReferenceBehaviorTest, PreferencesHoldAndReleaseTheirAssertions) {
     settings->completelyDisableSleep = false;
     main.runUntilIdle();
     EXPECT_TRUE(held().empty());
+}
+
+TEST_F(ReferenceBehaviorTest, ClosingTheLidStartsTheScreenSaverOncePerClosing) {
+    settings->lockScreenWhenClosed = true;
+    startService();
+    machine.closeLid();
+    advance(ReferenceBehaviorService::kClamshellPollInterval);
+    EXPECT_EQ(screenSavers, 1);
+    advance(3 * ReferenceBehaviorService::kClamshellPollInterval);
+    EXPECT_EQ(screenSavers, 1);
+    // Off and on again forgets the lid, so a lid already closed counts.
+    settings->lockScreenWhenClosed = false;
+    main.runUntilIdle();
+    EXPECT_FALSE(service->isClamshellPolling());
+    settings->lockScreenWhenClosed = true;
+    advance(ReferenceBehaviorService::kClamshellPollInterval);
+    EXPECT_EQ(screenSavers, 2);
+    machine.openLid();
+    advance(ReferenceBehaviorService::kClamshellPollInterval);
+    machine.closeLid();
+    advance(ReferenceBehaviorService::kClamshellPollInterval);
+    EXPECT_EQ(screenSavers, 3);
+}
+
+TEST_F(ReferenceBehaviorTest, SleepPausesChargingOnlyWhenTheEngineChargesAndThePreferenceAsks) {
+    start(60);
+    settings->stopChargingWhenSleeping = true;
+    startService(engine.get());
+    events.send(platform::SystemEvent::WillSleep);
+    main.runUntilIdle();
+    EXPECT_EQ(helper->commands(), (std::vector<std::string>{"disableCharging"}));
+    events.send(platform::SystemEvent::DidWake);
+    main.runUntilIdle();
+    EXPECT_EQ(helper->commands(), (std::vector<std::string>{"disableCharging", "enableCharging"}));
+
+    // Switched off during the sleep: the wake leaves charging stopped.
+    helper->calls.clear();
+    events.send(platform::SystemEvent::WillSleep);
+    main.runUntilIdle();
+    settings->stopChargingWhenSleeping = false;
+    events.send(platform::SystemEvent::DidWake);
+    main.runUntilIdle();
+    EXPECT_EQ(helper->commands(), (std::vector<std::string>{"disableCharging"}));
+}
+
+TEST_F(ReferenceBehaviorTest, WithoutAnEngineSleepAndWakeChangeNothing) {
+    start(60);
+    settings->stopChargingWhenSleeping = true;
+    startService();
+    EXPECT_FALSE(events.observer);
+    EXPECT_TRUE(helper->commands().empty());
 }
 
 }  // namespace
