@@ -4,6 +4,7 @@
 #include <future>
 
 #include "app/charge/NotificationService.h"
+#include "app/charge/ReferenceBehaviorService.h"
 #include "app/charge/XPCHelperConnector.h"
 #include "app/model/TypeCPortService.h"
 #include "platform/DarwinNotifications.h"
@@ -41,6 +42,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         reply(0, 0, 0, 0, false);
     };
     batteryHooks.historyFile = options_.historyFile;
+    batteryHooks.referenceBehavior = [] {
+        auto behavior = ReferenceBehaviorService::shared();
+        if (!behavior) return ReferenceBehaviorState{};
+        return ReferenceBehaviorState{behavior->settings(), behavior->dashboardVisible};
+    };
     // The reader keeps no state; the platform's IOKit outlives the service.
     batteryHooks.readPorts = [&iokit = platform_.iokit()] { return TypeCPortService(iokit).readPorts(); };
     batteryService_ =
@@ -81,10 +87,20 @@ void AppDelegate::applicationDidFinishLaunching() {
         return {false, false};
     };
 
+    // The onboarding and login-item steps come before this one once they
+    // exist.
+    sleepService_ = std::make_unique<SleepService>(main_, *chargeService_, batteryService_, xpcClient_,
+                                                   platform::UserDefaults::standard(), platform_.systemEvents());
+    step("SleepService");
+
     batteryService_->start();
     step("BatteryService.start");
     NotificationService::shared().requestAuthorizationIfNeeded();
     step("NotificationService.requestAuthorizationIfNeeded");
+    if (auto behavior = ReferenceBehaviorService::shared()) {
+        behavior->start(settings_, chargeService_.get());
+        step("ReferenceBehaviorService.start");
+    }
     gauging_->start();
     step("AppleBatteryGaugingMonitor.start");
 

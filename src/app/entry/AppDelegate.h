@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/charge/ChargeService.h"
+#include "app/charge/SleepService.h"
 #include "app/charge/XPCClient.h"
 #include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
@@ -75,6 +76,7 @@ public:
     BatteryService& batteryService() { return *batteryService_; }
     ChargeService& chargeService() { return *chargeService_; }
     XPCClient& xpcClient() { return *xpcClient_; }
+    SleepService& sleepService() { return *sleepService_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
 
     // The launch steps in the order they ran, delayed ones included.
@@ -100,6 +102,7 @@ private:
     std::shared_ptr<XPCClient> xpcClient_;
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging_;
     std::unique_ptr<ChargeService> chargeService_;
+    std::unique_ptr<SleepService> sleepService_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

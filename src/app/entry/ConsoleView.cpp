@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/entry/ConsoleSleepCommands.h"
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/TypeCPortService.h"
 #include "base/Format.h"
@@ -161,7 +162,9 @@ const char* ConsoleView::help() {
            "highpower alwaysOff|alwaysOn|batteryOnly|adapterOnly | optimised on|off | "
            "magsafe normal|alwaysOff|alwaysOn | probe KEY | ports | "
            "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
-           "calibrate start|stop | calibrate target N | quit";
+           "calibrate start|stop | calibrate target N | "
+           "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
+           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | quit";
 }
 
 void ConsoleView::start() {
@@ -237,6 +240,7 @@ std::string ConsoleView::handle(const std::string& line) {
             });
         return "";
     }
+    if (auto answer = sleepCommand(delegate_, command, argument)) return *answer;
     if (command == "magsafe") {
         auto mode = fromRawText<MagSafeLEDMode>(argument);
         if (!mode) return help();

@@ -1,5 +1,6 @@
 #include "app/entry/QtAppInterface.h"
 
+#include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/AppDelegate.h"
 #include "app/panel/MenuBarContentView.h"
 #include "app/shell/MainWindowController.h"
@@ -39,6 +40,10 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
 void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
     mainWindow_ = std::make_unique<MainWindowController>(
         main_, MainWindowServices{delegate.batteryService(), delegate.chargeService(), delegate.settings()});
+    // The histories read the window's visibility from the behaviour service.
+    dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {
+        if (auto behavior = ReferenceBehaviorService::shared()) behavior->dashboardVisible = visible;
+    });
 }
 
 void QtAppInterface::bringSettingsWindowForward() {

@@ -8,6 +8,7 @@
 
 #include "app/entry/AppInterface.h"
 #include "base/Executor.h"
+#include "base/Signal.h"
 
 namespace kelvara::app {
 
@@ -38,6 +39,7 @@ private:
     std::function<void()> quit_;
     std::unique_ptr<StatusBarController> statusBar_;
     std::unique_ptr<MainWindowController> mainWindow_;
+    Subscription dashboardVisibility_;
 };
 
 }  // namespace kelvara::app

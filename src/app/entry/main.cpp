@@ -3,6 +3,8 @@
 // offscreen and prints its state once a second; typed commands work either
 // way.
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -32,7 +34,9 @@
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/InProcessNotificationCenter.h"
 #include "platform/sim/PlistUserDefaults.h"
+#include "app/charge/ReferenceBehaviorService.h"
 #include "platform/sim/RemotePlatform.h"
+#include "platform/sim/RemotePowerAssertions.h"
 #include "platform/sim/RemotePowerUI.h"
 #include "platform/sim/RemoteProcessInfo.h"
 #include "platform/sim/RemoteUserNotifications.h"
@@ -57,6 +61,18 @@ bool hasDisplay() {
 void quietOffscreenMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
     std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
+// The simulated machine's own `open`, given an argument list (no shell);
+// a failure to start it is of no interest. The child is reaped on a thread
+// of its own so it leaves no zombie.
+void startScreenSaver() {
+    const std::string open = platform::SimulationRoot::map("/usr/bin/open").string();
+    std::string app = "/System/Library/CoreServices/ScreenSaverEngine.app";
+    char* args[] = {const_cast<char*>(open.c_str()), app.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, open.c_str(), nullptr, nullptr, args, environ) != 0) return;
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
 
 }  // namespace
@@ -94,6 +110,13 @@ int main(int argc, char** argv) {
     platform::sim::SimCodeSigning codeSigning(root);
 
     ui::QtMainExecutor main;
+    platform::sim::RemotePowerAssertions powerAssertions(platform.link().shared_from_this());
+    app::ReferenceBehaviorDependencies behavior;
+    behavior.assertions = &powerAssertions;
+    behavior.iokit = &platform.iokit();
+    behavior.systemEvents = &platform.systemEvents();
+    behavior.startScreenSaver = [] { startScreenSaver(); };
+    app::ReferenceBehaviorService::setShared(std::make_shared<app::ReferenceBehaviorService>(main, std::move(behavior)));
     platform::sim::InProcessApplicationEvents applicationEvents;
     app::QtApplicationActivation activation(applicationEvents);
 

@@ -123,10 +123,17 @@ public:
     void setMagSafeLEDMode(const std::string& mode, shared::FlagTextReply reply) override {
         command("setMagSafeLEDMode " + mode, reply, [] {});
     }
-    void configureSleepBehaviorWithStopChargingOnSleep(bool, bool, std::int64_t, shared::FlagTextReply reply) override {
+    void configureSleepBehaviorWithStopChargingOnSleep(bool stop, bool prevent, std::int64_t limit,
+                                                       shared::FlagTextReply reply) override {
+        calls.push_back(std::string("configureSleepBehavior ") + (stop ? "stop " : "- ") + (prevent ? "prevent " : "- ") +
+                        std::to_string(limit));
         reply(true, "");
     }
-    void getSleepPreventionStatusWithReply(shared::FlagReply reply) override { reply(false); }
+    bool sleepPrevented = false;
+    void getSleepPreventionStatusWithReply(shared::FlagReply reply) override {
+        calls.push_back("getSleepPreventionStatus");
+        reply(sleepPrevented);
+    }
     void getChargingStateWithReply(shared::FlagFlagTextReply reply) override {
         calls.push_back("getChargingState");
         if (hung) return;

@@ -136,5 +136,26 @@ TEST_F(ConsoleViewTest, LineShowsTheSailingPhaseAndCalibrationProgress) {
     EXPECT_NE(line.find(" | 校准 保持 40%"), std::string::npos) << line;
 }
 
+// The sleep commands store what the sleep-behaviour page would store.
+TEST_F(ConsoleViewTest, SleepCommandsSetTheSleepPreferences) {
+    auto delegate = launch({}, false);
+    auto& settings = delegate->settings();
+    ConsoleView console(main, *delegate);
+
+    EXPECT_EQ(console.handle("sleepmode preventSleep"), "");
+    EXPECT_EQ(delegate->sleepService().sleepMode(), SleepMode::preventSleep);
+    EXPECT_EQ(console.handle("sleepmode hibernate"), "sleepmode continue|stopCharging|preventSleep");
+    EXPECT_EQ(console.handle("sleepstop off"), "");
+    EXPECT_FALSE(delegate->sleepService().stopChargingOnSleep());
+    for (const auto* on : {"keepdisplay on", "nosleep on", "lidlock on", "sleeppause on"}) {
+        EXPECT_EQ(console.handle(on), "") << on;
+    }
+    EXPECT_EQ(settings.displayOffWhenInactivePolicy(), DisplayOffPolicy::keepOn);
+    EXPECT_TRUE(settings.completelyDisableSleep());
+    EXPECT_TRUE(settings.lockScreenWhenClosed());
+    EXPECT_TRUE(settings.stopChargingWhenSleeping());
+    EXPECT_EQ(console.handle("nosleep maybe"), ConsoleView::help());
+}
+
 }  // namespace
 }  // namespace kelvara::app::testing

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "EntryFixture.h"
+#include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/QtAppInterface.h"
 #include "app/panel/ChargeControlHeader.h"
 #include "app/panel/HeaderButton.h"
@@ -131,6 +132,19 @@ TEST_P(PanelScreenshotTest, ShowMenuPanelOpensTheRealContentUnderTheStatusItem) 
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PanelScreenshotTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Dark" : "Light"; });
+
+// The histories read the settings window's visibility from the behaviour
+// service, which start-up also hands the preferences.
+TEST_F(PanelFromStatusItemTest, SettingsWindowVisibilityReachesTheBehaviourService) {
+    auto behavior = std::make_shared<ReferenceBehaviorService>(main, ReferenceBehaviorDependencies{});
+    ReferenceBehaviorService::setShared(behavior);
+    delegate = launchWith(&windows);
+    EXPECT_EQ(behavior->settings().get(), &delegate->settings());
+    windows.bringSettingsWindowForward();
+    settle();
+    EXPECT_TRUE(behavior->dashboardVisible);
+    ReferenceBehaviorService::setShared(nullptr);
+}
 
 TEST_F(PanelFromStatusItemTest, EscapeInTheLimitFieldDropsTheDraftThenClosesThePanel) {
     openPanel();
