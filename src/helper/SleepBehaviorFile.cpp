@@ -1,21 +1,10 @@
 #include "helper/SleepBehaviorFile.h"
 
-#include <fstream>
-#include <iterator>
-#include <limits>
-
-#include <plist/plist.h>
-
-#include "base/AtomicFile.h"
+#include "helper/BinaryPlistFile.h"
 
 namespace kelvara::helper {
 
 namespace {
-
-struct PlistFree {
-    void operator()(plist_t p) const { plist_free(p); }
-};
-using Plist = std::unique_ptr<void, PlistFree>;
 
 std::optional<bool> boolean(plist_t dict, const char* key) {
     plist_t node = plist_dict_get_item(dict, key);
@@ -37,14 +26,8 @@ std::optional<std::int64_t> integer(plist_t dict, const char* key) {
 }  // namespace
 
 std::optional<SleepBehaviorConfig> SleepBehaviorFile::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    plist_t raw = nullptr;
-    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);
-    Plist root(raw);
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
+    Plist root = BinaryPlistFile::readDictionary(path);
+    if (!root) return std::nullopt;
     auto stop = boolean(root.get(), "stopChargingOnSleep");
     auto prevent = boolean(root.get(), "preventSleepAboveLimit");
     auto limit = integer(root.get(), "chargeLimit");
@@ -57,13 +40,7 @@ std::optional<std::string> SleepBehaviorFile::save(const std::filesystem::path& 
     plist_dict_set_item(root.get(), "stopChargingOnSleep", plist_new_bool(config.stopChargingOnSleep));
     plist_dict_set_item(root.get(), "preventSleepAboveLimit", plist_new_bool(config.preventSleepAboveLimit));
     plist_dict_set_item(root.get(), "chargeLimit", plist_new_uint(static_cast<std::uint64_t>(config.chargeLimit)));
-    char* data = nullptr;
-    std::uint32_t length = 0;
-    plist_to_bin(root.get(), &data, &length);
-    if (!data) return std::string("the configuration could not be encoded");
-    std::string bytes(data, length);
-    plist_to_bin_free(data);
-    return AtomicFile::write(path, bytes);
+    return BinaryPlistFile::write(path, root.get());
 }
 
 }  // namespace kelvara::helper

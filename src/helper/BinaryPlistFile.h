@@ -1,0 +1,26 @@
+#pragma once
+// The helper's small property-list files: read as a dictionary, written in
+// binary form through the shared atomic write.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <plist/plist.h>
+
+namespace kelvara::helper {
+
+struct PlistFree {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+using Plist = std::unique_ptr<void, PlistFree>;
+
+struct BinaryPlistFile {
+    // The file's root dictionary; null when the file is missing, empty,
+    // not a property list or not a dictionary.
+    static Plist readDictionary(const std::filesystem::path& path);
+    // Nullopt on success, else the reason.
+    static std::optional<std::string> write(const std::filesystem::path& path, plist_t root);
+};
+
+}  // namespace kelvara::helper
