@@ -321,6 +321,8 @@ private:
     // A write's result came back for limit: false when the limit was
     // changed meanwhile and the write no longer counts.
     bool nativeWriteStillCounts(std::int64_t limit);
+    // The system confirmed it holds limit: the engine's state follows.
+    void nativeLimitHeld(std::int64_t limit);
 
     // Sailing.
     bool isAdapterConnected(const BatteryStatus& status) const;

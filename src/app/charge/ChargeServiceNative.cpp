@@ -133,6 +133,16 @@ bool ChargeService::nativeWriteStillCounts(std::int64_t limit) {
     return false;
 }
 
+void ChargeService::nativeLimitHeld(std::int64_t limit) {
+    isNativeLimitActive = true;
+    lastAppliedNativeLimit_ = limit;
+    pendingNativeTarget_.reset();
+    setNativeLinkDisabled(false);
+    isChargingEnabled = false;
+    isDischarging = false;
+    lastError = std::nullopt;
+}
+
 void ChargeService::applyNativeChargeLimitIfNeeded() {
     const std::int64_t limit = chargeLimit();
     if (isNativeLinkDisabled()) setNativeLinkDisabled(false);
@@ -158,13 +168,7 @@ void ChargeService::applyNativeChargeLimitIfNeeded() {
         self.isApplying_ = false;
         if (!self.nativeWriteStillCounts(limit)) return;
         if (success) {
-            self.isNativeLimitActive = true;
-            self.lastAppliedNativeLimit_ = limit;
-            self.pendingNativeTarget_.reset();
-            self.setNativeLinkDisabled(false);
-            self.isChargingEnabled = false;
-            self.isDischarging = false;
-            self.lastError = std::nullopt;
+            self.nativeLimitHeld(limit);
             Log::writef("ChargeService", "系统已确认充电上限：%lld%%", static_cast<long long>(limit));
         } else {
             // The target stays outstanding, which holds off the reconcile
@@ -189,13 +193,7 @@ void ChargeService::performDisableChargingNative() {
         self.isApplying_ = false;
         if (!self.nativeWriteStillCounts(limit)) return;
         if (success) {
-            self.isNativeLimitActive = true;
-            self.lastAppliedNativeLimit_ = limit;
-            self.pendingNativeTarget_.reset();
-            self.setNativeLinkDisabled(false);
-            self.isChargingEnabled = false;
-            self.isDischarging = false;
-            self.lastError = std::nullopt;
+            self.nativeLimitHeld(limit);
             Log::writef("ChargeService", "已联动系统充电上限：%lld%%（由系统固件执行）", static_cast<long long>(limit));
         } else {
             self.lastError = text;
