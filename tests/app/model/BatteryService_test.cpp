@@ -9,6 +9,7 @@
 #include "base/ManualExecutor.h"
 #include "platform/sim/InProcessApplicationEvents.h"
 #include "platform/sim/InProcessPlatform.h"
+#include "support/ForwardingPlatform.h"
 #include "sim/Machine.h"
 
 using namespace kelvara;
@@ -22,36 +23,20 @@ namespace {
 
 // The simulated Mac's platform, with registry reads counted and failures on
 // demand.
-class CountingPlatform final : public platform::Platform, public platform::IOKit {
+class CountingPlatform final : public kelvara::testing::ForwardingPlatform {
 public:
-    explicit CountingPlatform(platform::Platform& inner) : inner_(inner) {}
-
-    IOKit& iokit() override { return *this; }
-    platform::SystemInfo& systemInfo() override { return inner_.systemInfo(); }
-    platform::SystemEvents& systemEvents() override { return inner_.systemEvents(); }
-
-    platform::kern_return_t serviceOpen(const std::string& c, std::uint32_t t, platform::io_connect_t* out) override {
-        return inner_.iokit().serviceOpen(c, t, out);
-    }
-    platform::kern_return_t serviceClose(platform::io_connect_t c) override { return inner_.iokit().serviceClose(c); }
-    platform::kern_return_t callStructMethod(platform::io_connect_t c, std::uint32_t s, const void* in, std::size_t n,
-                                             void* out, std::size_t* m) override {
-        return inner_.iokit().callStructMethod(c, s, in, n, out, m);
-    }
+    using ForwardingPlatform::ForwardingPlatform;
     std::vector<PropertyDict> matchingEntryProperties(const std::string& serviceClass) override {
         if (serviceClass == "AppleSmartBattery") ++batteryReads;
         if (failing) return {};
         if (script) return {*script};
-        return inner_.iokit().matchingEntryProperties(serviceClass);
+        return ForwardingPlatform::matchingEntryProperties(serviceClass);
     }
 
     int batteryReads = 0;
     bool failing = false;
     // Replaces the machine's battery entry when set.
     std::optional<PropertyDict> script;
-
-private:
-    platform::Platform& inner_;
 };
 
 class FakeEnergy final : public app::EnergyBreakdownSource {
