@@ -111,6 +111,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("MainWindowController");
     }
 
+    // Runs that arrive before this point would find no engine; from here on they do.
+    if (options_.intents) {
+        intentService_ = std::make_unique<AppIntentService>(main_, *options_.intents);
+        if (intentService_->start()) step("AppIntentService");
+    }
+
     if (settings_->showWindowOnLaunch()) {
         step("showWindowOnLaunch");
         bringSettingsWindowForward();
@@ -184,6 +190,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    if (intentService_) intentService_->withdraw();
     if (!chargeService_) return;
     // The last minute of samples is written while the helper answers, and
     // waited for only within the same bound: quitting takes no longer.

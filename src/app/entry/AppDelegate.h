@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/automation/AppIntentService.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
 #include "app/charge/XPCClient.h"
@@ -39,6 +40,8 @@ struct AppDelegateOptions {
     // Where the battery histories are kept between runs; empty: in memory
     // only.
     std::filesystem::path historyFile;
+    // The system's Shortcuts host; null: none.
+    platform::Intents* intents = nullptr;
 };
 
 class AppDelegate {
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging_;
     std::unique_ptr<ChargeService> chargeService_;
     std::unique_ptr<SleepService> sleepService_;
+    std::unique_ptr<AppIntentService> intentService_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

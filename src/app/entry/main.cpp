@@ -36,6 +36,7 @@
 #include "platform/sim/InProcessNotificationCenter.h"
 #include "platform/sim/PlistUserDefaults.h"
 #include "app/charge/ReferenceBehaviorService.h"
+#include "platform/sim/RemoteIntents.h"
 #include "platform/sim/RemotePlatform.h"
 #include "platform/sim/RemotePowerAssertions.h"
 #include "platform/sim/RemotePowerUI.h"
@@ -133,7 +134,9 @@ int main(int argc, char** argv) {
     };
 
     app::QtAppInterface interface(main, arguments, [&] { main.post(quit); });
+    platform::sim::RemoteIntents intents(platform.link().shared_from_this(), main);
     app::AppDelegateOptions options;
+    options.intents = &intents;
     options.interface = &interface;
     options.historyFile = platform::SimulationRoot::map(app::BatteryHistoryFile::kDefaultPath);
     // The process's low-power state, kept until the machine announces a change.

@@ -117,6 +117,34 @@ void parseApp(const std::vector<std::string>& words, CliCommand& c) {
     }
 }
 
+void parseShortcuts(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form =
+        "usage: kelvara-sim shortcuts list [--json] | shortcuts run TYPE [NAME=VALUE] | shortcuts say \"PHRASE\"";
+    if (words.empty()) bad(form);
+    if (words[0] == "list") {
+        c.kind = CliCommand::Kind::ShortcutsList;
+        for (std::size_t w = 1; w < words.size(); ++w) {
+            if (words[w] != "--json") bad(form);
+            c.json = true;
+        }
+    } else if (words[0] == "run") {
+        c.kind = CliCommand::Kind::ShortcutsRun;
+        if (words.size() < 2 || words.size() > 3 || words[1].empty()) bad(form);
+        c.action = words[1];
+        if (words.size() == 3) {
+            auto eq = words[2].find('=');
+            if (eq == std::string::npos || eq == 0) bad("shortcuts run: a parameter is NAME=VALUE, e.g. limit=70");
+            c.parameters.emplace_back(words[2].substr(0, eq), words[2].substr(eq + 1));
+        }
+    } else if (words[0] == "say") {
+        c.kind = CliCommand::Kind::ShortcutsSay;
+        if (words.size() != 2 || words[1].empty()) bad(form);
+        c.action = words[1];
+    } else {
+        bad(form);
+    }
+}
+
 }  // namespace
 
 std::string CliCommand::usage() {
@@ -155,7 +183,11 @@ std::string CliCommand::usage() {
            "  opened [--json]            the addresses the applications asked to open\n"
            "  app launch BUNDLE-ID [--name N] [--path /Applications/X.app]\n"
            "                             start an application (listed by status)\n"
-           "  app quit BUNDLE-ID         quit it\n";
+           "  app quit BUNDLE-ID         quit it\n"
+           "  shortcuts list [--json]    the actions and spoken shortcuts the application offers\n"
+           "  shortcuts run TYPE [NAME=VALUE]\n"
+           "                             run an action as Shortcuts would (asks for a missing limit)\n"
+           "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -315,6 +347,8 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             }
         } else if (command == "app") {
             parseApp(words, c);
+        } else if (command == "shortcuts") {
+            parseShortcuts(words, c);
         } else {
             bad("unknown command: " + command);
         }

@@ -12,7 +12,8 @@ namespace kelvara::sim {
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
                       SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
-                      Assertions, AssertionDrop, Opened, AppLaunch, AppQuit };
+                      Assertions, AssertionDrop, Opened, AppLaunch, AppQuit,
+                      ShortcutsList, ShortcutsRun, ShortcutsSay };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
@@ -28,6 +29,8 @@ struct CliCommand {
     std::string path;                     // sign: the executable; app launch --path
     std::string identifier;               // sign; app launch|quit: the bundle identifier
     std::optional<std::string> name;      // app launch --name
+    std::string action;                   // shortcuts run: the action's type; shortcuts say: the phrase
+    std::vector<std::pair<std::string, std::string>> parameters;  // shortcuts run NAME=VALUE
     std::string team;                     // sign
     int portNumber = 0;                   // port N
     std::string attach;                   // port N: empty, charger, usb2, usb3, tb, display; "" lists

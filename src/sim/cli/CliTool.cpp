@@ -142,6 +142,9 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Opened: return opened(c.json);
         case Kind::AppLaunch: return launchApp(c);
         case Kind::AppQuit: return quitApp(c.identifier);
+        case Kind::ShortcutsList: return shortcutsList(c.json);
+        case Kind::ShortcutsRun: return shortcutsRun(c.action, c.parameters);
+        case Kind::ShortcutsSay: return shortcutsSay(c.action);
     }
     return 2;
 }

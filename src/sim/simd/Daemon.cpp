@@ -15,8 +15,9 @@ Daemon::Daemon(DaemonOptions options)
       driver_(machine_, executor_),
       identities_(CodeIdentityStore::defaultFile(options_.root)),
       launchd_(options_.root, identities_, [this](int fd, int pid) { server_.serve(fd, true, "launchd job", {}, pid); }),
+      intents_(machine_.profile().osMajorVersion() >= 13),
       context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, true, "privileged tool", {}, pid); },
-               &identities_, &launchd_},
+               &identities_, &launchd_, &intents_},
       server_(context_) {}
 
 Daemon::~Daemon() {

@@ -39,6 +39,7 @@ private:
     MachineDriver driver_;
     CodeIdentityStore identities_;
     Launchd launchd_;
+    IntentsHost intents_;
     RequestHandler::Context context_;
     SocketServer server_;
 };

@@ -84,6 +84,7 @@ RequestHandler::RequestHandler(Context& context, bool privileged, int peerPid, s
     : context_(context), privileged_(privileged), peerPid_(peerPid), sendEvent_(std::move(sendEvent)) {}
 
 RequestHandler::~RequestHandler() {
+    if (context_.intents) context_.intents->withdraw(intentsRegistration_);
     subscription_.reset();
     MachinePower& power = context_.machine.power();
     for (auto id : assertions_) power.releaseAssertion(id);
@@ -124,6 +125,7 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
         else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
         else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
+        else if (op.rfind("intents.", 0) == 0) reply = intentsOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
@@ -675,6 +677,44 @@ json RequestHandler::workspaceOp(const std::string& op, const json& request) {
     if (op == "workspace.quit") {
         const std::string bundle = text(request, "bundleIdentifier");
         if (!workspace.quit(bundle)) return refused(bundle + " is not running");
+        return json::object();
+    }
+    throw Malformed{};
+}
+
+json RequestHandler::intentsOp(const std::string& op, const json& request) {
+    if (!context_.intents) return refused("this Mac has no Shortcuts host");
+    IntentsHost& host = *context_.intents;
+    if (op == "intents.register") {
+        std::string error;
+        auto registration = host.registerApplication(member(request, "catalogue"), sendEvent_, &error);
+        if (registration == 0) return refused(error);
+        intentsRegistration_ = registration;
+        Log::writef("kelvara-simd", "%s registered its Shortcuts actions", processName(peerPid_).c_str());
+        return json::object();
+    }
+    if (op == "intents.withdraw") {
+        host.withdraw(std::exchange(intentsRegistration_, 0));
+        return json::object();
+    }
+    if (op == "intents.catalogue") {
+        if (!host.isPresent()) return refused("this system has no Shortcuts (macOS 13 or later)");
+        auto catalogue = host.catalogue();
+        if (!catalogue) return refused("no application has registered actions");
+        return {{"catalogue", *catalogue}};
+    }
+    if (op == "intents.run") {
+        std::string error;
+        auto answer = host.run(text(request, "type"), request.value("parameters", json::object()), &error);
+        if (!answer) return refused(error);
+        return {{"answer", *answer}};
+    }
+    if (op == "intents.answer") {
+        const json& runId = member(request, "runId");
+        if (!runId.is_number_unsigned()) throw Malformed{};
+        if (!host.answer(intentsRegistration_, runId.get<std::uint64_t>(), member(request, "answer"))) {
+            return refused("that run is no longer awaited");
+        }
         return json::object();
     }
     throw Malformed{};

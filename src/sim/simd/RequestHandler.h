@@ -16,6 +16,7 @@
 #include "sim/Machine.h"
 #include "sim/MachineDriver.h"
 #include "sim/simd/CodeIdentityStore.h"
+#include "sim/simd/IntentsHost.h"
 #include "sim/simd/Launchd.h"
 
 namespace kelvara::sim {
@@ -31,6 +32,7 @@ public:
         std::function<void(int fd, int pid)> servePrivileged;
         CodeIdentityStore* identities = nullptr;
         Launchd* launchd = nullptr;
+        IntentsHost* intents = nullptr;
     };
 
     // peerPid: the process at the other end, which owns what it creates here.
@@ -69,6 +71,8 @@ private:
     // Settings.
     nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
+    // The Shortcuts host: the application's catalogue, runs and answers.
+    nlohmann::json intentsOp(const std::string& op, const nlohmann::json& request);
     // Opening addresses and the running applications.
     nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
 
@@ -78,6 +82,7 @@ private:
     std::function<void(nlohmann::json)> sendEvent_;
     std::map<platform::io_connect_t, std::string> open_;
     Subscription subscription_;
+    std::uint64_t intentsRegistration_ = 0;
     // What this connection holds of power management; the system takes it
     // back when the connection (the process) ends.
     std::set<std::uint32_t> assertions_;
