@@ -118,6 +118,7 @@ std::string CliCommand::usage() {
            "  sign PATH --identifier ID  record a self-signed code signature for an executable\n"
            "  sudo sign PATH --identifier ID --team TEAM [--developer-id]\n"
            "                             sign it for a team (only the administrator can)\n"
+           "  sudo chown OWNER[:GROUP] PATH...  record a file's owner (as launchd sees it)\n"
            "  launchd [--json]           the launch daemons and their state\n"
            "  notices [--json]           the user notifications posted, in order\n"
            "  native [--json]            the native charge limit and optimised charging\n"
@@ -238,8 +239,13 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help ||
                 inner->kind == Kind::Launchd || inner->kind == Kind::Notices || inner->kind == Kind::Native || inner->kind == Kind::NativeLimit ||
                 inner->kind == Kind::NativeOptimised) {
-                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign");
+                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign, "
+                    "chown");
             }
+            c.sudoArgs = std::move(words);
+        } else if (command == "chown") {
+            c.kind = Kind::Chown;
+            if (words.size() < 2) bad("usage: kelvara-sim sudo chown OWNER[:GROUP] PATH...");
             c.sudoArgs = std::move(words);
         } else if (command == "sign") {
             c.kind = Kind::Sign;

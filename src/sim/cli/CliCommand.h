@@ -11,7 +11,7 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
+                      SmcWrite, Sudo, Sign, Chown, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
                       Assertions, AssertionDrop };
 
     Kind kind = Kind::Help;
@@ -23,7 +23,7 @@ struct CliCommand {
     std::uint32_t assertion = 0;          // assertions drop
     std::string key;                      // smc
     std::vector<std::uint8_t> bytes;      // smc write
-    std::vector<std::string> sudoArgs;    // sudo
+    std::vector<std::string> sudoArgs;    // sudo; chown: OWNER[:GROUP] PATH...
     std::string path;                     // sign: the executable
     std::string identifier;               // sign
     std::string team;                     // sign

@@ -84,15 +84,17 @@ std::optional<pid_t> parentOf(pid_t pid) {
 
 }  // namespace
 
-Launchd::Launchd(std::filesystem::path root, CodeIdentityStore& identities, ServePrivileged servePrivileged)
-    : root_(std::move(root)), identities_(identities), servePrivileged_(std::move(servePrivileged)) {}
+Launchd::Launchd(std::filesystem::path root, CodeIdentityStore& identities, FileOwners& owners,
+                 ServePrivileged servePrivileged)
+    : root_(std::move(root)), identities_(identities), owners_(owners), servePrivileged_(std::move(servePrivileged)) {}
 
 Launchd::~Launchd() { stop(); }
 
 std::optional<Launchd::Stamp> Launchd::stampOf(const std::filesystem::path& file) {
     struct stat st{};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return Stamp{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<std::uintmax_t>(st.st_size)};
+    return Stamp{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                 st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec, static_cast<std::uintmax_t>(st.st_size)};
 }
 
 std::filesystem::path Launchd::hostPathOf(const std::string& macPlistPath) const {
@@ -160,16 +162,22 @@ void Launchd::stop() {
 
 void Launchd::rescanLocked() {
     lastScan_ = std::chrono::steady_clock::now();
+    // A new owner may make a refused job acceptable.
+    if (auto owners = owners_.generation(); owners != ownersSeen_) {
+        ownersSeen_ = owners;
+        failed_.clear();
+    }
     std::map<std::filesystem::path, std::pair<Stamp, bool>> sources;
     std::error_code ec;
     const auto folder = root_ / "Library" / "LaunchDaemons";
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() != ".plist") continue;
+        if (bootedOut_.count(it->path())) continue;
         if (auto stamp = stampOf(it->path())) sources[it->path()] = {*stamp, false};
     }
     for (const auto& mac : registered_) {
         auto host = hostPathOf(mac);
-        if (host.empty()) continue;
+        if (host.empty() || bootedOut_.count(host)) continue;
         if (auto stamp = stampOf(host)) sources[host] = {*stamp, true};
     }
     std::vector<std::string> gone;
@@ -218,6 +226,13 @@ bool Launchd::loadLocked(const std::filesystem::path& source, bool registered, c
         if (!identities_.identityOfFile(definition->program)) {
             if (error) *error = "the program is not signed";
             return false;
+        }
+    } else {
+        for (const auto& file : {source, definition->program}) {
+            if (auto why = owners_.notAdministrators(file)) {
+                if (error) *error = *why;
+                return false;
+            }
         }
     }
     if (jobs_.count(definition->label)) {
@@ -286,13 +301,18 @@ void Launchd::unloadLocked(const std::string& label) {
     Job& job = it->second;
     for (int& fd : job.listeners) closeFd(fd);
     for (const auto& p : job.socketPaths) ::unlink(p.c_str());
-    if (job.pid > 0) {
-        ::kill(job.pid, SIGTERM);
-        stopping_.push_back({job.pid, job.pidfd, std::chrono::steady_clock::now() + kStopGrace});
-        Log::writef(kLog, "%s: stopping pid %d", label.c_str(), job.pid);
-    }
+    stopProcessLocked(label, job);
     jobs_.erase(it);
     Log::writef(kLog, "unloaded %s", label.c_str());
+}
+
+void Launchd::stopProcessLocked(const std::string& label, Job& job) {
+    if (job.pid <= 0) return;
+    ::kill(job.pid, SIGTERM);
+    stopping_.push_back({job.pid, job.pidfd, std::chrono::steady_clock::now() + kStopGrace});
+    Log::writef(kLog, "%s: stopping pid %d", label.c_str(), job.pid);
+    job.pid = -1;
+    job.pidfd = -1;
 }
 
 void Launchd::reapLocked() {
@@ -532,6 +552,8 @@ std::vector<Launchd::JobInfo> Launchd::list() {
         info.services = job.definition.services;
         info.source = job.source.string();
         info.registered = job.registered;
+        info.sourceOwner = owners_.describe(job.source);
+        info.programOwner = owners_.describe(job.definition.program);
         out.push_back(std::move(info));
     }
     wake();
@@ -583,6 +605,7 @@ bool Launchd::registerDaemon(const std::string& macPlistPath, std::string* error
     }
     std::string why;
     failed_.erase(host);
+    bootedOut_.erase(host);
     if (!loadLocked(host, true, *stamp, &why)) return fail("无法注册守护进程：" + why);
     registered_.insert(key);
     saveRegistrationsLocked();
@@ -606,6 +629,61 @@ bool Launchd::unregisterDaemon(const std::string& macPlistPath, std::string* err
     for (const auto& label : labels) unloadLocked(label);
     failed_.erase(host);
     Log::writef(kLog, "unregistered %s", key.c_str());
+    return true;
+}
+
+bool Launchd::bootstrap(const std::string& plistPath, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::filesystem::path host = std::filesystem::path(plistPath).lexically_normal();
+    auto rel = host.lexically_relative(root_);
+    if (rel.empty() || *rel.begin() == "..") host = hostPathOf(plistPath);
+    if (host.empty()) return fail(plistPath + ": not a path on this Mac");
+    if (host.parent_path() != root_ / "Library" / "LaunchDaemons") {
+        return fail(plistPath + ": the system domain loads property lists from /Library/LaunchDaemons");
+    }
+    auto stamp = stampOf(host);
+    if (!stamp) return fail(plistPath + ": No such file or directory");
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, job] : jobs_) {
+        if (job.source == host) return fail(label + ": service already loaded");
+    }
+    bootedOut_.erase(host);
+    failed_.erase(host);
+    std::string why;
+    if (!loadLocked(host, false, *stamp, &why)) {
+        failed_[host] = *stamp;
+        return fail(why);
+    }
+    return true;
+}
+
+bool Launchd::bootout(const std::string& label, std::string* error) {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(label);
+    if (it == jobs_.end()) {
+        if (error) *error = "No such process";
+        return false;
+    }
+    bootedOut_.insert(it->second.source);
+    unloadLocked(label);
+    return true;
+}
+
+bool Launchd::kickstart(const std::string& label, bool kill, std::string* error) {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(label);
+    if (it == jobs_.end()) {
+        if (error) *error = "No such process";
+        return false;
+    }
+    Job& job = it->second;
+    if (job.pid > 0 && !kill) return true;
+    stopProcessLocked(label, job);
+    spawnLocked(job);
+    wake();
     return true;
 }
 
