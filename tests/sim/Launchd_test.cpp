@@ -242,30 +242,33 @@ TEST_F(LaunchdTest, DaemonHoldsThePrivilegedChannelAndItsChildrenRunPmsetAsRoot)
 TEST_F(LaunchdTest, LoadsFromLaunchDaemonsOnlyWhatRootWheelOwnsAndOnlyItsOwnerCanWrite) {
     const std::string service = "com.kelvara.test.owned";
     const fs::path file = root() / "Library" / "LaunchDaemons" / (service + ".plist");
-    writeFile(file, plist(service, arguments({"/usr/libexec/testjob", "echo", service}), service));
+    writeFile(file, plist(service, arguments({"/usr/libexec/testjob", "echo", service}), service, "Echo"));
     fs::permissions(file, fs::perms(0644));
     EXPECT_FALSE(jobNamed(jobs(daemon_), service));  // the user's file
 
     ASSERT_EQ(chown("root:staff", file).exitCode, 0);
     EXPECT_FALSE(jobNamed(jobs(daemon_), service));
-    ASSERT_EQ(chown("root:wheel", file).exitCode, 0);
     fs::permissions(file, fs::perms(0664));
+    ASSERT_EQ(chown("root:wheel", file).exitCode, 0);
     EXPECT_FALSE(jobNamed(jobs(daemon_), service));  // the group may write it
-
     fs::permissions(file, fs::perms(0644));
+    EXPECT_FALSE(jobNamed(jobs(daemon_), service));  // a change since the chown: the user's again
+
+    ASSERT_EQ(chown("root:wheel", file).exitCode, 0);
     auto list = jobs(daemon_);
     auto job = jobNamed(list, service);
     ASSERT_TRUE(job) << list.dump();
     EXPECT_EQ((*job)["sourceOwner"], "root:wheel 644");
     EXPECT_EQ((*job)["programOwner"], "root:wheel 755");
 
-    // The program must be the administrator's too; one replaced by the user is not.
+    // The program must stay the administrator's: one the user replaced does not start.
     fs::remove(root() / "usr" / "libexec" / "testjob");
     fs::copy_file(KELVARA_LAUNCHD_TEST_JOB, root() / "usr" / "libexec" / "testjob");
-    fs::permissions(file, fs::perms(0640));  // a change of the list makes launchd look again
-    EXPECT_FALSE(jobNamed(jobs(daemon_), service));
-    auto text = daemon_.tool({"launchd"});
-    EXPECT_EQ(text.out, "no launch daemons\n");
+    EXPECT_EQ(ask(root(), service, "ping"), "");
+    list = jobs(daemon_);
+    ASSERT_TRUE(jobNamed(list, service));
+    EXPECT_EQ((*jobNamed(list, service))["programOwner"], "user 755");
+    EXPECT_EQ(readFile(root() / "Library" / "Logs" / "Echo.log"), "");
 }
 
 TEST_F(LaunchdTest, ChownAndLaunchctlNeedRoot) {
@@ -447,6 +450,20 @@ TEST_F(LaunchdTest, ServiceManagementRegistersASignedDaemonFromTheAppBundle) {
     EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::NotRegistered);
     EXPECT_FALSE(fs::exists(root() / "run" / "xpc" / (service + ".sock")));
     EXPECT_FALSE(sm.unregisterDaemon(macPlist).ok);
+
+    // With approval required the registration waits, unloaded, for the user's switch.
+    ASSERT_EQ(daemon_.tool({"approval", "required"}).exitCode, 0);
+    ASSERT_TRUE(sm.registerDaemon(macPlist).ok);
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::RequiresApproval);
+    EXPECT_TRUE(sm.registerDaemon(macPlist).ok);
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::RequiresApproval);
+    EXPECT_FALSE(jobNamed(jobs(daemon_), service));
+    EXPECT_EQ(daemon_.tool({"approve", "com.kelvara.test.other"}).exitCode, 1);
+    auto approved = daemon_.tool({"approve", service});
+    ASSERT_EQ(approved.exitCode, 0) << approved.err;
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::Enabled);
+    EXPECT_EQ(ask(root(), service, "again"), "again");
+    EXPECT_EQ(daemon_.tool({"approve", service}).exitCode, 1);  // nothing waits any more
 }
 
 TEST_F(LaunchdTest, ARegisteredDaemonHoldsThePrivilegedChannelOnlyWhileItsSignatureVerifies) {

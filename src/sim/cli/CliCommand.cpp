@@ -120,6 +120,8 @@ std::string CliCommand::usage() {
            "                             sign it for a team (only the administrator can)\n"
            "  sudo chown OWNER[:GROUP] PATH...  record a file's owner (as launchd sees it)\n"
            "  launchd [--json]           the launch daemons and their state\n"
+           "  approval required|automatic  whether a registered daemon waits for the user's approval\n"
+           "  approve LABEL              the user allows a registered daemon under Login Items\n"
            "  notices [--json]           the user notifications posted, in order\n"
            "  native [--json]            the native charge limit and optimised charging\n"
            "  native limit N|off         set the native limit as System Settings does\n"
@@ -243,6 +245,16 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                     "chown");
             }
             c.sudoArgs = std::move(words);
+        } else if (command == "approval") {
+            c.kind = Kind::Approval;
+            if (words.size() != 1 || (words[0] != "required" && words[0] != "automatic")) {
+                bad("usage: kelvara-sim approval required|automatic");
+            }
+            c.flag = words[0] == "required";
+        } else if (command == "approve") {
+            c.kind = Kind::Approve;
+            expectCount(words, 1, "approve LABEL");
+            c.identifier = words[0];
         } else if (command == "chown") {
             c.kind = Kind::Chown;
             if (words.size() < 2) bad("usage: kelvara-sim sudo chown OWNER[:GROUP] PATH...");

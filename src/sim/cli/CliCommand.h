@@ -11,13 +11,13 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Chown, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
+                      SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
                       Assertions, AssertionDrop };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
     bool json = false;                    // status, watch, launchd, notices, native, port list, assertions
-    bool flag = false;                    // adapter in, lid close, sign --developer-id, native on, sleep --force
+    bool flag = false;                    // approval required, adapter in, lid close, sign --developer-id, native on, sleep --force
     std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger,
                                           // idle seconds
     std::uint32_t assertion = 0;          // assertions drop
@@ -25,7 +25,7 @@ struct CliCommand {
     std::vector<std::uint8_t> bytes;      // smc write
     std::vector<std::string> sudoArgs;    // sudo; chown: OWNER[:GROUP] PATH...
     std::string path;                     // sign: the executable
-    std::string identifier;               // sign
+    std::string identifier;               // sign; approve: the label
     std::string team;                     // sign
     int portNumber = 0;                   // port N
     std::string attach;                   // port N: empty, charger, usb2, usb3, tb, display; "" lists

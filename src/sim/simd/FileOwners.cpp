@@ -15,6 +15,8 @@ using nlohmann::json;
 
 namespace {
 
+std::int64_t changedNs(const struct stat& st) { return st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec; }
+
 std::string keyOf(const std::filesystem::path& file) {
     std::error_code ec;
     auto absolute = std::filesystem::absolute(file, ec);
@@ -32,7 +34,8 @@ void FileOwners::load() {
         json j = json::parse(in);
         for (const auto& [path, r] : j.at("files").items()) {
             records_[path] = Record{{r.at("user").get<std::string>(), r.at("group").get<std::string>()},
-                                    r.at("device").get<std::uint64_t>(), r.at("inode").get<std::uint64_t>()};
+                                    r.at("device").get<std::uint64_t>(), r.at("inode").get<std::uint64_t>(),
+                                    r.at("changed").get<std::int64_t>()};
         }
     } catch (const json::exception& e) {
         records_.clear();
@@ -43,7 +46,8 @@ void FileOwners::load() {
 bool FileOwners::saveLocked(std::string* error) {
     json files = json::object();
     for (const auto& [path, r] : records_) {
-        files[path] = {{"user", r.owner.user}, {"group", r.owner.group}, {"device", r.device}, {"inode", r.inode}};
+        files[path] = {{"user", r.owner.user}, {"group", r.owner.group}, {"device", r.device}, {"inode", r.inode},
+                       {"changed", r.changedNs}};
     }
     if (auto reason = AtomicFile::write(file_, json{{"files", files}}.dump(2) + "\n")) {
         if (error) *error = "cannot write " + file_.string() + ": " + *reason;
@@ -65,11 +69,13 @@ bool FileOwners::change(const std::filesystem::path& file, const std::string& us
     Owner owner{user, group};
     if (group.empty()) {
         bool same = previous != records_.end() && previous->second.device == static_cast<std::uint64_t>(st.st_dev) &&
-                    previous->second.inode == static_cast<std::uint64_t>(st.st_ino);
+                    previous->second.inode == static_cast<std::uint64_t>(st.st_ino) &&
+                    previous->second.changedNs == changedNs(st);
         owner.group = same ? previous->second.owner.group : "staff";
     }
     auto kept = previous != records_.end() ? std::optional<Record>(previous->second) : std::nullopt;
-    records_[key] = Record{owner, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    records_[key] = Record{owner, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                           changedNs(st)};
     if (!saveLocked(error)) {
         if (kept) {
             records_[key] = *kept;
@@ -88,7 +94,7 @@ std::optional<FileOwners::Owner> FileOwners::ownerOf(const std::filesystem::path
     std::lock_guard lock(mutex_);
     auto it = records_.find(keyOf(file));
     if (it == records_.end() || it->second.device != static_cast<std::uint64_t>(st.st_dev) ||
-        it->second.inode != static_cast<std::uint64_t>(st.st_ino)) {
+        it->second.inode != static_cast<std::uint64_t>(st.st_ino) || it->second.changedNs != changedNs(st)) {
         return std::nullopt;
     }
     return it->second.owner;

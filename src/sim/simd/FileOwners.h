@@ -2,8 +2,10 @@
 // The simulated Mac's record of file owners. Every file under the root
 // really belongs to the user running the simulation (a real chown needs
 // root), so the simulated chown records the owner it was asked for, kept
-// in a file only the daemon writes. A record holds for the file it was made
-// for: one replaced at the path (a new inode) is the user's again. The
+// in a file only the daemon writes. A record holds for the file as it was
+// chowned: a file replaced at the path, written or changed in any way since
+// (its change time moved) is the user's again, since only root could have
+// done that to a root-owned file on a Mac. So chmod comes before chown. The
 // permission bits are the file's own. Thread-safe.
 #include <atomic>
 #include <cstdint>
@@ -55,6 +57,7 @@ private:
         Owner owner;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        std::int64_t changedNs = 0;
     };
 
     bool saveLocked(std::string* error);

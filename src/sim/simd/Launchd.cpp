@@ -113,6 +113,9 @@ void Launchd::start() {
             try {
                 auto j = nlohmann::json::parse(in);
                 for (const auto& p : j.at("plists")) registered_.insert(p.get<std::string>());
+                for (const auto& p : j.value("awaitingApproval", nlohmann::json::array())) {
+                    awaitingApproval_.insert(p.get<std::string>());
+                }
             } catch (const nlohmann::json::exception&) {
                 Log::write(kLog, "registrations unreadable; starting with none");
             }
@@ -176,6 +179,7 @@ void Launchd::rescanLocked() {
         if (auto stamp = stampOf(it->path())) sources[it->path()] = {*stamp, false};
     }
     for (const auto& mac : registered_) {
+        if (awaitingApproval_.count(mac)) continue;
         auto host = hostPathOf(mac);
         if (host.empty() || bootedOut_.count(host)) continue;
         if (auto stamp = stampOf(host)) sources[host] = {*stamp, true};
@@ -368,6 +372,13 @@ void Launchd::spawnLocked(Job& job) {
 
     // Checked at every start: the program may have changed since the job
     // was loaded.
+    if (!job.registered) {
+        if (auto why = owners_.notAdministrators(definition.program)) {
+            Log::writef(kLog, "%s: not started: %s", definition.label.c_str(), why->c_str());
+            drainBacklog(job);
+            return;
+        }
+    }
     bool privileged = true;
     if (job.registered) {
         auto identity = identities_.identityOfFile(definition.program);
@@ -565,8 +576,9 @@ platform::DaemonServiceStatus Launchd::status(const std::string& macPlistPath) {
     if (host.empty() || !LaunchdJobSpec::fromFile(host, root_, nullptr)) return platform::DaemonServiceStatus::NotFound;
     std::lock_guard lock(mutex_);
     const std::string key = std::filesystem::path(macPlistPath).lexically_normal().string();
-    return registered_.count(key) ? platform::DaemonServiceStatus::Enabled
-                                  : platform::DaemonServiceStatus::NotRegistered;
+    if (!registered_.count(key)) return platform::DaemonServiceStatus::NotRegistered;
+    return awaitingApproval_.count(key) ? platform::DaemonServiceStatus::RequiresApproval
+                                        : platform::DaemonServiceStatus::Enabled;
 }
 
 void Launchd::saveRegistrationsLocked() {
@@ -576,7 +588,7 @@ void Launchd::saveRegistrationsLocked() {
     const std::string temp = file.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::trunc);
-        out << nlohmann::json{{"plists", registered_}}.dump(2) << "\n";
+        out << nlohmann::json{{"plists", registered_}, {"awaitingApproval", awaitingApproval_}}.dump(2) << "\n";
         if (!out) {
             Log::writef(kLog, "cannot write %s", temp.c_str());
             return;
@@ -599,9 +611,18 @@ bool Launchd::registerDaemon(const std::string& macPlistPath, std::string* error
     if (!stamp) return fail("找不到属性列表：" + macPlistPath);
     std::lock_guard lock(mutex_);
     if (registered_.count(key)) {
+        if (awaitingApproval_.count(key)) return true;
         for (const auto& [label, job] : jobs_) {
             if (job.source == host) return true;
         }
+    }
+    if (approvalRequired_) {
+        if (!LaunchdJobSpec::fromFile(host, root_, error)) return false;
+        registered_.insert(key);
+        awaitingApproval_.insert(key);
+        saveRegistrationsLocked();
+        Log::writef(kLog, "registered %s; it waits for the user's approval", key.c_str());
+        return true;
     }
     std::string why;
     failed_.erase(host);
@@ -620,6 +641,7 @@ bool Launchd::unregisterDaemon(const std::string& macPlistPath, std::string* err
         if (error) *error = "服务未注册";
         return false;
     }
+    awaitingApproval_.erase(key);
     saveRegistrationsLocked();
     auto host = hostPathOf(key);
     std::vector<std::string> labels;
@@ -630,6 +652,40 @@ bool Launchd::unregisterDaemon(const std::string& macPlistPath, std::string* err
     failed_.erase(host);
     Log::writef(kLog, "unregistered %s", key.c_str());
     return true;
+}
+
+void Launchd::setApprovalRequired(bool required) {
+    std::lock_guard lock(mutex_);
+    approvalRequired_ = required;
+    Log::writef(kLog, "new registrations %s", required ? "wait for the user's approval" : "are approved at once");
+}
+
+bool Launchd::approvalRequired() {
+    std::lock_guard lock(mutex_);
+    return approvalRequired_;
+}
+
+bool Launchd::approve(const std::string& label, std::string* error) {
+    std::lock_guard lock(mutex_);
+    for (const auto& mac : awaitingApproval_) {
+        auto host = hostPathOf(mac);
+        auto spec = host.empty() ? std::nullopt : LaunchdJobSpec::fromFile(host, root_, nullptr);
+        auto stamp = stampOf(host);
+        if (!spec || spec->label != label || !stamp) continue;
+        awaitingApproval_.erase(mac);
+        saveRegistrationsLocked();
+        Log::writef(kLog, "the user approved %s", label.c_str());
+        failed_.erase(host);
+        std::string why;
+        if (!loadLocked(host, true, *stamp, &why)) {
+            failed_[host] = *stamp;
+            if (error) *error = "approved, but not loaded: " + why;
+            return false;
+        }
+        return true;
+    }
+    if (error) *error = "no registration of " + label + " awaits approval";
+    return false;
 }
 
 bool Launchd::bootstrap(const std::string& plistPath, std::string* error) {

@@ -74,6 +74,12 @@ public:
     bool registerDaemon(const std::string& macPlistPath, std::string* error);
     bool unregisterDaemon(const std::string& macPlistPath, std::string* error);
 
+    // With approval required, a new registration waits (status 2, not
+    // loaded) until the user switches it on under Login Items: approve.
+    void setApprovalRequired(bool required);
+    bool approvalRequired();
+    bool approve(const std::string& label, std::string* error);
+
     // launchctl's system domain. The property list of a bootstrap is a host
     // path under the root or a Mac path, inside /Library/LaunchDaemons.
     bool bootstrap(const std::string& plistPath, std::string* error);
@@ -141,6 +147,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, Job> jobs_;
     std::set<std::string> registered_;  // Mac paths of registered property lists
+    std::set<std::string> awaitingApproval_;  // of those, the ones the user has not approved
+    bool approvalRequired_ = false;
     std::map<std::filesystem::path, Stamp> failed_;  // not retried until the file changes
     std::set<std::filesystem::path> bootedOut_;      // not loaded until bootstrapped
     std::uint64_t ownersSeen_ = 0;                   // FileOwners::generation at the last scan

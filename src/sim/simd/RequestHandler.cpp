@@ -496,6 +496,15 @@ json RequestHandler::launchdOp(const std::string& op, const json& request) {
         }
         return {{"jobs", std::move(jobs)}};
     }
+    if (op == "launchd.approval") {
+        launchd.setApprovalRequired(flag(request, "required"));
+        return json::object();
+    }
+    if (op == "launchd.approve") {
+        std::string error;
+        if (!launchd.approve(text(request, "label"), &error)) return refused(error);
+        return json::object();
+    }
     const std::string plist = text(request, "plist");
     if (op == "launchd.status") return {{"status", static_cast<int>(launchd.status(plist))}};
     std::string error;
