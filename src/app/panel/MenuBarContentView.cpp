@@ -21,6 +21,8 @@
 #include "app/ui/ToneLabel.h"
 #include "app/panel/PlaceholderWidgets.h"
 #include "app/panel/PopoverHealthView.h"
+#include "app/panel/PopoverLevelGraphView.h"
+#include "app/panel/PopoverMetricGraphView.h"
 #include "app/panel/PopoverSpecsView.h"
 
 namespace kelvara::app {
@@ -295,16 +297,16 @@ QWidget* MenuBarContentView::widgetBody(PopoverWidgetKey key) {
         case PopoverWidgetKey::ports:
             return new PortsWidgetPlaceholder(s.powerDisplay ? s.powerDisplay->get().status : s.battery->status(),
                                               *s.settings);
-        case PopoverWidgetKey::levelGraph: return new PopoverLevelGraphPlaceholder(*s.battery);
+        case PopoverWidgetKey::levelGraph: return new PopoverLevelGraphView(s.battery);
         case PopoverWidgetKey::tempGraph:
-            return new PopoverMetricGraphPlaceholder("电池温度", "flame", ui::Color::rgb(1, 0.584, 0),
-                                                     PopoverGraphMetric::temperature, *s.battery);
+            return new PopoverMetricGraphView(s.battery, "电池温度", "flame", ui::Color::rgb(1, 0.584, 0),
+                                              PopoverMetricGraphView::Metric::temperature);
         case PopoverWidgetKey::wattsGraph:
-            return new PopoverMetricGraphPlaceholder("功耗", "bolt.fill", ui::Color::rgb(0.686, 0.322, 0.871),
-                                                     PopoverGraphMetric::watts, *s.battery);
+            return new PopoverMetricGraphView(s.battery, "功耗", "bolt.fill", ui::Color::rgb(0.686, 0.322, 0.871),
+                                              PopoverMetricGraphView::Metric::watts);
         case PopoverWidgetKey::capacityGraph:
-            return new PopoverMetricGraphPlaceholder("最大容量", "heart.fill", ui::Color::rgb(1, 0.176, 0.333),
-                                                     PopoverGraphMetric::capacity, *s.battery);
+            return new PopoverMetricGraphView(s.battery, "最大容量", "heart.fill", ui::Color::rgb(1, 0.176, 0.333),
+                                              PopoverMetricGraphView::Metric::capacity);
     }
     return new QWidget;
 }
