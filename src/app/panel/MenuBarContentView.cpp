@@ -29,6 +29,7 @@
 #include "app/panel/PopoverLevelGraphView.h"
 #include "app/panel/PopoverMetricGraphView.h"
 #include "app/panel/PopoverWidgetRegionRegistry.h"
+#include "app/panel/PortsWidgetView.h"
 #include "app/panel/WidgetEditPanel.h"
 #include "app/panel/WidgetRegionReporter.h"
 #include "app/panel/PopoverSpecsView.h"
@@ -170,6 +171,10 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     subscriptions_.push_back(s.settings->objectWillChange.connect(later));
     subscriptions_.push_back(s.charge->objectWillChange.connect(later));
     subscriptions_.push_back(s.battery->status.observeChanges([later](const BatteryStatus&) { later(); }));
+    // The ports widget draws the displayed status: its height follows it.
+    if (s.powerDisplay) {
+        subscriptions_.push_back(s.powerDisplay->observeChanges([later](const PowerDisplayState&) { later(); }));
+    }
     subscriptions_.push_back(s.xpc->isConnected.observeChanges([later](bool) { later(); }));
     subscriptions_.push_back(s.xpc->isHelperInstalled.observeChanges([later](bool) { later(); }));
     if (s.systemCheck) {
@@ -353,9 +358,15 @@ QWidget* MenuBarContentView::widgetBody(PopoverWidgetKey key) {
         case PopoverWidgetKey::specs: return new PopoverSpecsView(&s.battery->status);
         case PopoverWidgetKey::powerMode: return powerModeWidget();
         case PopoverWidgetKey::health: return new PopoverHealthView(&s.battery->status);
-        case PopoverWidgetKey::ports:
-            return new PortsWidgetPlaceholder(s.powerDisplay ? s.powerDisplay->get().status : s.battery->status(),
-                                              *s.settings);
+        case PopoverWidgetKey::ports: {
+            auto* ports = new PortsWidgetView(*s.settings);
+            if (s.powerDisplay) {
+                ports->follow(*s.powerDisplay);
+            } else {
+                ports->follow(s.battery->status);
+            }
+            return ports;
+        }
         case PopoverWidgetKey::levelGraph: return new PopoverLevelGraphView(s.battery);
         case PopoverWidgetKey::tempGraph:
             return new PopoverMetricGraphView(s.battery, "电池温度", "flame", ui::Color::rgb(1, 0.584, 0),

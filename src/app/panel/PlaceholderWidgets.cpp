@@ -36,9 +36,6 @@ PowerFlowSankeyPlaceholder::PowerFlowSankeyPlaceholder(const BatteryStatus&, Pow
                                                        PowerFlowGeometry geometry, QWidget* parent)
     : PlaceholderWidget("电源流向", geometry.height, parent) {}
 
-PortsWidgetPlaceholder::PortsWidgetPlaceholder(const BatteryStatus&, SettingsManager&, QWidget* parent)
-    : PlaceholderWidget("端口与线缆", 72, parent) {}
-
 HighUsageListPlaceholder::HighUsageListPlaceholder(int limit, bool, bool, QWidget* parent)
     : PlaceholderWidget("高功耗应用程序", 18.0 * limit, parent) {}
 

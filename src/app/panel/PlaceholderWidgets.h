@@ -11,8 +11,6 @@
 
 namespace kelvara::app {
 
-class SettingsManager;
-
 // Draws "title" and a short "not yet" line at a fixed height.
 class PlaceholderWidget : public QWidget {
     Q_OBJECT
@@ -42,13 +40,6 @@ class PowerFlowSankeyPlaceholder final : public PlaceholderWidget {
 public:
     PowerFlowSankeyPlaceholder(const BatteryStatus& status, PowerDataFreshness freshness, bool breakdownHeld,
                                PowerFlowGeometry geometry = {}, QWidget* parent = nullptr);
-};
-
-// The USB-C ports and cables.
-class PortsWidgetPlaceholder final : public PlaceholderWidget {
-    Q_OBJECT
-public:
-    PortsWidgetPlaceholder(const BatteryStatus& displayStatus, SettingsManager& settings, QWidget* parent = nullptr);
 };
 
 // The list of applications that draw the most power.

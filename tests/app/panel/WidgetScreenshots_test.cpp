@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/model/SettingsManager.h"
 #include "app/panel/PopoverLevelGraphView.h"
+#include "app/panel/PortsWidgetView.h"
+#include "app/ui/ElidedLabel.h"
 #include "app/panel/PopoverMetricGraphView.h"
 #include "app/ui/SymbolIcons.h"
 #include "support/OffscreenApplication.h"
@@ -90,8 +94,97 @@ TEST_P(WidgetScreenshotsTest, Graphs) {
     save(*panel, "panel-graphs");
 }
 
+// Three ports: a charger with its profiles, a display, and a device the Mac powers.
+BatteryStatus threePorts() {
+    BatteryStatus s;
+    s.hasLivePowerTelemetry = true;
+    s.isPluggedIn = true;
+    s.adapterInputPower = 61.83;
+    TypeCPortInfo charger;
+    charger.portTypeDescription = "USB-C";
+    charger.portNumber = 1;
+    charger.isActive = true;
+    charger.transportsActive = {"CC"};
+    charger.negotiatedVoltageMV = 20000;
+    charger.negotiatedCurrentMA = 3250;
+    charger.negotiatedPowerMW = 65000;
+    charger.pdSpecRevision = 3;
+    charger.deviceVendorID = 0x2B89;
+    charger.powerOptions = {{5000, 3000, 15000, false}, {9000, 3000, 27000, false}, {20000, 3250, 65000, true}};
+    TypeCPortInfo display;
+    display.portTypeDescription = "USB-C";
+    display.portNumber = 2;
+    display.isActive = true;
+    display.transportsActive = {"CC", "DisplayPort", "USB3"};
+    display.displayProductName = "<b>Studio</b> Display %1";
+    display.cableVendorID = 0x05AC;
+    display.cableProductID = 0x1234;
+    display.pdSpecRevision = 4;
+    TypeCPortInfo device;
+    device.portTypeDescription = "USB-C";
+    device.portNumber = 3;
+    device.isActive = true;
+    device.transportsActive = {"CC", "USB2"};
+    device.outboundPowerMW = 4500;
+    device.isPowerOutActive = true;
+    s.typeCPorts = {charger, display, device};
+    return s;
+}
+
+TEST_P(WidgetScreenshotsTest, PortsConciseAndDetailed) {
+    SettingsManager settings{nullptr, nullptr, nullptr};
+    auto panel = column();
+    auto* concise = new PortsWidgetView(settings, panel.get());
+    concise->setDisplayStatus(threePorts());
+    panel->layout()->addWidget(concise);
+    auto* none = new PortsWidgetView(settings, panel.get());
+    none->setDisplayStatus(BatteryStatus{});
+    panel->layout()->addWidget(none);
+    save(*panel, "panel-ports-concise");
+
+    settings.showPortsTechnicalDetails = true;
+    QApplication::processEvents();
+    ASSERT_EQ(concise->model().cards.size(), 3u);
+    save(*panel, "panel-ports-detailed");
+}
+
 INSTANTIATE_TEST_SUITE_P(Appearances, WidgetScreenshotsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Dark" : "Light"; });
+
+TEST(PortsWidgetViewTest, SwitchAndLabelFlipTheDetailsSetting) {
+    test_support::ensureOffscreenApplication();
+    SettingsManager settings{nullptr, nullptr, nullptr};
+    PortsWidgetView view(settings);
+    view.setDisplayStatus(threePorts());
+    view.resize(370, view.sizeHint().height());
+    EXPECT_FALSE(view.model().details);
+    view.detailsSwitch()->click();
+    EXPECT_TRUE(settings.showPortsTechnicalDetails());
+    EXPECT_TRUE(view.model().details);
+    EXPECT_TRUE(view.detailsSwitch()->isChecked());
+    const QPointF at(3, 3);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view.detailsLabel()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.detailsLabel(), &release);
+    EXPECT_FALSE(settings.showPortsTechnicalDetails());
+    EXPECT_EQ(view.model().rows.size(), 3u);
+}
+
+// The protocol cell shrinks to 70 % before it cuts the text.
+TEST(PortsWidgetViewTest, ProtocolShrinksBeforeItIsCut) {
+    test_support::ensureOffscreenApplication();
+    QFont font;
+    font.setPixelSize(11);
+    ui::ElidedLabel label("DisplayPort Alt Mode · PD 3.1", font);
+    label.setMinimumScale(0.7);
+    label.resize(label.sizeHint().width() * 85 / 100, 14);
+    EXPECT_LT(label.shownFontSize(), 11);
+    EXPECT_EQ(label.shownText(), label.text());
+    label.resize(label.sizeHint().width() / 2, 14);
+    EXPECT_EQ(label.shownFontSize(), 7);  // 70 % of 11, to whole pixels
+    EXPECT_NE(label.shownText(), label.text());
+    EXPECT_TRUE(label.shownText().endsWith(QChar(0x2026)));
+}
 
 }  // namespace
 }  // namespace kelvara::app
