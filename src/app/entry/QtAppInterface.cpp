@@ -3,6 +3,7 @@
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/AppDelegate.h"
 #include "app/panel/MenuBarContentView.h"
+#include "app/panel/PopoverWidgetRegionRegistry.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/StatusBarController.h"
 
@@ -18,6 +19,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
     options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
     if (quit_) options.hooks.terminate = quit_;
     options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
+    options.hooks.widgetRegionContains = [](ui::Point p) { return PopoverWidgetRegionRegistry::shared().contains(p); };
     options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
         MenuBarContentServices services;
         services.main = &main_;

@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -386,6 +387,55 @@ const std::map<std::string, Glyph>& glyphs() {
              p.setPen(Qt::NoPen);
              p.setBrush(c);
              p.drawPath(toQt(PowerPlugGlyph::path({0.2, 0, 0.6, 1}), 1.0));
+         }},
+        // Panel widgets: graphs, ports, the high-usage list and edit mode.
+        // The filled circles carry their mark in white, where the system
+        // symbol would let the background show through.
+        {"chart.xyaxis.line",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             const QPointF axes[] = {{0.1, 0.08}, {0.1, 0.9}, {0.92, 0.9}};
+             p.drawPolyline(axes, 3);
+             const QPointF line[] = {{0.2, 0.7}, {0.42, 0.42}, {0.6, 0.56}, {0.88, 0.2}};
+             p.drawPolyline(line, 4);
+         }},
+        {"minus.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.04, 0.04, 0.92, 0.92));
+             p.setPen(stroke(Qt::white, 0.12));
+             p.drawLine(QPointF(0.3, 0.5), QPointF(0.7, 0.5));
+         }},
+        {"checkmark.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.04, 0.04, 0.92, 0.92));
+             p.setPen(stroke(Qt::white, 0.1));
+             p.setBrush(Qt::NoBrush);
+             const QPointF tick[] = {{0.3, 0.52}, {0.45, 0.67}, {0.72, 0.36}};
+             p.drawPolyline(tick, 3);
+         }},
+        {"circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+         }},
+        {"gearshape",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.16));
+             for (int i = 0; i < 8; ++i) {
+                 const double a = i * 3.14159265358979 / 4;
+                 p.drawLine(QPointF(0.5 + 0.3 * std::cos(a), 0.5 + 0.3 * std::sin(a)),
+                            QPointF(0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a)));
+             }
+             p.setPen(stroke(c, 0.1));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(0.5, 0.5), 0.27, 0.27);
+             p.drawEllipse(QPointF(0.5, 0.5), 0.1, 0.1);
          }},
     };
     return table;
