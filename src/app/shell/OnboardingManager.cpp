@@ -1,6 +1,7 @@
 #include "app/shell/OnboardingManager.h"
 
 #include "app/model/BatterySettingsDetector.h"
+#include "platform/Workspace.h"
 
 namespace kelvara::app {
 
@@ -56,7 +57,11 @@ void OnboardingManager::checkSystemSettings() {
 }
 
 void OnboardingManager::openBatterySettings() {
-    if (hooks_.openURL) hooks_.openURL(kBatterySettingsURL);
+    if (hooks_.openURL) {
+        hooks_.openURL(kBatterySettingsURL);
+    } else if (auto workspace = platform::Workspace::current()) {
+        workspace->openURL(kBatterySettingsURL);
+    }
 }
 
 void OnboardingManager::nextStep() {

@@ -5,6 +5,7 @@
 
 #include "app/shell/AppBundleInfo.h"
 #include "app/shell/SemanticVersion.h"
+#include "platform/Workspace.h"
 
 namespace kelvara::app {
 
@@ -137,7 +138,11 @@ void UpdateChecker::endCheck(std::uint64_t check) {
 void UpdateChecker::openDownloadPage() {
     const auto& address = downloadURL();
     if (!address || !isWebAddress(*address)) return;
-    if (openURL_) openURL_(*address);
+    if (openURL_) {
+        openURL_(*address);
+    } else if (auto workspace = platform::Workspace::current()) {
+        workspace->openURL(*address);
+    }
 }
 
 }  // namespace kelvara::app
