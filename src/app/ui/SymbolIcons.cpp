@@ -93,8 +93,166 @@ void clockFace(QPainter& p, const QColor& c, const QRectF& r) {
     p.drawLine(centre, QPointF(r.left() + r.width() * 0.72, centre.y()));
 }
 
+// A filled shape with a mark cut out of it (the ".fill" symbols with a
+// check or a cross inside).
+void cutOut(QPainter& p, const QColor& c, const QPainterPath& shape, const QPainterPath& mark, double width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(shape.subtracted(stroker.createStroke(mark)));
+}
+
+QPainterPath checkMark(double x, double y, double s) {
+    QPainterPath mark;
+    mark.moveTo(x + 0.0 * s, y + 0.5 * s);
+    mark.lineTo(x + 0.35 * s, y + 0.85 * s);
+    mark.lineTo(x + 1.0 * s, y + 0.1 * s);
+    return mark;
+}
+
+QPainterPath circle(double x, double y, double d) {
+    QPainterPath path;
+    path.addEllipse(QRectF(x, y, d, d));
+    return path;
+}
+
+void gearShape(QPainter& p, const QColor& c, const QPointF& centre, double radius) {
+    p.save();
+    p.translate(centre);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    for (int i = 0; i < 8; ++i) {
+        p.drawRoundedRect(QRectF(-radius * 0.16, -radius, radius * 0.32, radius * 0.4), radius * 0.05, radius * 0.05);
+        p.rotate(45);
+    }
+    p.setPen(stroke(c, radius * 0.32));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(0, 0), radius * 0.6, radius * 0.6);
+    p.restore();
+}
+
+// A battery outline with its level filled to fraction (0...1).
+void batteryLevel(QPainter& p, const QColor& c, double fraction) {
+    p.setPen(stroke(c, 0.07));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.05, 0.28, 0.8, 0.44), 0.1, 0.1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(0.88, 0.42, 0.07, 0.16), 0.03, 0.03);
+    p.drawRoundedRect(QRectF(0.12, 0.35, 0.66 * fraction, 0.30), 0.05, 0.05);
+}
+
 const std::map<std::string, Glyph>& glyphs() {
     static const std::map<std::string, Glyph> table = {
+        // Onboarding, the flip dock and the desktop power graph.
+        {"battery.25", [](QPainter& p, const QColor& c) { batteryLevel(p, c, 0.25); }},
+        {"battery.50", [](QPainter& p, const QColor& c) { batteryLevel(p, c, 0.5); }},
+        {"battery.75", [](QPainter& p, const QColor& c) { batteryLevel(p, c, 0.75); }},
+        {"xmark.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath cross;
+             cross.moveTo(0.34, 0.34);
+             cross.lineTo(0.66, 0.66);
+             cross.moveTo(0.66, 0.34);
+             cross.lineTo(0.34, 0.66);
+             cutOut(p, c, circle(0.04, 0.04, 0.92), cross, 0.1);
+         }},
+        {"checkmark.circle.fill",
+         [](QPainter& p, const QColor& c) { cutOut(p, c, circle(0.04, 0.04, 0.92), checkMark(0.28, 0.3, 0.44), 0.1); }},
+        {"checkmark.seal.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath seal;
+             for (int i = 0; i < 24; ++i) {
+                 const double angle = i * 3.14159265358979 / 12;
+                 const double r = i % 2 ? 0.42 : 0.48;
+                 const QPointF point(0.5 + r * std::cos(angle), 0.5 + r * std::sin(angle));
+                 if (i == 0) {
+                     seal.moveTo(point);
+                 } else {
+                     seal.lineTo(point);
+                 }
+             }
+             seal.closeSubpath();
+             cutOut(p, c, seal, checkMark(0.3, 0.32, 0.4), 0.09);
+         }},
+        {"gear", [](QPainter& p, const QColor& c) { gearShape(p, c, QPointF(0.5, 0.5), 0.45); }},
+        {"gear.badge.checkmark",
+         [](QPainter& p, const QColor& c) {
+             gearShape(p, c, QPointF(0.42, 0.42), 0.38);
+             cutOut(p, c, circle(0.58, 0.58, 0.4), checkMark(0.67, 0.68, 0.22), 0.06);
+         }},
+        {"speedometer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(0.08, 0.12, 0.84, 0.84), -30 * 16, 240 * 16);
+             p.drawLine(QPointF(0.5, 0.54), QPointF(0.7, 0.32));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QPointF(0.5, 0.54), 0.07, 0.07);
+         }},
+        {"gauge.open.with.lines.needle.84percent",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(0.06, 0.12, 0.88, 0.88), -40 * 16, 260 * 16);
+             for (int i = 0; i <= 4; ++i) {
+                 const double angle = (220 - i * 65) * 3.14159265358979 / 180;
+                 const QPointF outer(0.5 + 0.36 * std::cos(angle), 0.56 - 0.36 * std::sin(angle));
+                 const QPointF inner(0.5 + 0.28 * std::cos(angle), 0.56 - 0.28 * std::sin(angle));
+                 p.drawLine(inner, outer);
+             }
+             const double needle = (220 - 0.84 * 260) * 3.14159265358979 / 180;
+             p.drawLine(QPointF(0.5, 0.56), QPointF(0.5 + 0.3 * std::cos(needle), 0.56 - 0.3 * std::sin(needle)));
+         }},
+        {"chart.bar",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(0.12, 0.55, 0.18, 0.35));
+             p.drawRect(QRectF(0.41, 0.3, 0.18, 0.6));
+             p.drawRect(QRectF(0.7, 0.1, 0.18, 0.8));
+         }},
+        {"moon.zzz",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath moon = circle(0.05, 0.25, 0.65).subtracted(circle(0.28, 0.12, 0.6));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(moon);
+             p.setPen(stroke(c, 0.06));
+             QPainterPath z;
+             z.moveTo(0.66, 0.1);
+             z.lineTo(0.9, 0.1);
+             z.lineTo(0.66, 0.34);
+             z.lineTo(0.9, 0.34);
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(z);
+         }},
+        {"paintbrush.pointed.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.14));
+             p.drawLine(QPointF(0.85, 0.1), QPointF(0.45, 0.55));
+             QPainterPath tip;
+             tip.moveTo(0.42, 0.5);
+             tip.lineTo(0.52, 0.6);
+             tip.quadTo(0.4, 0.8, 0.1, 0.92);
+             tip.quadTo(0.22, 0.62, 0.42, 0.5);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(tip);
+         }},
+        {"circle.dashed",
+         [](QPainter& p, const QColor& c) {
+             QPen pen = stroke(c, 0.08);
+             pen.setCapStyle(Qt::FlatCap);
+             pen.setDashPattern({1.5, 1.5});
+             p.setPen(pen);
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+         }},
         {"plus",
          [](QPainter& p, const QColor& c) {
              p.setPen(stroke(c, 0.16));
