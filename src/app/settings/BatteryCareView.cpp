@@ -80,7 +80,6 @@ BatteryCareView::BatteryCareView(std::shared_ptr<SettingsPageRefreshTimer> timer
     stack->addStretch(1);
     setWidget(content);
     viewport()->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
     redraw_ = model_->redraw.connect([this] { redraw(); });
     redraw();
 }
