@@ -413,6 +413,232 @@ const std::map<std::string, Glyph>& glyphs() {
              p.setBrush(c);
              p.drawPath(disc.subtracted(bite));
          }},
+        // The battery-care pages' symbols.
+        {"speedometer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(0.08, 0.12, 0.84, 0.84), -30 * 16, 240 * 16);
+             p.drawLine(QPointF(0.5, 0.54), QPointF(0.7, 0.32));
+             p.setPen(stroke(c, 0.14));
+             p.drawPoint(QPointF(0.5, 0.54));
+         }},
+        {"percent",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.14, 0.14, 0.24, 0.24));
+             p.drawEllipse(QRectF(0.62, 0.62, 0.24, 0.24));
+             p.drawLine(QPointF(0.8, 0.14), QPointF(0.2, 0.86));
+         }},
+        {"bolt.slash.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath path;
+             path.moveTo(0.55, 0.05);
+             path.lineTo(0.2, 0.55);
+             path.lineTo(0.45, 0.55);
+             path.lineTo(0.38, 0.95);
+             path.lineTo(0.75, 0.42);
+             path.lineTo(0.5, 0.42);
+             path.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(path);
+             p.setPen(stroke(c, 0.08));
+             p.drawLine(QPointF(0.1, 0.1), QPointF(0.9, 0.9));
+         }},
+        {"sailboat",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath sail;
+             sail.moveTo(0.48, 0.08);
+             sail.lineTo(0.48, 0.66);
+             sail.lineTo(0.14, 0.66);
+             sail.closeSubpath();
+             sail.moveTo(0.56, 0.2);
+             sail.lineTo(0.84, 0.66);
+             sail.lineTo(0.56, 0.66);
+             sail.closeSubpath();
+             p.drawPath(sail);
+             QPainterPath hull;
+             hull.moveTo(0.08, 0.76);
+             hull.lineTo(0.92, 0.76);
+             hull.lineTo(0.78, 0.92);
+             hull.lineTo(0.22, 0.92);
+             hull.closeSubpath();
+             p.drawPath(hull);
+         }},
+        {"thermometer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.4, 0.06, 0.2, 0.6), 0.1, 0.1);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.32, 0.6, 0.36, 0.36));
+             p.drawLine(QPointF(0.5, 0.3), QPointF(0.5, 0.7));
+         }},
+        {"battery.max", [](QPainter& p, const QColor& c) { battery(p, c, false); }},
+        {"wrench.and.screwdriver",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.1));
+             p.drawLine(QPointF(0.2, 0.2), QPointF(0.8, 0.8));
+             p.drawLine(QPointF(0.8, 0.2), QPointF(0.2, 0.8));
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.06, 0.06, 0.22, 0.22));
+         }},
+        {"wrench.and.screwdriver.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.12));
+             p.drawLine(QPointF(0.2, 0.2), QPointF(0.8, 0.8));
+             p.drawLine(QPointF(0.8, 0.2), QPointF(0.2, 0.8));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.04, 0.04, 0.26, 0.26));
+         }},
+        {"minus",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.16));
+             p.drawLine(QPointF(0.18, 0.5), QPointF(0.82, 0.5));
+         }},
+        {"arrow.right",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.1));
+             p.drawLine(QPointF(0.12, 0.5), QPointF(0.86, 0.5));
+             p.drawLine(QPointF(0.58, 0.22), QPointF(0.86, 0.5));
+             p.drawLine(QPointF(0.58, 0.78), QPointF(0.86, 0.5));
+         }},
+        {"arrow.uturn.down",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.1));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath path;
+             path.moveTo(0.8, 0.85);
+             path.lineTo(0.8, 0.4);
+             path.arcTo(QRectF(0.2, 0.1, 0.6, 0.6), 0, 180);
+             path.lineTo(0.2, 0.75);
+             p.drawPath(path);
+             p.drawLine(QPointF(0.05, 0.6), QPointF(0.2, 0.78));
+             p.drawLine(QPointF(0.35, 0.6), QPointF(0.2, 0.78));
+         }},
+        {"clock", [](QPainter& p, const QColor& c) { clockFace(p, c, QRectF(0.08, 0.08, 0.84, 0.84)); }},
+        {"play.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath path;
+             path.moveTo(0.22, 0.1);
+             path.lineTo(0.88, 0.5);
+             path.lineTo(0.22, 0.9);
+             path.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(path);
+         }},
+        {"moon.zzz",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath disc;
+             disc.addEllipse(QRectF(0.04, 0.2, 0.72, 0.72));
+             QPainterPath bite;
+             bite.addEllipse(QRectF(0.28, 0.1, 0.64, 0.64));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(disc.subtracted(bite));
+             p.setPen(stroke(c, 0.06));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath z;
+             z.moveTo(0.66, 0.06);
+             z.lineTo(0.92, 0.06);
+             z.lineTo(0.66, 0.3);
+             z.lineTo(0.92, 0.3);
+             p.drawPath(z);
+         }},
+        {"moon.stars.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath disc;
+             disc.addEllipse(QRectF(0.04, 0.18, 0.74, 0.74));
+             QPainterPath bite;
+             bite.addEllipse(QRectF(0.3, 0.08, 0.66, 0.66));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(disc.subtracted(bite));
+             p.drawEllipse(QPointF(0.8, 0.16), 0.07, 0.07);
+             p.drawEllipse(QPointF(0.9, 0.42), 0.05, 0.05);
+         }},
+        {"circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+         }},
+        {"largecircle.fill.circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.26, 0.26, 0.48, 0.48));
+         }},
+        {"questionmark.circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+             QPainterPath hook;
+             hook.moveTo(0.36, 0.38);
+             hook.arcTo(QRectF(0.36, 0.24, 0.28, 0.26), 180, -250);
+             hook.lineTo(0.5, 0.6);
+             p.drawPath(hook);
+             p.setPen(stroke(c, 0.11));
+             p.drawPoint(QPointF(0.5, 0.74));
+         }},
+        {"bolt.badge.a",
+         [](QPainter& p, const QColor& c) {
+             bolt(p, c, false);
+             p.setPen(stroke(c, 0.06));
+             p.drawLine(QPointF(0.64, 0.96), QPointF(0.78, 0.62));
+             p.drawLine(QPointF(0.92, 0.96), QPointF(0.78, 0.62));
+             p.drawLine(QPointF(0.7, 0.84), QPointF(0.86, 0.84));
+         }},
+        {"leaf.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath leaf;
+             leaf.moveTo(0.15, 0.85);
+             leaf.cubicTo(0.1, 0.3, 0.5, 0.1, 0.9, 0.1);
+             leaf.cubicTo(0.9, 0.55, 0.6, 0.9, 0.15, 0.85);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(leaf);
+         }},
+        {"timer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.1, 0.16, 0.8, 0.8));
+             p.drawLine(QPointF(0.5, 0.56), QPointF(0.66, 0.4));
+             p.drawLine(QPointF(0.4, 0.06), QPointF(0.6, 0.06));
+         }},
+        {"paintbrush",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.09));
+             p.drawLine(QPointF(0.88, 0.1), QPointF(0.45, 0.56));
+             QPainterPath tip;
+             tip.moveTo(0.42, 0.52);
+             tip.cubicTo(0.2, 0.5, 0.2, 0.75, 0.1, 0.9);
+             tip.cubicTo(0.35, 0.9, 0.5, 0.8, 0.5, 0.6);
+             tip.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(tip);
+         }},
+        {"globe",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+             p.drawEllipse(QRectF(0.3, 0.08, 0.4, 0.84));
+             p.drawLine(QPointF(0.08, 0.5), QPointF(0.92, 0.5));
+         }},
         {"bolt.batteryblock",
          [](QPainter& p, const QColor& c) {
              p.setPen(stroke(c, 0.07));
