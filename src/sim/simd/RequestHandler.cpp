@@ -658,7 +658,7 @@ json RequestHandler::noticesOp(const std::string& op, const json& request) {
         notice.content.body = text(request, "body");
         notice.content.defaultSound = flag(request, "sound");
         Log::writef("kelvara-simd", "notice %s: %s", notice.identifier.c_str(), notice.content.title.c_str());
-        notices.post(std::move(notice));
+        if (auto refusal = notices.post(std::move(notice))) return {{"refusal", *refusal}};
         return json::object();
     }
     if (op == "notices.list") {
