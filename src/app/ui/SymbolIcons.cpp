@@ -387,6 +387,12 @@ const std::map<std::string, Glyph>& glyphs() {
              p.setBrush(c);
              p.drawPath(toQt(PowerPlugGlyph::path({0.2, 0, 0.6, 1}), 1.0));
          }},
+        {"powerplug.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(toQt(PowerPlugGlyph::path({0.2, 0, 0.6, 1}), 1.0));
+         }},
     };
     return table;
 }
