@@ -134,12 +134,14 @@ void PowerFlowSankeyView::changed(PowerFlowSankeyModel::Change change) {
         case Change::details: syncDetails(); break;
         case Change::sweepFrame: break;
     }
+    if (change != Change::sweepFrame) lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
     update();
 }
 
 void PowerFlowSankeyView::animate(double duration) {
-    // From what is on screen now, so a new change never jumps.
-    from_ = shownScene();
+    // From what was on screen before the model changed, so nothing jumps.
+    from_ = from_ && fraction_ < 1 ? PowerFlowScene::interpolate(*from_, lastTarget_, fraction_) : lastTarget_;
+    fraction_ = 0;
     std::optional<ui::Animation> curve;
     if (!model_.reduceMotion()) curve = ui::Animation::easeInOut(duration);
     animator_.run(curve, [this](double f) {
@@ -221,6 +223,7 @@ bool PowerFlowSankeyView::event(QEvent* e) {
 void PowerFlowSankeyView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     model_.setWidth(canvasWidth());
+    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
 }
 
 void PowerFlowSankeyView::showEvent(QShowEvent* e) {
@@ -228,6 +231,7 @@ void PowerFlowSankeyView::showEvent(QShowEvent* e) {
     model_.setWidth(canvasWidth());
     model_.appear();
     lastKey_ = model_.animationKey();
+    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
 }
 
 void PowerFlowSankeyView::hideEvent(QHideEvent* e) {

@@ -59,6 +59,8 @@ private:
     Executor& main_;
     PowerFlowSankeyModel model_;
     ui::Animator animator_;
+    // The scene the model gave at its last change: where an animation starts.
+    PowerFlowScene lastTarget_;
     std::optional<PowerFlowScene> from_;
     double fraction_ = 1;
     std::array<double, 7> lastKey_{};

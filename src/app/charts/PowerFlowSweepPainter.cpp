@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <algorithm>
+#include <cmath>
 
 namespace kelvara::app {
 
@@ -24,19 +25,23 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
         case PowerFlowSweepMask::Mode::moved: break;
     }
 
-    // The scratch layer covers the element in device pixels.
-    const QTransform toDevice = target.deviceTransform();
-    const QRect device = toDevice.mapRect(element).toAlignedRect();
-    if (device.isEmpty()) return;
-    if (scratch_.width() < device.width() || scratch_.height() < device.height()) {
-        scratch_ = QImage(std::max(scratch_.width(), device.width()), std::max(scratch_.height(), device.height()),
+    // The scratch layer covers the element in the painter's logical
+    // coordinates, at the device's pixel ratio.
+    const QTransform world = target.worldTransform();
+    const QRectF area = world.mapRect(element);
+    if (area.isEmpty()) return;
+    const double ratio = target.device() ? target.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
+    if (scratch_.width() < pixels.width() || scratch_.height() < pixels.height()) {
+        scratch_ = QImage(std::max(scratch_.width(), pixels.width()), std::max(scratch_.height(), pixels.height()),
                           QImage::Format_ARGB32_Premultiplied);
     }
     scratch_.fill(Qt::transparent);
     {
         QPainter layer(&scratch_);
         layer.setRenderHints(target.renderHints());
-        const QTransform toLayer = toDevice * QTransform::fromTranslate(-device.x(), -device.y());
+        const QTransform toLayer =
+            world * QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(ratio, ratio);
         layer.setTransform(toLayer);
         paintCopy(layer);
 
@@ -50,11 +55,11 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
         }
         layer.resetTransform();
         layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        layer.fillRect(QRect(QPoint(0, 0), device.size()), alpha);
+        layer.fillRect(QRect(QPoint(0, 0), pixels), alpha);
     }
     target.save();
-    target.resetTransform();
-    target.drawImage(device.topLeft(), scratch_, QRect(QPoint(0, 0), device.size()));
+    target.setWorldTransform(QTransform());
+    target.drawImage(area, scratch_, QRectF(QPointF(0, 0), QSizeF(pixels)));
     target.restore();
 }
 
