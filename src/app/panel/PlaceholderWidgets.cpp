@@ -32,10 +32,6 @@ void PlaceholderWidget::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(rect()), Qt::AlignCenter, QString::fromStdString(title_) + QString::fromUtf8(" · 尚未提供"));
 }
 
-PowerFlowSankeyPlaceholder::PowerFlowSankeyPlaceholder(const BatteryStatus&, PowerDataFreshness, bool,
-                                                       PowerFlowGeometry geometry, QWidget* parent)
-    : PlaceholderWidget("电源流向", geometry.height, parent) {}
-
 PopoverLevelGraphPlaceholder::PopoverLevelGraphPlaceholder(BatteryService&, QWidget* parent)
     : PlaceholderWidget("电池电量", 96, parent) {}
 
