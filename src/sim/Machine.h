@@ -26,6 +26,7 @@
 #include "sim/MachineProfile.h"
 #include "sim/MachineSmartCharge.h"
 #include "sim/MachineStatus.h"
+#include "sim/MachineWorkspace.h"
 #include "sim/SmcKeyTable.h"
 
 namespace kelvara::sim {
@@ -119,6 +120,9 @@ public:
     MachinePower& power() { return power_; }
     const MachinePower& power() const { return power_; }
     const MachineNotices& notices() const { return notices_; }
+    // Opened addresses and running applications.
+    MachineWorkspace& workspace() { return workspace_; }
+    const MachineWorkspace& workspace() const { return workspace_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     const MachinePorts& ports() const { return ports_; }
@@ -171,6 +175,7 @@ private:
     std::shared_ptr<Observers> observers_;
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
+    MachineWorkspace workspace_;
     MachinePorts ports_;
     MachinePower power_;
     const std::string bootSession_;
