@@ -17,6 +17,7 @@
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
+#include "app/ui/ReduceMotionSource.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
 #include "platform/ApplicationEvents.h"
@@ -83,6 +84,8 @@ public:
     SleepService& sleepService() { return *sleepService_; }
     TaskScheduler& taskScheduler() { return *taskScheduler_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
+    // The accessibility setting that asks for less motion.
+    ui::ReduceMotionSource& reduceMotion() { return reduceMotion_; }
 
     // The launch steps in the order they ran, delayed ones included.
     const std::vector<std::string>& launchSteps() const { return launchSteps_; }
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<ChargeService> chargeService_;
     std::unique_ptr<SleepService> sleepService_;
     std::unique_ptr<TaskScheduler> taskScheduler_;
+    ui::ReduceMotionSource reduceMotion_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

@@ -28,6 +28,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.powerDisplay = &delegate.batteryService().powerDisplay;
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
+        services.reduceMotion = &delegate.reduceMotion();
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;

@@ -32,9 +32,6 @@ void PlaceholderWidget::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(rect()), Qt::AlignCenter, QString::fromStdString(title_) + QString::fromUtf8(" · 尚未提供"));
 }
 
-PowerFlowSankeyPlaceholder::PowerFlowSankeyPlaceholder(const BatteryStatus&, PowerDataFreshness, bool,
-                                                       PowerFlowGeometry geometry, QWidget* parent)
-    : PlaceholderWidget("电源流向", geometry.height, parent) {}
 
 HighUsageListPlaceholder::HighUsageListPlaceholder(int limit, bool, bool, QWidget* parent)
     : PlaceholderWidget("高功耗应用程序", 18.0 * limit, parent) {}

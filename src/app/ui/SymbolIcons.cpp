@@ -821,6 +821,12 @@ const std::map<std::string, Glyph>& glyphs() {
              p.drawEllipse(QPointF(0.5, 0.5), 0.27, 0.27);
              p.drawEllipse(QPointF(0.5, 0.5), 0.1, 0.1);
          }},
+        {"powerplug.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(toQt(PowerPlugGlyph::path({0.2, 0, 0.6, 1}), 1.0));
+         }},
     };
     return table;
 }
