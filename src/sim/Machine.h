@@ -21,6 +21,7 @@
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
 #include "sim/MachineNotices.h"
+#include "sim/MachinePasteboard.h"
 #include "sim/MachinePorts.h"
 #include "sim/MachinePower.h"
 #include "sim/MachineProfile.h"
@@ -119,6 +120,7 @@ public:
     MachinePower& power() { return power_; }
     const MachinePower& power() const { return power_; }
     const MachineNotices& notices() const { return notices_; }
+    MachinePasteboard& pasteboard() { return pasteboard_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     const MachinePorts& ports() const { return ports_; }
@@ -171,6 +173,7 @@ private:
     std::shared_ptr<Observers> observers_;
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
+    MachinePasteboard pasteboard_;
     MachinePorts ports_;
     MachinePower power_;
     const std::string bootSession_;

@@ -12,11 +12,12 @@ namespace kelvara::sim {
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
                       SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
-                      Assertions, AssertionDrop };
+                      Assertions, AssertionDrop, Pasteboard };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
-    bool json = false;                    // status, watch, launchd, notices, native, port list, assertions
+    bool json = false;                    // status, watch, launchd, notices, native, port list, assertions,
+                                          // pasteboard
     bool flag = false;                    // adapter in, lid close, sign --developer-id, native on, sleep --force
     std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger,
                                           // idle seconds

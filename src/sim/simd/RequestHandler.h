@@ -69,6 +69,7 @@ private:
     // Settings.
     nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json pasteboardOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;
