@@ -91,6 +91,7 @@ Machine::Machine(MachineProfile profile, Options options)
       battery_(BatteryPhysics::initialState(profile_.battery, options.hardwarePercent)),
       observers_(std::make_shared<Observers>()),
       smartCharge_(profile_),
+      workspace_(profile_.osMajorVersion()),
       ports_(profile_, [this] {
           auto in = powerInputs();
           return MachinePorts::AdapterPlug{in.adapterConnected, in.adapterWatts};

@@ -27,6 +27,7 @@
 #include "sim/MachineProfile.h"
 #include "sim/MachineSmartCharge.h"
 #include "sim/MachineStatus.h"
+#include "sim/MachineWorkspace.h"
 #include "sim/SmcKeyTable.h"
 
 namespace kelvara::sim {
@@ -121,6 +122,9 @@ public:
     const MachinePower& power() const { return power_; }
     const MachineNotices& notices() const { return notices_; }
     MachinePasteboard& pasteboard() { return pasteboard_; }
+    // Opened addresses and running applications.
+    MachineWorkspace& workspace() { return workspace_; }
+    const MachineWorkspace& workspace() const { return workspace_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     const MachinePorts& ports() const { return ports_; }
@@ -174,6 +178,7 @@ private:
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
     MachinePasteboard pasteboard_;
+    MachineWorkspace workspace_;
     MachinePorts ports_;
     MachinePower power_;
     const std::string bootSession_;

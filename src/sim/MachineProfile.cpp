@@ -44,4 +44,13 @@ std::optional<MachineProfile> MachineProfile::byName(const std::string& name) {
 
 std::vector<std::string> MachineProfile::presetNames() { return {"apple-silicon-15", "apple-silicon-26.4", "intel"}; }
 
+int MachineProfile::osMajorVersion() const {
+    int major = 0;
+    for (char c : osVersion) {
+        if (c < '0' || c > '9' || major > 1000) break;
+        major = major * 10 + (c - '0');
+    }
+    return major;
+}
+
 }  // namespace kelvara::sim

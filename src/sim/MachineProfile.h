@@ -25,6 +25,8 @@ struct MachineProfile {
     BatterySpec battery;
 
     bool isAppleSilicon() const { return architecture == "arm64"; }
+    // The leading number of osVersion; 0 when it has none.
+    int osMajorVersion() const;
 
     // Apple silicon on macOS 15: the default machine.
     static MachineProfile appleSiliconSequoia();

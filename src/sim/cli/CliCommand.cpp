@@ -94,6 +94,29 @@ void parsePort(const std::vector<std::string>& words, CliCommand& c) {
     }
 }
 
+void parseApp(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form =
+        "usage: kelvara-sim app launch BUNDLE-ID [--name N] [--path /Applications/X.app] | app quit BUNDLE-ID";
+    if (words.size() < 2 || (words[0] != "launch" && words[0] != "quit") || words[1].empty() ||
+        words[1].rfind("--", 0) == 0) {
+        bad(form);
+    }
+    c.kind = words[0] == "launch" ? CliCommand::Kind::AppLaunch : CliCommand::Kind::AppQuit;
+    c.identifier = words[1];
+    if (c.kind == CliCommand::Kind::AppQuit && words.size() != 2) bad(form);
+    for (std::size_t w = 2; w < words.size(); w += 2) {
+        if (w + 1 >= words.size() || words[w + 1].empty()) bad(form);
+        if (words[w] == "--name") {
+            c.name = words[w + 1];
+        } else if (words[w] == "--path") {
+            if (words[w + 1][0] != '/') bad("app launch: --path is an absolute Mac path, e.g. /Applications/X.app");
+            c.path = words[w + 1];
+        } else {
+            bad(form);
+        }
+    }
+}
+
 }  // namespace
 
 std::string CliCommand::usage() {
@@ -129,7 +152,11 @@ std::string CliCommand::usage() {
            "  port N charger W           a USB-PD charger of W watts on port N\n"
            "  port N device usb2|usb3|tb|display [--vendor 0xVVVV] [--product 0xPPPP] [--supply MW]\n"
            "                             a device on port N, powered with MW milliwatts\n"
-           "  port N empty               unplug port N\n";
+           "  port N empty               unplug port N\n"
+           "  opened [--json]            the addresses the applications asked to open\n"
+           "  app launch BUNDLE-ID [--name N] [--path /Applications/X.app]\n"
+           "                             start an application (listed by status)\n"
+           "  app quit BUNDLE-ID         quit it\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -287,6 +314,14 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
         } else if (command == "port") {
             c.kind = Kind::Port;
             parsePort(words, c);
+        } else if (command == "opened") {
+            c.kind = Kind::Opened;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim opened [--json]");
+                c.json = true;
+            }
+        } else if (command == "app") {
+            parseApp(words, c);
         } else {
             bad("unknown command: " + command);
         }

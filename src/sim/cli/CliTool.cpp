@@ -140,6 +140,9 @@ int CliTool::execute(const CliCommand& c) {
         }
         case Kind::NativeOptimised: return nativeSettings("powerui.userOptimised", {{"enabled", c.flag}});
         case Kind::Port: return port(c);
+        case Kind::Opened: return opened(c.json);
+        case Kind::AppLaunch: return launchApp(c);
+        case Kind::AppQuit: return quitApp(c.identifier);
     }
     return 2;
 }
@@ -153,12 +156,20 @@ std::optional<std::string> CliTool::statusText(bool asJson) {
         lastError_ = "kelvara-simd sent a status this tool does not understand";
         return std::nullopt;
     }
+    auto apps = runningApps();
+    if (!apps) return std::nullopt;
     if (asJson) {
         json j = status->toJson();
         j["speed"] = speed;
+        j["applications"] = *apps;
         return j.dump() + "\n";
     }
-    return status->toText() + format("speed:        %g simulated s per s\n", speed);
+    std::string text = status->toText() + format("speed:        %g simulated s per s\n", speed);
+    for (const auto& app : *apps) {
+        text += format("application:  %s (%s, pid %d)\n", app.value("localizedName", std::string()).c_str(),
+                       app.value("bundleIdentifier", std::string()).c_str(), app.value("pid", 0));
+    }
+    return text;
 }
 
 int CliTool::status(bool asJson) {

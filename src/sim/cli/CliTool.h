@@ -42,6 +42,12 @@ private:
     int native(bool json);
     int nativeSettings(const std::string& op, nlohmann::json args);
     int port(const CliCommand& command);
+    // The workspace: CliWorkspace.cpp.
+    int opened(bool json);
+    int launchApp(const CliCommand& command);
+    int quitApp(const std::string& bundleIdentifier);
+    // The running applications' lines of `status`; empty when there are none.
+    std::optional<nlohmann::json> runningApps();
     // Power management: CliPower.cpp.
     int sleep(bool force);
     int idle(double seconds);

@@ -124,6 +124,7 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
         else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
         else if (op.rfind("pasteboard.", 0) == 0) reply = pasteboardOp(op, request);
+        else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
@@ -649,6 +650,47 @@ json RequestHandler::pasteboardOp(const std::string& op, const json& request) {
     if (op == "pasteboard.get") {
         auto current = pasteboard.text();
         return {{"text", current ? json(*current) : json(nullptr)}};
+json RequestHandler::workspaceOp(const std::string& op, const json& request) {
+    MachineWorkspace& workspace = context_.machine.workspace();
+    if (op == "workspace.open") {
+        const std::string url = text(request, "url");
+        const bool accepted = workspace.open(url);
+        Log::writef("kelvara-simd", "%s asked to open %s%s", processName(peerPid_).c_str(), url.c_str(),
+                    accepted ? "" : " (no application for it)");
+        return {{"accepted", accepted}};
+    }
+    if (op == "workspace.opened") {
+        json list = json::array();
+        for (const auto& o : workspace.opened()) {
+            list.push_back({{"time", std::chrono::duration<double>(o.time.time_since_epoch()).count()},
+                            {"url", o.url},
+                            {"accepted", o.accepted}});
+        }
+        return {{"opened", std::move(list)}};
+    }
+    if (op == "workspace.apps") {
+        json list = json::array();
+        for (const auto& app : workspace.runningApplications()) {
+            list.push_back({{"pid", app.pid},
+                            {"bundleIdentifier", app.bundleIdentifier},
+                            {"bundlePath", app.bundlePath},
+                            {"localizedName", app.localizedName}});
+        }
+        return {{"apps", std::move(list)}};
+    }
+    if (op == "workspace.launch") {
+        const std::string bundle = text(request, "bundleIdentifier");
+        if (bundle.empty()) return refused("a bundle identifier is needed");
+        std::optional<std::string> name;
+        std::optional<std::string> path;
+        if (request.contains("name")) name = text(request, "name");
+        if (request.contains("path")) path = text(request, "path");
+        return {{"pid", workspace.launch(bundle, name, path)}};
+    }
+    if (op == "workspace.quit") {
+        const std::string bundle = text(request, "bundleIdentifier");
+        if (!workspace.quit(bundle)) return refused(bundle + " is not running");
+        return json::object();
     }
     throw Malformed{};
 }

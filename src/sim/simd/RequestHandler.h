@@ -70,6 +70,8 @@ private:
     nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json pasteboardOp(const std::string& op, const nlohmann::json& request);
+    // Opening addresses and the running applications.
+    nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;
