@@ -115,6 +115,7 @@ std::optional<std::string> Machine::sysctlString(const std::string& name) const 
     if (name == "hw.machine") return profile_.architecture;
     if (name == "hw.model") return profile_.model;
     if (name == "kern.osproductversion") return profile_.osVersion;
+    if (name == "machdep.cpu.brand_string" && !profile_.cpuBrand.empty()) return profile_.cpuBrand;
     if (name == "kern.bootsessionuuid") return bootSession_;
     return std::nullopt;
 }

@@ -22,6 +22,7 @@
 #include "sim/BatteryPhysics.h"
 #include "sim/MachineIOReport.h"
 #include "sim/MachineNotices.h"
+#include "sim/MachinePasteboard.h"
 #include "sim/MachinePorts.h"
 #include "sim/MachinePower.h"
 #include "sim/MachineProcesses.h"
@@ -127,6 +128,7 @@ public:
     MachinePower& power() { return power_; }
     const MachinePower& power() const { return power_; }
     const MachineNotices& notices() const { return notices_; }
+    MachinePasteboard& pasteboard() { return pasteboard_; }
     // Opened addresses and running applications.
     MachineWorkspace& workspace() { return workspace_; }
     const MachineWorkspace& workspace() const { return workspace_; }
@@ -186,6 +188,7 @@ private:
     std::shared_ptr<Observers> observers_;
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
+    MachinePasteboard pasteboard_;
     MachineWorkspace workspace_;
     MachinePorts ports_;
     MachinePower power_;

@@ -146,6 +146,7 @@ std::string CliCommand::usage() {
            "  approval required|automatic  whether a registered daemon waits for the user's approval\n"
            "  approve LABEL              the user allows a registered daemon under Login Items\n"
            "  notices [--json]           the user notifications posted, in order\n"
+           "  pasteboard [--json]        the plain text on the pasteboard\n"
            "  native [--json]            the native charge limit and optimised charging\n"
            "  native limit N|off         set the native limit as System Settings does\n"
            "                             (20 to 100; below 80 only another tool could)\n"
@@ -267,7 +268,7 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             if (!inner) bad(nested);
             if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help ||
                 inner->kind == Kind::Launchd || inner->kind == Kind::Notices || inner->kind == Kind::Native || inner->kind == Kind::NativeLimit ||
-                inner->kind == Kind::NativeOptimised) {
+                inner->kind == Kind::NativeOptimised || inner->kind == Kind::Pasteboard) {
                 bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign, "
                     "chown");
             }
@@ -320,6 +321,12 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             c.kind = command == "launchd" ? Kind::Launchd : command == "notices" ? Kind::Notices : Kind::Native;
             for (const auto& w : words) {
                 if (w != "--json") bad("usage: kelvara-sim " + command + " [--json]");
+                c.json = true;
+            }
+        } else if (command == "pasteboard") {
+            c.kind = Kind::Pasteboard;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim pasteboard [--json]");
                 c.json = true;
             }
         } else if (command == "port") {

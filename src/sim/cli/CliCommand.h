@@ -12,12 +12,12 @@ namespace kelvara::sim {
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
                       SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, Notices, Native, NativeLimit,
-                      NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit };
+                      NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, Pasteboard };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
     bool json = false;                    // status, watch, launchd, notices, native, port list, assertions,
-                                          // opened
+                                          // opened, pasteboard
     bool flag = false;                    // approval required, adapter in, lid close, sign --developer-id, native on,
                                           // sleep --force
     std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger,

@@ -140,6 +140,7 @@ int CliTool::execute(const CliCommand& c) {
                 return reply;
             }, err_).run(c.sudoArgs);
         case Kind::Notices: return notices(c.json);
+        case Kind::Pasteboard: return pasteboard(c.json);
         case Kind::Native: return native(c.json);
         case Kind::NativeLimit: {
             json args = {{"enabled", c.value.has_value()}};
@@ -394,6 +395,20 @@ int CliTool::notices(bool asJson) {
         std::fprintf(out_, "%s  %s%s\n    %s\n    %s\n", stamp, notice.value("identifier", std::string()).c_str(),
                      notice.value("shown", false) ? "" : " (replaced)", notice.value("title", std::string()).c_str(),
                      notice.value("body", std::string()).c_str());
+    }
+    return 0;
+}
+
+int CliTool::pasteboard(bool asJson) {
+    auto reply = request("pasteboard.get");
+    if (!reply) return fail(lastError_);
+    const json text = reply->value("text", json());
+    if (asJson) {
+        std::fprintf(out_, "%s\n", json{{"text", text}}.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+    } else if (text.is_string()) {
+        std::fprintf(out_, "%s\n", text.get<std::string>().c_str());
+    } else {
+        std::fputs("the pasteboard is empty\n", out_);
     }
     return 0;
 }

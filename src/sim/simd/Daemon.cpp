@@ -72,6 +72,11 @@ bool Daemon::open(std::string* error) {
         return false;
     }
     Log::setFile((logs / "kelvara-simd.log").string());
+    // The user's home holds the folders the application writes into.
+    for (const char* folder : {"Downloads", "Desktop"}) {
+        std::filesystem::create_directories(platform::SimulationRoot::homeFolder() / folder, ec);
+        if (ec) Log::writef("kelvara-simd", "cannot create the home folder %s: %s", folder, ec.message().c_str());
+    }
     if (!server_.listen(platform::sim::remote::socketPath(options_.root), error)) return false;
     // Only with the root's lock held: another daemon may serve it.
     identities_.load();

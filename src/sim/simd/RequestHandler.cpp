@@ -127,6 +127,7 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "pmset.set") reply = pmsetSet(request);
         else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
         else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
+        else if (op.rfind("pasteboard.", 0) == 0) reply = pasteboardOp(op, request);
         else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
         else return std::nullopt;
@@ -681,6 +682,20 @@ json RequestHandler::noticesOp(const std::string& op, const json& request) {
     throw Malformed{};
 }
 
+json RequestHandler::pasteboardOp(const std::string& op, const json& request) {
+    MachinePasteboard& pasteboard = context_.machine.pasteboard();
+    if (op == "pasteboard.clear") {
+        pasteboard.clear();
+        return json::object();
+    }
+    if (op == "pasteboard.set") {
+        pasteboard.setText(text(request, "text"));
+        Log::writef("kelvara-simd", "pasteboard set by %s", processName(peerPid_).c_str());
+        return json::object();
+    }
+    if (op == "pasteboard.get") {
+        auto current = pasteboard.text();
+        return {{"text", current ? json(*current) : json(nullptr)}};
 json RequestHandler::workspaceOp(const std::string& op, const json& request) {
     MachineWorkspace& workspace = context_.machine.workspace();
     if (op == "workspace.open") {
