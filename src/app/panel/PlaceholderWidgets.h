@@ -27,8 +27,6 @@ private:
     double height_;
 };
 
-};
-
 // The list of applications that draw the most power.
 class HighUsageListPlaceholder final : public PlaceholderWidget {
     Q_OBJECT
