@@ -16,6 +16,7 @@
 #include "sim/Machine.h"
 #include "sim/MachineDriver.h"
 #include "sim/simd/CodeIdentityStore.h"
+#include "sim/simd/FileOwners.h"
 #include "sim/simd/IntentsHost.h"
 #include "sim/simd/Launchd.h"
 
@@ -32,6 +33,7 @@ public:
         std::function<void(int fd, int pid)> servePrivileged;
         CodeIdentityStore* identities = nullptr;
         Launchd* launchd = nullptr;
+        FileOwners* owners = nullptr;
         IntentsHost* intents = nullptr;
     };
 
@@ -64,6 +66,9 @@ private:
     nlohmann::json codesignSign(const nlohmann::json& request);
     nlohmann::json codesignIdentity(const nlohmann::json& request);
     nlohmann::json launchdOp(const std::string& op, const nlohmann::json& request);
+    // launchctl's system domain and chown: root only.
+    nlohmann::json launchctlOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json chown(const nlohmann::json& request);
     nlohmann::json pmsetGet();
     nlohmann::json pmsetSet(const nlohmann::json& request);
     nlohmann::json powerUIOp(const std::string& op, const nlohmann::json& request);
@@ -73,6 +78,7 @@ private:
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
     // The Shortcuts host: the application's catalogue, runs and answers.
     nlohmann::json intentsOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json pasteboardOp(const std::string& op, const nlohmann::json& request);
     // Opening addresses and the running applications.
     nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
 
