@@ -22,8 +22,10 @@ std::string spoken(const std::string& phrase, const json& catalogue) {
 }
 
 const json* actionOf(const json& catalogue, const std::string& type) {
-    for (const auto& action : catalogue.value("actions", json::array())) {
-        if (action.value("type", std::string()) == type) return &action;
+    auto actions = catalogue.find("actions");
+    if (actions == catalogue.end() || !actions->is_array()) return nullptr;
+    for (const auto& action : *actions) {
+        if (action.is_object() && action.value("type", std::string()) == type) return &action;
     }
     return nullptr;
 }
