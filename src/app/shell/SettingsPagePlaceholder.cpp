@@ -47,7 +47,6 @@ QWidget* makeDashboardView(BatteryService&, ChargeService&, SettingsManager&, Hi
 
 QWidget* makeAutomationView(TaskScheduler*, SettingsManager&) { return placeholder("定时设置", "任务与历史"); }
 
-QWidget* makeShortcutsSettingsView() { return placeholder("捷径", ""); }
 
 QWidget* makePopoverSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
     return placeholder("翻盖", "面板组件与翻盖坞");
