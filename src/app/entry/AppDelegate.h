@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/automation/TaskScheduler.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
 #include "app/charge/XPCClient.h"
@@ -37,6 +38,9 @@ struct AppDelegateOptions {
     // The engine's surroundings; the machine facts and the gauging
     // watcher are filled in when left empty.
     ChargeServiceHooks chargeHooks;
+    // The scheduler's surroundings; the engine and the preferences are
+    // filled in.
+    TaskSchedulerDependencies schedulerHooks;
     // Where the battery histories are kept between runs; empty: in memory
     // only.
     std::filesystem::path historyFile;
@@ -78,6 +82,7 @@ public:
     ChargeService& chargeService() { return *chargeService_; }
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
+    TaskScheduler& taskScheduler() { return *taskScheduler_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
     // The accessibility setting that asks for less motion.
     ui::ReduceMotionSource& reduceMotion() { return reduceMotion_; }
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging_;
     std::unique_ptr<ChargeService> chargeService_;
     std::unique_ptr<SleepService> sleepService_;
+    std::unique_ptr<TaskScheduler> taskScheduler_;
     ui::ReduceMotionSource reduceMotion_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.

@@ -19,6 +19,7 @@ class SettingsManager;
 class BatteryService;
 class ChargeService;
 class XPCClient;
+class PopoverWidgetRegionRegistry;
 
 struct MenuBarContentServices {
     // Required.
@@ -39,6 +40,9 @@ struct MenuBarContentServices {
     std::function<bool()> nativeControlReady;
     // Posts the helper-install notice; none: the application's notices.
     std::function<void()> helperInstallSuccess;
+
+    // Optional: where the cards report their frames; none: the shared registry.
+    PopoverWidgetRegionRegistry* regions = nullptr;
 
     std::function<void()> onOpenSettings;
     std::function<void()> onQuit;  // for the host; no control calls it
