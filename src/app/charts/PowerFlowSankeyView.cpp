@@ -132,13 +132,30 @@ void PowerFlowSankeyView::changed(PowerFlowSankeyModel::Change change) {
         }
         case Change::batteryNode: animate(kBatteryNodeAnimation); break;
         case Change::details: syncDetails(); break;
-        case Change::sweepFrame: break;
+        case Change::sweepFrame: {
+            // Only where the streak was and is now needs painting again.
+            const QRectF now = litColumns();
+            update(now.united(lastLit_).toAlignedRect());
+            lastLit_ = now;
+            return;
+        }
     }
-    if (change != Change::sweepFrame) {
-        lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
-        cache_.reset();
-    }
+    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+    cache_.reset();
     update();
+}
+
+QRectF PowerFlowSankeyView::litColumns() const {
+    const double w = canvasWidth();
+    const PowerFlowSweepMask mask(model_.sweepContext(w), 0, 1, PowerFlowSweepProfile::band());
+    const auto state = mask.state(model_.now());
+    if (state.mode != PowerFlowSweepMask::Mode::moved) return {};
+    // The widest streak of both profiles: the bands' tail, the tiles' front.
+    const auto frame = mask.gradientFrame();
+    const double left = frame.x + state.translation;
+    const double from = left + (0.5 - PowerFlowSweepProfile::band().trailingWidth) * frame.width;
+    const double to = left + (0.5 + PowerFlowSweepProfile::tile().leadingWidth) * frame.width;
+    return QRectF(kPadding + from - 1, 0, to - from + 2, height());
 }
 
 void PowerFlowSankeyView::animate(double duration) {

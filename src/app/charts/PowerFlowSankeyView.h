@@ -55,6 +55,8 @@ private:
     void animate(double duration);
     void syncDetails();
     double canvasWidth() const;
+    // Where the streak lights the diagram now, in widget coordinates.
+    QRectF litColumns() const;
     const PowerFlowTileItem* tileAt(QPointF widgetPoint, const PowerFlowScene& scene) const;
     bool dark() const;
     void paintTracks(QPainter& p, const PowerFlowScene& scene) const;
@@ -78,6 +80,7 @@ private:
         QImage over;
     };
     std::optional<Cache> cache_;
+    QRectF lastLit_;
     PowerFlowDetailsPopup* popup_ = nullptr;
 };
 
