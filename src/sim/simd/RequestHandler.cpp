@@ -121,6 +121,15 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "sudo") reply = sudo(request);
         else if (op == "codesign.sign") reply = codesignSign(request);
         else if (op == "codesign.identity") reply = codesignIdentity(request);
+        else if (op == "codesign.file") {
+            const std::string path = text(request, "path");
+            reply = json::object();
+            auto code = context_.identities ? context_.identities->staticCodeOfFile(path) : std::nullopt;
+            if (code) {
+                reply["identity"] = platform::sim::SimCodeSigning::identityToJson(code->identity);
+                reply["sha256"] = code->sha256;
+            }
+        }
         else if (op == "launchctl.bootstrap" || op == "launchctl.bootout" || op == "launchctl.kickstart") {
             reply = launchctlOp(op, request);
         }
