@@ -5,7 +5,10 @@
 # and the application signed by our team through the administrator (only it
 # holds the team's signing key). The helper is not deployed: the application
 # registers it when it first finds no helper (or installs it with the
-# administrator's password when asked). Usage: install-into-sim.sh BIN_DIR
+# administrator's password when asked). With KELVARA_BUNDLE_REGISTRATION=0
+# the bundle carries no launch-daemon property list, as a development build
+# does, so only the administrator install works. Usage: install-into-sim.sh
+# BIN_DIR
 set -euo pipefail
 bin=${1:?usage: install-into-sim.sh BIN_DIR}
 sim="$bin/kelvara-sim"
@@ -31,6 +34,7 @@ cat > "$daemons/$label.plist.new" <<PLIST
 </plist>
 PLIST
 mv -f "$daemons/$label.plist.new" "$daemons/$label.plist"
+if [ "${KELVARA_BUNDLE_REGISTRATION:-1}" = 0 ]; then rm -f "$daemons/$label.plist"; fi
 
 "$sim" sudo sign "$bin/Kelvara" --identifier com.kelvara.Kelvara --team "$team" --developer-id >/dev/null
 "$sim" sudo sign "$daemons/KelvaraHelper" --identifier "$label" --team "$team" --developer-id >/dev/null
