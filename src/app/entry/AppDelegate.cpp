@@ -60,6 +60,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             main_, codeSigning_, helperPeerRequirement(shared::kHelperIdentifier, shared::kTeamIdentifier));
         link.applicationEvents = applicationEvents_;
         link.helperBundleId = shared::kHelperIdentifier;
+        link.installer = options_.helperInstaller;
         xpcClient_ = std::make_shared<XPCClient>(main_, std::move(link));
     }
     XPCClient::setShared(xpcClient_);
@@ -70,6 +71,26 @@ void AppDelegate::applicationDidFinishLaunching() {
     ChargeServiceHooks hooks = std::move(options_.chargeHooks);
     if (!hooks.systemInfo) hooks.systemInfo = &platform_.systemInfo();
     if (!hooks.gauging) hooks.gauging = gauging_.get();
+    if (!hooks.installer) {
+        std::weak_ptr<XPCClient> weak = xpcClient_;
+        hooks.installer = xpcClient_;
+        hooks.isLibraryHelperDeployed = [weak] {
+            auto xpc = weak.lock();
+            return xpc && xpc->isLibraryHelperDeployed();
+        };
+        hooks.daemonStatusText = [weak] {
+            auto xpc = weak.lock();
+            return xpc ? xpc->daemonStatusText() : std::string();
+        };
+        hooks.openLoginItemsSettings = [weak] {
+            if (auto xpc = weak.lock()) xpc->openLoginItemsSettings();
+        };
+        hooks.unregisterHelper = [weak](std::function<void(bool, std::string)> completion) {
+            auto xpc = weak.lock();
+            if (!xpc) return completion(false, "无法卸载 Helper");
+            xpc->unregisterHelper(std::move(completion));
+        };
+    }
     // The engine connects to the helper as its last initialisation step.
     chargeService_ = std::make_unique<ChargeService>(main_, batteryService_, xpcClient_, std::move(hooks));
     step("ChargeService");

@@ -36,6 +36,8 @@ struct AppDelegateOptions {
     std::shared_ptr<SettingsManager> settings;
     // The helper link; null: the real one to the helper's service.
     std::shared_ptr<XPCClient> xpcClient;
+    // How the real link installs and removes the helper; null: it cannot.
+    std::shared_ptr<HelperInstaller> helperInstaller;
     // The engine's surroundings; the machine facts and the gauging
     // watcher are filled in when left empty.
     ChargeServiceHooks chargeHooks;

@@ -164,7 +164,8 @@ const char* ConsoleView::help() {
            "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
-           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | quit";
+           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
+           "helper install|install-admin|remove|retry|status | quit";
 }
 
 void ConsoleView::start() {
@@ -244,6 +245,28 @@ std::string ConsoleView::handle(const std::string& line) {
     // The accessibility setting, as the system would change it.
     if (command == "reducemotion" && (argument == "on" || argument == "off")) {
         delegate_.reduceMotion().reduceMotion.set(argument == "on");
+        return "";
+    }
+    if (command == "helper") {
+        // Results come later (a prompt may wait for the password); they are
+        // printed when they do.
+        auto report = [](bool ok, std::string message) {
+            std::printf("Helper %s：%s\n", ok ? "完成" : "失败", message.c_str());
+            std::fflush(stdout);
+        };
+        if (argument == "install") {
+            engine.installPrivilegedHelper(report);
+        } else if (argument == "install-admin") {
+            engine.installPrivilegedHelperWithAdmin(report);
+        } else if (argument == "remove") {
+            engine.uninstallPrivilegedHelper(report);
+        } else if (argument == "retry") {
+            delegate_.xpcClient().retryConnection();
+        } else if (argument == "status") {
+            return "Helper 状态：" + delegate_.xpcClient().daemonStatusText();
+        } else {
+            return help();
+        }
         return "";
     }
     if (command == "magsafe") {

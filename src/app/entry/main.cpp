@@ -35,6 +35,8 @@
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/InProcessNotificationCenter.h"
 #include "platform/sim/PlistUserDefaults.h"
+#include "app/charge/HelperInstallation.h"
+#include "app/charge/OsascriptRunner.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "platform/sim/RemoteIntents.h"
 #include "platform/sim/RemotePlatform.h"
@@ -44,6 +46,7 @@
 #include "platform/sim/RemoteUserNotifications.h"
 #include "platform/sim/RemoteWorkspace.h"
 #include "platform/sim/SimCodeSigning.h"
+#include "platform/sim/SimServiceManagement.h"
 #include "shared/HelperIdentity.h"
 #include "shared/NativeChargeLimitController.h"
 
@@ -138,6 +141,16 @@ int main(int argc, char** argv) {
     app::AppDelegateOptions options;
     options.intents = &intents;
     options.interface = &interface;
+    platform::sim::SimServiceManagement serviceManagement(platform.link().shared_from_this());
+    app::HelperInstallationDependencies installation;
+    installation.serviceManagement = &serviceManagement;
+    installation.systemInfo = &platform.systemInfo();
+    installation.codeSigning = &codeSigning;
+    installation.runner =
+        std::make_shared<app::OsascriptRunner>(platform::SimulationRoot::map("/usr/bin/osascript").string());
+    installation.label = shared::kHelperIdentifier;
+    installation.teamIdentifier = shared::kTeamIdentifier;
+    options.helperInstaller = std::make_shared<app::HelperInstallation>(main, std::move(installation));
     options.historyFile = platform::SimulationRoot::map(app::BatteryHistoryFile::kDefaultPath);
     // The process's low-power state, kept until the machine announces a change.
     platform::sim::RemoteProcessInfo processInfo(platform.link().shared_from_this());

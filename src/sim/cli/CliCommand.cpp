@@ -173,6 +173,7 @@ std::string CliCommand::usage() {
            "  launchd [--json]           the launch daemons and their state\n"
            "  approval required|automatic  whether a registered daemon waits for the user's approval\n"
            "  approve LABEL              the user allows a registered daemon under Login Items\n"
+           "  admin-prompt approve|cancel  how the user answers osascript's administrator prompt\n"
            "  notices [--json]           the user notifications posted, in order\n"
            "  pasteboard [--json]        the plain text on the pasteboard\n"
            "  native [--json]            the native charge limit and optimised charging\n"
@@ -311,6 +312,12 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 bad("usage: kelvara-sim approval required|automatic");
             }
             c.flag = words[0] == "required";
+        } else if (command == "admin-prompt") {
+            c.kind = Kind::AdminPrompt;
+            if (words.size() != 1 || (words[0] != "approve" && words[0] != "cancel")) {
+                bad("usage: kelvara-sim admin-prompt approve|cancel");
+            }
+            c.flag = words[0] == "approve";
         } else if (command == "approve") {
             c.kind = Kind::Approve;
             expectCount(words, 1, "approve LABEL");

@@ -11,16 +11,16 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, Notices, Native, NativeLimit,
-                      NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, Pasteboard,
-                      ShortcutsList, ShortcutsRun, ShortcutsSay };
+                      SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, AdminPrompt, Notices, Native,
+                      NativeLimit, NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit,
+                      Pasteboard, ShortcutsList, ShortcutsRun, ShortcutsSay };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
     bool json = false;                    // status, watch, launchd, notices, native, port list, assertions,
                                           // opened, pasteboard
-    bool flag = false;                    // approval required, adapter in, lid close, sign --developer-id, native on,
-                                          // sleep --force
+    bool flag = false;                    // approval required, admin-prompt approve, adapter in, lid close,
+                                          // sign --developer-id, native on, sleep --force
     std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger,
                                           // idle seconds
     std::uint32_t assertion = 0;          // assertions drop

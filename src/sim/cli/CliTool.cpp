@@ -133,6 +133,7 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Launchd: return launchd(c.json);
         case Kind::Approval: return request("launchd.approval", {{"required", c.flag}}) ? 0 : fail(lastError_);
         case Kind::Approve: return request("launchd.approve", {{"label", c.identifier}}) ? 0 : fail(lastError_);
+        case Kind::AdminPrompt: return request("osascript.prompt", {{"approve", c.flag}}) ? 0 : fail(lastError_);
         case Kind::Chown:
             return ChownTool([this](const std::string& op, json args, std::string* error) {
                 auto reply = request(op, std::move(args));

@@ -23,6 +23,9 @@ namespace remote = platform::sim::remote;
 
 namespace {
 
+// A command run with administrator privileges is stopped after this long.
+constexpr double kAdminShellSeconds = 120;
+
 // A request that does not follow the protocol: the connection ends.
 struct Malformed {};
 
@@ -119,10 +122,26 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "sudo") reply = sudo(request);
         else if (op == "codesign.sign") reply = codesignSign(request);
         else if (op == "codesign.identity") reply = codesignIdentity(request);
+        else if (op == "codesign.file") {
+            const std::string path = text(request, "path");
+            reply = json::object();
+            auto code = context_.identities ? context_.identities->staticCodeOfFile(path) : std::nullopt;
+            if (code) {
+                reply["identity"] = platform::sim::SimCodeSigning::identityToJson(code->identity);
+                reply["sha256"] = code->sha256;
+            }
+        }
         else if (op == "launchctl.bootstrap" || op == "launchctl.bootout" || op == "launchctl.kickstart") {
             reply = launchctlOp(op, request);
         }
         else if (op == "file.chown") reply = chown(request);
+        else if (op == "osascript.admin") reply = adminShell(request);
+        else if (op == "osascript.prompt") {
+            context_.adminPromptApproves = flag(request, "approve");
+            Log::writef("kelvara-simd", "the administrator prompt is now %s",
+                        context_.adminPromptApproves ? "approved" : "cancelled");
+            reply = json::object();
+        }
         else if (op.rfind("launchd.", 0) == 0) reply = launchdOp(op, request);
         else if (op == "pmset.get") reply = pmsetGet();
         else if (op == "pmset.set") reply = pmsetSet(request);
@@ -551,6 +570,20 @@ json RequestHandler::chown(const json& request) {
     std::string error;
     if (!context_.owners->change(path, user, group, &error)) return refused(error);
     return json::object();
+}
+
+json RequestHandler::adminShell(const json& request) {
+    const std::string command = text(request, "command");
+    Log::writef("kelvara-simd", "%s asks for administrator privileges", processName(peerPid_).c_str());
+    if (!context_.adminPromptApproves) return {{"cancelled", true}};
+    std::string error;
+    if (!context_.launchd) return refused("launchd is not available");
+    Launchd& launchd = *context_.launchd;
+    auto result = SudoRunner::runShell(
+        command, context_.root, [&launchd](int pid) { launchd.addRootProcess(pid); },
+        [&launchd](int pid) { launchd.removeRootProcess(pid); }, seconds(kAdminShellSeconds), &error);
+    if (!result) return refused(error);
+    return {{"exitCode", result->exitCode}, {"stdout", result->out}, {"stderr", result->err}};
 }
 
 json RequestHandler::pmsetGet() {
