@@ -12,7 +12,7 @@ namespace kelvara::sim {
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
                       SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
-                      Assertions, AssertionDrop, Opened, AppLaunch, AppQuit };
+                      Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, Energy };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
@@ -34,6 +34,9 @@ struct CliCommand {
     std::optional<std::uint16_t> vendor;  // port N device
     std::optional<std::uint16_t> product; // port N device
     std::optional<std::int64_t> supplyMW; // port N device
+    std::optional<double> displayWatts;   // load --display
+    std::optional<double> usbWatts;       // load --usb
+    std::vector<std::string> energyWords; // process, ioreport, display: the command and its words
 
     // nullopt with a message for a person on bad arguments.
     static std::optional<CliCommand> parse(const std::vector<std::string>& args, std::string* error);

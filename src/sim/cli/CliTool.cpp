@@ -117,7 +117,12 @@ int CliTool::execute(const CliCommand& c) {
         }
         case Kind::Level: return control({{"action", "level"}, {"percent", *c.value}});
         case Kind::Temperature: return control({{"action", "temperature"}, {"celsius", *c.value}});
-        case Kind::Load: return control({{"action", "load"}, {"watts", *c.value}});
+        case Kind::Load: {
+            json args = {{"action", "load"}, {"watts", *c.value}};
+            if (c.displayWatts) args["display"] = *c.displayWatts;
+            if (c.usbWatts) args["usb"] = *c.usbWatts;
+            return control(std::move(args));
+        }
         case Kind::Sleep: return sleep(c.flag);
         case Kind::Idle: return idle(*c.value);
         case Kind::Assertions: return assertions(c.json);
@@ -142,6 +147,7 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Opened: return opened(c.json);
         case Kind::AppLaunch: return launchApp(c);
         case Kind::AppQuit: return quitApp(c.identifier);
+        case Kind::Energy: return energy(c);
     }
     return 2;
 }
