@@ -96,6 +96,9 @@ void AppDelegate::applicationDidFinishLaunching() {
                                                    platform::UserDefaults::standard(), platform_.systemEvents());
     step("SleepService");
 
+    highPowerAppService_ = std::make_unique<HighPowerAppService>(main_, settings_);
+    step("HighPowerAppService");
+
     batteryService_->start();
     step("BatteryService.start");
     NotificationService::shared().requestAuthorizationIfNeeded();

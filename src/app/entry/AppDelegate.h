@@ -12,6 +12,7 @@
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
 #include "app/charge/XPCClient.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
@@ -77,6 +78,7 @@ public:
     ChargeService& chargeService() { return *chargeService_; }
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
+    HighPowerAppService& highPowerAppService() { return *highPowerAppService_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
 
     // The launch steps in the order they ran, delayed ones included.
@@ -103,6 +105,7 @@ private:
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging_;
     std::unique_ptr<ChargeService> chargeService_;
     std::unique_ptr<SleepService> sleepService_;
+    std::unique_ptr<HighPowerAppService> highPowerAppService_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

@@ -187,7 +187,8 @@ std::string ConsoleView::statusLine() const {
                   status.isPluggedIn ? "已接入" : "未接入", status.isCharging ? "充电中" : "未充电",
                   modeText(engine.chargeMode()), static_cast<long long>(engine.chargeLimit()),
                   engine.autoDischargeEnabled() ? "开" : "关", helper.c_str(), watts.c_str()) +
-           breakdownConsoleText(status) + modeDetails(engine);
+           breakdownConsoleText(status) + topAppsConsoleText(delegate_.highPowerAppService().topApps()) +
+           modeDetails(engine);
 }
 
 std::string ConsoleView::handle(const std::string& line) {

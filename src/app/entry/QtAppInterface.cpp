@@ -16,6 +16,8 @@ QtAppInterface::~QtAppInterface() = default;
 void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
     StatusBarOptions options;
     options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
+    options.hooks.startEnergyMonitoring = [&delegate] { delegate.highPowerAppService().startMonitoring(); };
+    options.hooks.stopEnergyMonitoring = [&delegate] { delegate.highPowerAppService().stopMonitoring(); };
     if (quit_) options.hooks.terminate = quit_;
     options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
     options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
@@ -26,6 +28,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.powerDisplay = &delegate.batteryService().powerDisplay;
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
+        services.highPowerAppService = &delegate.highPowerAppService();
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;
@@ -39,7 +42,10 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
 
 void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
     mainWindow_ = std::make_unique<MainWindowController>(
-        main_, MainWindowServices{delegate.batteryService(), delegate.chargeService(), delegate.settings()});
+        main_, MainWindowServices{.batteryService = delegate.batteryService(),
+                                  .chargeService = delegate.chargeService(),
+                                  .settingsManager = delegate.settings(),
+                                  .highPowerAppService = &delegate.highPowerAppService()});
     // The histories read the window's visibility from the behaviour service.
     dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {
         if (auto behavior = ReferenceBehaviorService::shared()) behavior->dashboardVisible = visible;

@@ -15,6 +15,7 @@ class SettingsManager;
 class BatteryService;
 class ChargeService;
 class XPCClient;
+class HighPowerAppService;
 
 struct MenuBarContentServices {
     // Required.
@@ -24,6 +25,8 @@ struct MenuBarContentServices {
     ChargeService* charge = nullptr;
     XPCClient* xpc = nullptr;
 
+    // Optional: the applications drawing the most power; none: no list.
+    HighPowerAppService* highPowerAppService = nullptr;
     // Optional: the power figures for the power-flow card; none: the battery status.
     Published<PowerDisplayState>* powerDisplay = nullptr;
     // Optional: the latest conflict check; none: no system-check banner.
