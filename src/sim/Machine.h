@@ -20,6 +20,7 @@
 #include "platform/PropertyValue.h"
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
+#include "sim/MachineDisplays.h"
 #include "sim/MachineIOReport.h"
 #include "sim/MachineNotices.h"
 #include "sim/MachinePasteboard.h"
@@ -138,6 +139,7 @@ public:
     // both advance with step().
     MachineIOReport& ioreport() { return ioreport_; }
     MachineProcesses& processes() { return processes_; }
+    MachineDisplays& displays() { return displays_; }
     const MachinePorts& ports() const { return ports_; }
 
     MachineStatus status() const;
@@ -196,6 +198,7 @@ private:
     double usbWatts_ = 0;
     MachineIOReport ioreport_;
     MachineProcesses processes_;
+    MachineDisplays displays_;
     const std::string bootSession_;
 };
 

@@ -6,6 +6,7 @@
 #include "app/charge/NotificationService.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/charge/XPCHelperConnector.h"
+#include "app/energy/EnergyBreakdownReader.h"
 #include "app/model/TypeCPortService.h"
 #include "platform/DarwinNotifications.h"
 #include "shared/HelperIdentity.h"
@@ -49,6 +50,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     // The reader keeps no state; the platform's IOKit outlives the service.
     batteryHooks.readPorts = [&iokit = platform_.iokit()] { return TypeCPortService(iokit).readPorts(); };
+    // None installed (tests): no breakdown.
+    batteryHooks.energy = EnergyBreakdownReader::shared();
     batteryService_ =
         std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_, std::move(batteryHooks));
     step("BatteryService");
@@ -121,6 +124,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     schedulerHooks.settings = settings_;
     taskScheduler_ = std::make_unique<TaskScheduler>(main_, std::move(schedulerHooks));
     step("TaskScheduler");
+    highPowerAppService_ = std::make_unique<HighPowerAppService>(main_, settings_);
+    step("HighPowerAppService");
 
     batteryService_->start();
     step("BatteryService.start");

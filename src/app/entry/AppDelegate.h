@@ -14,6 +14,7 @@
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
 #include "app/charge/XPCClient.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
@@ -88,6 +89,7 @@ public:
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
     TaskScheduler& taskScheduler() { return *taskScheduler_; }
+    HighPowerAppService& highPowerAppService() { return *highPowerAppService_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
     // The accessibility setting that asks for less motion.
     ui::ReduceMotionSource& reduceMotion() { return reduceMotion_; }
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<AppIntentService> intentService_;
     std::unique_ptr<TaskScheduler> taskScheduler_;
     ui::ReduceMotionSource reduceMotion_;
+    std::unique_ptr<HighPowerAppService> highPowerAppService_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

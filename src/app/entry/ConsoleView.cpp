@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/entry/ConsoleEnergyText.h"
 #include "app/entry/ConsoleSleepCommands.h"
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/TypeCPortService.h"
@@ -187,6 +188,7 @@ std::string ConsoleView::statusLine() const {
                   status.isPluggedIn ? "已接入" : "未接入", status.isCharging ? "充电中" : "未充电",
                   modeText(engine.chargeMode()), static_cast<long long>(engine.chargeLimit()),
                   engine.autoDischargeEnabled() ? "开" : "关", helper.c_str(), watts.c_str()) +
+           breakdownConsoleText(status) + topAppsConsoleText(delegate_.highPowerAppService().topApps()) +
            modeDetails(engine);
 }
 

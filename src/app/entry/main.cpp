@@ -22,6 +22,8 @@
 #include "app/entry/ConsoleView.h"
 #include "app/entry/QtAppInterface.h"
 #include "app/entry/QtApplicationActivation.h"
+#include "app/energy/EnergyBreakdownReader.h"
+#include "app/energy/IOReportEnergyReader.h"
 #include "app/model/BatteryHistoryFile.h"
 #include "app/ui/QtMainExecutor.h"
 #include "base/Log.h"
@@ -39,6 +41,7 @@
 #include "app/charge/OsascriptRunner.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "platform/sim/RemoteIntents.h"
+#include "platform/sim/RemoteIOReport.h"
 #include "platform/sim/RemotePlatform.h"
 #include "platform/sim/RemotePowerAssertions.h"
 #include "platform/sim/RemotePowerUI.h"
@@ -155,6 +158,13 @@ int main(int argc, char** argv) {
     // The process's low-power state, kept until the machine announces a change.
     platform::sim::RemoteProcessInfo processInfo(platform.link().shared_from_this());
     options.chargeHooks.lowPowerFlag = [&processInfo] { return processInfo.isLowPowerModeEnabled(); };
+    // The energy readers: IOReport counters and the process table of the simulated Mac.
+    platform::ProcessInfo::setCurrent(&processInfo);
+    platform::sim::RemoteIOReport ioreport(platform.link().shared_from_this());
+    platform::IOReport::setCurrent(&ioreport);
+    auto ioreportReader = std::make_shared<app::IOReportEnergyReader>(main, &ioreport);
+    app::IOReportEnergyReader::setShared(ioreportReader);
+    app::EnergyBreakdownReader::setShared(std::make_shared<app::EnergyBreakdownReader>(main, ioreportReader, &processInfo));
     options.chargeHooks.observePowerState = [&platform, &main, &processInfo](std::function<void()> changed) {
         return platform.systemEvents().observe(main, [&processInfo, changed](platform::SystemEvent event) {
             if (event != platform::SystemEvent::PowerStateChanged) return;

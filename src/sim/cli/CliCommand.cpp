@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
+#include "sim/cli/CliEnergyCommand.h"
 
 namespace kelvara::sim {
 
@@ -155,7 +156,9 @@ std::string CliCommand::usage() {
            "  adapter out                disconnect it\n"
            "  level N                    battery level in percent\n"
            "  temperature N              battery temperature in C\n"
-           "  load N                     system load in W\n"
+           "  load N [--display W] [--usb W]\n"
+           "                             system load in W, and how much of it the display and\n"
+           "                             USB take (the system-on-chip takes most of the rest)\n"
            "  sleep [--force] | wake     idle sleep (refused while an assertion holds the\n"
            "                             system awake; --force sleeps anyway) and wake\n"
            "  idle N                     the user is idle for N s (display, then idle sleep)\n"
@@ -192,7 +195,8 @@ std::string CliCommand::usage() {
            "  shortcuts list [--json]    the actions and spoken shortcuts the application offers\n"
            "  shortcuts run TYPE [NAME=VALUE]\n"
            "                             run an action as Shortcuts would (asks for a missing limit)\n"
-           "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n";
+           "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n" +
+           std::string(CliEnergyCommand::usage());
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -237,8 +241,14 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             c.value = numberIn("temperature", words[0], remote::kTemperatureRange, " C");
         } else if (command == "load") {
             c.kind = Kind::Load;
-            expectCount(words, 1, "load N");
+            const std::string form = "load N [--display W] [--usb W]";
+            if (words.empty() || words.size() % 2 == 0) bad("usage: kelvara-sim " + form);
             c.value = numberIn("load", words[0], remote::kLoadRange, " W");
+            for (std::size_t w = 1; w + 1 < words.size(); w += 2) {
+                if (words[w] == "--display") c.displayWatts = numberIn("--display", words[w + 1], remote::kLoadRange, " W");
+                else if (words[w] == "--usb") c.usbWatts = numberIn("--usb", words[w + 1], remote::kLoadRange, " W");
+                else bad("usage: kelvara-sim " + form);
+            }
         } else if (command == "speed") {
             c.kind = Kind::Speed;
             expectCount(words, 1, "speed N");
@@ -381,6 +391,12 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             parseApp(words, c);
         } else if (command == "shortcuts") {
             parseShortcuts(words, c);
+        } else if (CliEnergyCommand::handles(command)) {
+            c.kind = Kind::Energy;
+            c.energyWords = {command};
+            c.energyWords.insert(c.energyWords.end(), words.begin(), words.end());
+            std::string why;
+            if (!CliEnergyCommand::parse(c.energyWords, &why)) bad(why);
         } else {
             bad("unknown command: " + command);
         }

@@ -13,7 +13,7 @@ struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
                       SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, AdminPrompt, Notices, Native,
                       NativeLimit, NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit,
-                      Pasteboard, ShortcutsList, ShortcutsRun, ShortcutsSay };
+                      Pasteboard, ShortcutsList, ShortcutsRun, ShortcutsSay, Energy };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
@@ -38,6 +38,9 @@ struct CliCommand {
     std::optional<std::uint16_t> vendor;  // port N device
     std::optional<std::uint16_t> product; // port N device
     std::optional<std::int64_t> supplyMW; // port N device
+    std::optional<double> displayWatts;   // load --display
+    std::optional<double> usbWatts;       // load --usb
+    std::vector<std::string> energyWords; // process, ioreport, display: the command and its words
 
     // nullopt with a message for a person on bad arguments.
     static std::optional<CliCommand> parse(const std::vector<std::string>& args, std::string* error);

@@ -118,7 +118,12 @@ int CliTool::execute(const CliCommand& c) {
         }
         case Kind::Level: return control({{"action", "level"}, {"percent", *c.value}});
         case Kind::Temperature: return control({{"action", "temperature"}, {"celsius", *c.value}});
-        case Kind::Load: return control({{"action", "load"}, {"watts", *c.value}});
+        case Kind::Load: {
+            json args = {{"action", "load"}, {"watts", *c.value}};
+            if (c.displayWatts) args["display"] = *c.displayWatts;
+            if (c.usbWatts) args["usb"] = *c.usbWatts;
+            return control(std::move(args));
+        }
         case Kind::Sleep: return sleep(c.flag);
         case Kind::Idle: return idle(*c.value);
         case Kind::Assertions: return assertions(c.json);
@@ -156,6 +161,7 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::ShortcutsList: return shortcutsList(c.json);
         case Kind::ShortcutsRun: return shortcutsRun(c.action, c.parameters);
         case Kind::ShortcutsSay: return shortcutsSay(c.action);
+        case Kind::Energy: return energy(c);
     }
     return 2;
 }

@@ -52,6 +52,8 @@ private:
     int shortcutsSay(const std::string& phrase);
     // The running applications' lines of `status`; empty when there are none.
     std::optional<nlohmann::json> runningApps();
+    // Processes, IOReport and displays: CliEnergy.cpp.
+    int energy(const CliCommand& command);
     // Power management: CliPower.cpp.
     int sleep(bool force);
     int idle(double seconds);

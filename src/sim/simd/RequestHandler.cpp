@@ -12,6 +12,7 @@
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
 #include "platform/sim/SimCodeSigning.h"
+#include "sim/simd/EnergyRequests.h"
 #include "sim/simd/SudoRunner.h"
 
 namespace kelvara::sim {
@@ -151,6 +152,11 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
         else if (op.rfind("intents.", 0) == 0) reply = intentsOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
+        else if (EnergyRequests::handles(op)) {
+            auto energy = EnergyRequests::handle(context_.machine, op, request);
+            if (!energy) return std::nullopt;
+            reply = std::move(*energy);
+        }
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
         reply["id"] = id;
@@ -421,6 +427,15 @@ json RequestHandler::control(const json& request) {
         double watts = number(request, "watts");
         if (!remote::kLoadRange.contains(watts)) return outOfRange("load", remote::kLoadRange, " W");
         m.setSystemLoad(watts);
+        // The display and USB shares, each kept when not given.
+        if (request.contains("display") || request.contains("usb")) {
+            const auto split = m.loadSplit();
+            const double display = request.contains("display") ? number(request, "display") : split.display;
+            const double usb = request.contains("usb") ? number(request, "usb") : split.usb;
+            if (!remote::kLoadRange.contains(display)) return outOfRange("display", remote::kLoadRange, " W");
+            if (!remote::kLoadRange.contains(usb)) return outOfRange("usb", remote::kLoadRange, " W");
+            m.setLoadSplit(display, usb);
+        }
         Log::writef("kelvara-simd", "system load set to %.1f W", watts);
     } else if (action == "sleep") {
         m.sleep();
