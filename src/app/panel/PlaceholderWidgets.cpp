@@ -36,7 +36,4 @@ PowerFlowSankeyPlaceholder::PowerFlowSankeyPlaceholder(const BatteryStatus&, Pow
                                                        PowerFlowGeometry geometry, QWidget* parent)
     : PlaceholderWidget("电源流向", geometry.height, parent) {}
 
-HighUsageListPlaceholder::HighUsageListPlaceholder(int limit, bool, bool, QWidget* parent)
-    : PlaceholderWidget("高功耗应用程序", 18.0 * limit, parent) {}
-
 }  // namespace kelvara::app

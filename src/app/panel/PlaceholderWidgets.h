@@ -42,11 +42,4 @@ public:
                                PowerFlowGeometry geometry = {}, QWidget* parent = nullptr);
 };
 
-// The list of applications that draw the most power.
-class HighUsageListPlaceholder final : public PlaceholderWidget {
-    Q_OBJECT
-public:
-    HighUsageListPlaceholder(int limit, bool compact, bool measuring, QWidget* parent = nullptr);
-};
-
 }  // namespace kelvara::app
