@@ -28,6 +28,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.powerDisplay = &delegate.batteryService().powerDisplay;
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
+        services.reduceMotion = &delegate.reduceMotion();
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;
@@ -40,8 +41,9 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
 }
 
 void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
-    mainWindow_ = std::make_unique<MainWindowController>(
-        main_, MainWindowServices{delegate.batteryService(), delegate.chargeService(), delegate.settings()});
+    MainWindowServices services{delegate.batteryService(), delegate.chargeService(), delegate.settings()};
+    services.taskScheduler = &delegate.taskScheduler();
+    mainWindow_ = std::make_unique<MainWindowController>(main_, services);
     // The histories read the window's visibility from the behaviour service.
     dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {
         if (auto behavior = ReferenceBehaviorService::shared()) behavior->dashboardVisible = visible;

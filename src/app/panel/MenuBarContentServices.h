@@ -11,6 +11,10 @@
 #include "base/Executor.h"
 #include "base/Published.h"
 
+namespace kelvara::ui {
+class ReduceMotionSource;
+}
+
 namespace kelvara::app {
 
 class SettingsManager;
@@ -29,6 +33,8 @@ struct MenuBarContentServices {
 
     // Optional: the power figures for the power-flow card; none: the battery status.
     Published<PowerDisplayState>* powerDisplay = nullptr;
+    // Optional: the reduce-motion setting for the power-flow diagram; none: motion on.
+    ui::ReduceMotionSource* reduceMotion = nullptr;
     // Optional: the latest conflict check; none: no system-check banner.
     Published<std::optional<BannerCheckResult>>* systemCheck = nullptr;
     std::function<void()> openSystemBatterySettings;

@@ -15,12 +15,14 @@
 #include <cmath>
 
 #include "app/charge/ChargeService.h"
+#include "app/charts/PowerFlowSankeyView.h"
 #include "app/charge/XPCClient.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
 #include "app/panel/BannerViews.h"
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/ChargeControlHeader.h"
+#include "app/ui/ReduceMotionSource.h"
 #include "app/ui/SymbolIcons.h"
 #include "app/ui/ToneLabel.h"
 #include "app/panel/HighUsageList.h"
@@ -159,11 +161,21 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     systemCheckBanner_ = new SystemCheckBannerView([this] { model_->openSystemBatterySettings(); }, list_);
     for (auto* w : std::initializer_list<QWidget*>{notice_, helperBanner_, systemCheckBanner_}) w->hide();
     {
+        // The power-flow diagram follows the displayed power figures.
         const auto& s = model_->services();
-        const PowerDisplayState display =
-            s.powerDisplay ? s.powerDisplay->get() : PowerDisplayState{s.battery->status()};
-        flow_ = new PowerFlowSankeyPlaceholder(display.status, display.freshness, display.breakdownHeld,
-                                               PowerFlowGeometry{}, list_);
+        auto* flow = new PowerFlowSankeyView(*s.main, PowerFlowGeometry{}, list_);
+        flow_ = flow;
+        if (s.powerDisplay) {
+            subscriptions_.push_back(
+                s.powerDisplay->subscribe([flow](const PowerDisplayState& d) { flow->setDisplay(d); }));
+        } else {
+            subscriptions_.push_back(s.battery->status.subscribe(
+                [flow](const BatteryStatus& status) { flow->setDisplay(PowerDisplayState{status}); }));
+        }
+        if (s.reduceMotion) {
+            subscriptions_.push_back(
+                s.reduceMotion->reduceMotion.subscribe([flow](bool on) { flow->setReduceMotion(on); }));
+        }
     }
 
     // Redraw shortly after any shown service announces a change.

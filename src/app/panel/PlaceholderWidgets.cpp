@@ -32,8 +32,5 @@ void PlaceholderWidget::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(rect()), Qt::AlignCenter, QString::fromStdString(title_) + QString::fromUtf8(" · 尚未提供"));
 }
 
-PowerFlowSankeyPlaceholder::PowerFlowSankeyPlaceholder(const BatteryStatus&, PowerDataFreshness, bool,
-                                                       PowerFlowGeometry geometry, QWidget* parent)
-    : PlaceholderWidget("电源流向", geometry.height, parent) {}
 
 }  // namespace kelvara::app

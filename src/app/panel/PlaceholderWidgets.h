@@ -27,19 +27,6 @@ private:
     double height_;
 };
 
-// The power-flow diagram.
-struct PowerFlowGeometry {
-    double height = 180;
-    double nodeWidth = 44;
-    double nodeHeight = 148;
-    double gap = 8;
-    double visibleWatts = 0.1;
-};
-class PowerFlowSankeyPlaceholder final : public PlaceholderWidget {
-    Q_OBJECT
-public:
-    PowerFlowSankeyPlaceholder(const BatteryStatus& status, PowerDataFreshness freshness, bool breakdownHeld,
-                               PowerFlowGeometry geometry = {}, QWidget* parent = nullptr);
 };
 
 }  // namespace kelvara::app
