@@ -26,7 +26,6 @@
 #include "app/ui/SymbolIcons.h"
 #include "app/ui/ToneLabel.h"
 #include "app/panel/HighUsageList.h"
-#include "app/panel/PlaceholderWidgets.h"
 #include "app/panel/PopoverCard.h"
 #include "app/panel/PopoverHealthView.h"
 #include "app/panel/PopoverLevelGraphView.h"
@@ -242,10 +241,12 @@ void MenuBarContentView::refresh() {
     rebuildList();
     const bool editing = model_->editMode();
     auto& editor = model_->editor();
+    const auto* motion = model_->services().reduceMotion;
+    const bool reduceMotion = motion && motion->reduceMotion();
     for (auto& [key, card] : cards_) {
         card->setEditMode(editing, QString::fromStdString(WidgetEditModel::minusTooltip(key)),
                           [this, k = key] { model_->editor().remove(k); });
-        card->setDragged(editor.isDragged(key));
+        card->setDragged(editor.isDragged(key), reduceMotion);
     }
     if (editing) editPanel_->sync(model_->reduceTransparency());
     editPanelSlot_->setVisible(editing);

@@ -193,12 +193,6 @@ void thermometer(QPainter& p, const QColor& c, double shift) {
     p.drawEllipse(QRectF(0.34 + shift, 0.6, 0.32, 0.32));
 }
 
-void clockHands(QPainter& p, const QColor& c) {
-    ring(p, c, false);
-    p.drawLine(QPointF(0.5, 0.5), QPointF(0.5, 0.26));
-    p.drawLine(QPointF(0.5, 0.5), QPointF(0.68, 0.6));
-}
-
 void circularArrow(QPainter& p, const QColor& c, bool clockwise) {
     p.setPen(stroke(c, 0.08));
     p.setBrush(Qt::NoBrush);
