@@ -200,6 +200,7 @@ void TaskScheduler::sendNotification(const ScheduledTask& task, const std::strin
 }
 
 std::optional<std::string> TaskScheduler::storedText(const char* key) const {
+    if (!defaults_) return std::nullopt;
     auto value = defaults_->object(key);
     if (!value) return std::nullopt;
     const auto* data = value->asData();
@@ -218,7 +219,7 @@ void TaskScheduler::keepUnreadable(const char* key, const std::string& what) {
 }
 
 void TaskScheduler::store(const char* key, const std::optional<std::string>& text) {
-    if (!text) return;
+    if (!text || !defaults_) return;
     defaults_->set(key, PropertyValue::data(platform::PropertyData(text->begin(), text->end())));
 }
 

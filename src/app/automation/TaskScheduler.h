@@ -33,6 +33,7 @@ struct TaskSchedulerDependencies {
     std::function<ChargeService*()> chargeService;
     // Source of the catch-up preference; gone counts as allowed.
     std::weak_ptr<SettingsManager> settings;
+    // None and no process-wide domain: the lists are kept in memory only.
     std::shared_ptr<platform::UserDefaults> defaults;
     std::shared_ptr<platform::UserNotificationCenter> notificationCenter;
     // The Mac's current time zone, asked afresh at every use; none: the
