@@ -3,7 +3,9 @@
 // application; the optional inputs may be absent until their subsystems exist.
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "app/energy/HighPowerApp.h"
 #include "app/energy/PowerDisplayState.h"
 #include "app/panel/BannerCheckResult.h"
 #include "base/Executor.h"
@@ -44,6 +46,10 @@ struct MenuBarContentServices {
     // Posts the helper-install notice; none: the application's notices.
     std::function<void()> helperInstallSuccess;
 
+    // Optional: the applications drawing the most power, and whether a first
+    // measurement was applied; none: an empty list, still measuring.
+    Published<std::vector<HighPowerApp>>* topApps = nullptr;
+    Published<bool>* hasMeasurement = nullptr;
     // Optional: where the cards report their frames; none: the shared registry.
     PopoverWidgetRegionRegistry* regions = nullptr;
 
