@@ -20,6 +20,7 @@
 #include "platform/PropertyValue.h"
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
+#include "sim/MachineLoginItems.h"
 #include "sim/MachineNotices.h"
 #include "sim/MachinePorts.h"
 #include "sim/MachinePower.h"
@@ -123,6 +124,7 @@ public:
     // Opened addresses and running applications.
     MachineWorkspace& workspace() { return workspace_; }
     const MachineWorkspace& workspace() const { return workspace_; }
+    MachineLoginItems& loginItems() { return loginItems_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     const MachinePorts& ports() const { return ports_; }
@@ -176,6 +178,7 @@ private:
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
     MachineWorkspace workspace_;
+    MachineLoginItems loginItems_;
     MachinePorts ports_;
     MachinePower power_;
     const std::string bootSession_;

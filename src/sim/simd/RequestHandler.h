@@ -71,6 +71,7 @@ private:
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
     // Opening addresses and the running applications.
     nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json loginItemsOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;
