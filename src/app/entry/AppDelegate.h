@@ -16,6 +16,9 @@
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
+#include "app/shell/LaunchAtLoginService.h"
+#include "app/shell/OnboardingManager.h"
+#include "app/shell/UpdateChecker.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
 #include "platform/ApplicationEvents.h"
@@ -39,11 +42,23 @@ struct AppDelegateOptions {
     // Where the battery histories are kept between runs; empty: in memory
     // only.
     std::filesystem::path historyFile;
+    // The onboarding state; null: the process-wide one.
+    std::shared_ptr<OnboardingManager> onboarding;
+    // How the login item is kept; none: the system's record, not reachable.
+    std::optional<LaunchAtLoginDependencies> launchAtLogin;
+    // The update feed's site; none: the configured one.
+    std::optional<std::string> updateFeedSite;
+    UpdateCheckerEnvironment updateEnvironment;
 };
 
 class AppDelegate {
 public:
     static constexpr double kOnboardingCheckDelay = 0.5;
+    static constexpr double kFlipDockLaunchDelay = 0.5;
+    static constexpr double kUpdateCheckDelay = 2.0;
+    // The test animation: reopening an enabled dock, hiding a disabled one.
+    static constexpr double kTestAnimationReopenDelay = 0.5;
+    static constexpr double kTestAnimationHideDelay = 3.0;
     static constexpr double kOptimisedChargingDelay = 6.0;
     // An activation this soon after the user worked in our own windows is
     // theirs, not a request for the settings window.
@@ -71,6 +86,8 @@ public:
     void openSettings();
     // The panel opened or closed.
     void noteOwnInteraction();
+    // Replays the flip dock's animation, as the flip-dock page asks.
+    void handleTestFlipDockAnimation();
 
     SettingsManager& settings() { return *settings_; }
     BatteryService& batteryService() { return *batteryService_; }
@@ -78,6 +95,12 @@ public:
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
+    OnboardingManager& onboardingManager() { return *onboardingManager_; }
+    LaunchAtLoginService& launchAtLoginService() { return *launchAtLoginService_; }
+    UpdateChecker& updateChecker() { return *updateChecker_; }
+    OnboardingWindowController* onboardingWindowController() const { return onboardingWindowController_; }
+    FlipDockController* flipDockController() const { return flipDockController_; }
+    DesktopPowerGraphController* desktopPowerGraphController() const { return desktopPowerGraphController_; }
 
     // The launch steps in the order they ran, delayed ones included.
     const std::vector<std::string>& launchSteps() const { return launchSteps_; }
@@ -89,7 +112,13 @@ private:
     void handleDidBecomeActive();
     void runOnboardingStep();
     void runOptimisedChargingStep();
+    void runUpdateCheckStep();
+    void handleOnboardingVisibility(bool show);
+    void setupFlipDockBindings();
+    void setupUpdateCheckerBindings();
+    void refreshFlipDockContent();
     bool onboardingCompleted() const;
+    bool isOnboardingWindowVisible() const;
 
     Executor& main_;
     platform::Platform& platform_;
@@ -103,6 +132,12 @@ private:
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging_;
     std::unique_ptr<ChargeService> chargeService_;
     std::unique_ptr<SleepService> sleepService_;
+    std::shared_ptr<OnboardingManager> onboardingManager_;
+    std::unique_ptr<LaunchAtLoginService> launchAtLoginService_;
+    std::unique_ptr<UpdateChecker> updateChecker_;
+    OnboardingWindowController* onboardingWindowController_ = nullptr;
+    FlipDockController* flipDockController_ = nullptr;
+    DesktopPowerGraphController* desktopPowerGraphController_ = nullptr;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

@@ -3,7 +3,10 @@
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/AppDelegate.h"
 #include "app/panel/MenuBarContentView.h"
+#include "app/shell/DesktopPowerGraphController.h"
+#include "app/shell/FlipDockController.h"
 #include "app/shell/MainWindowController.h"
+#include "app/shell/OnboardingWindowController.h"
 #include "app/shell/StatusBarController.h"
 
 namespace kelvara::app {
@@ -38,8 +41,10 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
 }
 
 void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
-    mainWindow_ = std::make_unique<MainWindowController>(
-        main_, MainWindowServices{delegate.batteryService(), delegate.chargeService(), delegate.settings()});
+    MainWindowServices services{delegate.batteryService(), delegate.chargeService(), delegate.settings()};
+    services.launchAtLoginService = &delegate.launchAtLoginService();
+    services.updateChecker = &delegate.updateChecker();
+    mainWindow_ = std::make_unique<MainWindowController>(main_, services);
     // The histories read the window's visibility from the behaviour service.
     dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {
         if (auto behavior = ReferenceBehaviorService::shared()) behavior->dashboardVisible = visible;
@@ -53,6 +58,29 @@ void QtAppInterface::bringSettingsWindowForward() {
 bool QtAppInterface::isSettingsWindowVisible() const { return mainWindow_ && mainWindow_->isWindowVisible(); }
 
 bool QtAppInterface::isPanelVisible() const { return statusBar_ && statusBar_->panelWindow().isVisible(); }
+
+OnboardingWindowController* QtAppInterface::buildOnboardingWindow(AppDelegate& delegate) {
+    // The login switch registers the item as the general page's does.
+    onboardingWindow_ = std::make_unique<OnboardingWindowController>(
+        main_, delegate.onboardingManager(), delegate.settings(), [&delegate](bool on) {
+            if (on) {
+                delegate.launchAtLoginService().enable();
+            } else {
+                delegate.launchAtLoginService().disable();
+            }
+        });
+    return onboardingWindow_.get();
+}
+
+FlipDockController* QtAppInterface::buildFlipDock(AppDelegate&) {
+    flipDock_ = std::make_unique<FlipDockController>(main_);
+    return flipDock_.get();
+}
+
+DesktopPowerGraphController* QtAppInterface::buildDesktopPowerGraph(AppDelegate&) {
+    desktopPowerGraph_ = std::make_unique<DesktopPowerGraphController>();
+    return desktopPowerGraph_.get();
+}
 
 std::string QtAppInterface::statusItemText() const { return statusBar_ ? statusBar_->statusItemText() : ""; }
 
