@@ -19,7 +19,9 @@
 #include "platform/DarwinNotifications.h"
 #include "platform/sim/InProcessApplicationEvents.h"
 #include "platform/sim/InProcessDarwinNotifications.h"
+#include "platform/sim/InProcessMainAppService.h"
 #include "platform/sim/InProcessPlatform.h"
+#include "shared/HelperIdentity.h"
 #include "sim/Machine.h"
 #include "support/MemoryDefaults.h"
 #include "support/OffscreenApplication.h"
@@ -105,6 +107,9 @@ protected:
         // No feed: a check ends at once, and nothing reaches the network.
         options.updateFeedSite = "";
         options.updateEnvironment.defaults = defaults;
+        LaunchAtLoginDependencies login;
+        login.mainApp = &mainApp;
+        options.launchAtLogin = login;
         options.interface = interface;
         options.settings = std::make_shared<SettingsManager>(defaults, nullptr, nullptr);
         XPCClientDependencies link;
@@ -121,6 +126,7 @@ protected:
     ManualExecutor main;
     sim::Machine machine;
     platform::sim::InProcessPlatform simulated{machine, false, main};
+    platform::sim::InProcessMainAppService mainApp{machine, shared::kAppIdentifier};
     NoSignatures signatures;
     platform::sim::InProcessApplicationEvents events;
     std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();

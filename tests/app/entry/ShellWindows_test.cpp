@@ -3,6 +3,7 @@
 #include <QToolButton>
 
 #include "EntryFixture.h"
+#include "app/entry/ConsoleView.h"
 #include "app/shell/DesktopPowerGraphView.h"
 
 namespace kelvara::app::testing {
@@ -108,6 +109,33 @@ TEST_F(ShellWindowsTest, TheLaunchUpdateCheckCopiesOnlyAPresentDate) {
     EXPECT_EQ(delegate->updateChecker().error(), "未配置更新源地址");
     EXPECT_EQ(delegate->settings().lastUpdateCheckDate(), delegate->updateChecker().lastCheckDate());
     EXPECT_TRUE(delegate->settings().lastUpdateCheckDate());
+    delegate->applicationWillTerminate();
+}
+
+TEST_F(ShellWindowsTest, TypedCommandsCallWhatTheControlsCall) {
+    auto delegate = launch({{OnboardingManager::kCompletedKey, false}});
+    ConsoleView console(main, *delegate);
+    main.advance(seconds(0.5));
+    EXPECT_TRUE(console.outputLine().starts_with("引导 第 1/4 步 | ")) << console.outputLine();
+    EXPECT_EQ(console.handle("onboarding preset powerUser"), "已套用 powerUser");
+    EXPECT_EQ(delegate->settings().popoverStylePreset(), "powerUser");
+    EXPECT_EQ(console.handle("onboarding next"), "引导 第 2/4 步");
+    console.handle("onboarding done");
+    EXPECT_TRUE(delegate->onboardingManager().hasCompletedOnboarding());
+    EXPECT_EQ(console.outputLine().find("引导"), std::string::npos);
+
+    EXPECT_EQ(console.handle("login"), "登录时启动：已关闭");
+    EXPECT_EQ(console.handle("login on"), "登录时启动：已开启");
+    EXPECT_TRUE(delegate->settings().autoLaunch());
+    machine.loginItems().setRequiresApproval(true);
+    EXPECT_EQ(console.handle("login on"), "登录时启动：需要用户在系统设置中批准");
+    EXPECT_FALSE(delegate->launchAtLoginService().isEnabled());
+    console.handle("flipdock on");
+    EXPECT_TRUE(ui.flipDock->panel());
+    console.handle("graph on");
+    EXPECT_TRUE(ui.graph->panel());
+    EXPECT_EQ(console.handle("update"), "正在检查更新…");
+    EXPECT_EQ(delegate->updateChecker().error(), "未配置更新源地址");
     delegate->applicationWillTerminate();
 }
 
