@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/automation/TaskScheduler.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
 #include "app/charge/XPCClient.h"
@@ -19,6 +20,7 @@
 #include "app/shell/LaunchAtLoginService.h"
 #include "app/shell/OnboardingManager.h"
 #include "app/shell/UpdateChecker.h"
+#include "app/ui/ReduceMotionSource.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
 #include "platform/ApplicationEvents.h"
@@ -39,6 +41,9 @@ struct AppDelegateOptions {
     // The engine's surroundings; the machine facts and the gauging
     // watcher are filled in when left empty.
     ChargeServiceHooks chargeHooks;
+    // The scheduler's surroundings; the engine and the preferences are
+    // filled in.
+    TaskSchedulerDependencies schedulerHooks;
     // Where the battery histories are kept between runs; empty: in memory
     // only.
     std::filesystem::path historyFile;
@@ -94,6 +99,7 @@ public:
     ChargeService& chargeService() { return *chargeService_; }
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
+    TaskScheduler& taskScheduler() { return *taskScheduler_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     LaunchAtLoginService& launchAtLoginService() { return *launchAtLoginService_; }
@@ -101,6 +107,8 @@ public:
     OnboardingWindowController* onboardingWindowController() const { return onboardingWindowController_; }
     FlipDockController* flipDockController() const { return flipDockController_; }
     DesktopPowerGraphController* desktopPowerGraphController() const { return desktopPowerGraphController_; }
+    // The accessibility setting that asks for less motion.
+    ui::ReduceMotionSource& reduceMotion() { return reduceMotion_; }
 
     // The launch steps in the order they ran, delayed ones included.
     const std::vector<std::string>& launchSteps() const { return launchSteps_; }
@@ -138,6 +146,8 @@ private:
     OnboardingWindowController* onboardingWindowController_ = nullptr;
     FlipDockController* flipDockController_ = nullptr;
     DesktopPowerGraphController* desktopPowerGraphController_ = nullptr;
+    std::unique_ptr<TaskScheduler> taskScheduler_;
+    ui::ReduceMotionSource reduceMotion_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

@@ -5,6 +5,7 @@
 #include "app/panel/MenuBarContentView.h"
 #include "app/shell/DesktopPowerGraphController.h"
 #include "app/shell/FlipDockController.h"
+#include "app/panel/PopoverWidgetRegionRegistry.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/OnboardingWindowController.h"
 #include "app/shell/StatusBarController.h"
@@ -21,6 +22,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
     options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
     if (quit_) options.hooks.terminate = quit_;
     options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
+    options.hooks.widgetRegionContains = [](ui::Point p) { return PopoverWidgetRegionRegistry::shared().contains(p); };
     options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
         MenuBarContentServices services;
         services.main = &main_;
@@ -29,6 +31,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.powerDisplay = &delegate.batteryService().powerDisplay;
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
+        services.reduceMotion = &delegate.reduceMotion();
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;
@@ -44,6 +47,7 @@ void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
     MainWindowServices services{delegate.batteryService(), delegate.chargeService(), delegate.settings()};
     services.launchAtLoginService = &delegate.launchAtLoginService();
     services.updateChecker = &delegate.updateChecker();
+    services.taskScheduler = &delegate.taskScheduler();
     mainWindow_ = std::make_unique<MainWindowController>(main_, services);
     // The histories read the window's visibility from the behaviour service.
     dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {

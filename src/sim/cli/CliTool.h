@@ -38,6 +38,7 @@ private:
     int sign(const CliCommand& command);
     int launchd(bool json);
     int notices(bool json);
+    int pasteboard(bool json);
     int native(bool json);
     int nativeSettings(const std::string& op, nlohmann::json args);
     int port(const CliCommand& command);
