@@ -12,7 +12,8 @@ namespace kelvara::sim {
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
                       SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, Notices, Native, NativeLimit,
-                      NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, Pasteboard };
+                      NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, Pasteboard, LoginItems, LoginItemsApproval,
+                      LoginItemsRefuse };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;

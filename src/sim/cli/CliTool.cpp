@@ -152,6 +152,10 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Opened: return opened(c.json);
         case Kind::AppLaunch: return launchApp(c);
         case Kind::AppQuit: return quitApp(c.identifier);
+        case Kind::LoginItems: return loginItems(c.json);
+        case Kind::LoginItemsApproval:
+            return request("loginitems.approval", {{"on", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::LoginItemsRefuse: return request("loginitems.refuse", {{"on", c.flag}}) ? 0 : fail(lastError_);
     }
     return 2;
 }
