@@ -22,6 +22,7 @@
 #include "sim/BatteryPhysics.h"
 #include "sim/MachineDisplays.h"
 #include "sim/MachineIOReport.h"
+#include "sim/MachineLoginItems.h"
 #include "sim/MachineNotices.h"
 #include "sim/MachinePasteboard.h"
 #include "sim/MachinePorts.h"
@@ -133,6 +134,7 @@ public:
     // Opened addresses and running applications.
     MachineWorkspace& workspace() { return workspace_; }
     const MachineWorkspace& workspace() const { return workspace_; }
+    MachineLoginItems& loginItems() { return loginItems_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     // The IOReport library with its energy counters, and the processes;
@@ -192,6 +194,7 @@ private:
     MachineNotices notices_;
     MachinePasteboard pasteboard_;
     MachineWorkspace workspace_;
+    MachineLoginItems loginItems_;
     MachinePorts ports_;
     MachinePower power_;
     double displayWatts_ = 1.5;

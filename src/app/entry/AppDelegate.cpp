@@ -8,6 +8,10 @@
 #include "app/charge/XPCHelperConnector.h"
 #include "app/energy/EnergyBreakdownReader.h"
 #include "app/model/TypeCPortService.h"
+#include "app/shell/DesktopPowerGraphController.h"
+#include "app/shell/FlipDockController.h"
+#include "app/shell/OnboardingWindowController.h"
+#include "app/shell/UpdateFeedAddress.h"
 #include "platform/DarwinNotifications.h"
 #include "shared/HelperIdentity.h"
 
@@ -111,8 +115,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         return {false, false};
     };
 
-    // The onboarding and login-item steps come before this one once they
-    // exist.
+    onboardingManager_ = options_.onboarding ? options_.onboarding : OnboardingManager::shared();
+    step("OnboardingManager");
+    launchAtLoginService_ =
+        std::make_unique<LaunchAtLoginService>(options_.launchAtLogin.value_or(LaunchAtLoginDependencies{}));
+    step("LaunchAtLoginService");
+
     sleepService_ = std::make_unique<SleepService>(main_, *chargeService_, batteryService_, xpcClient_,
                                                    platform::UserDefaults::standard(), platform_.systemEvents());
     step("SleepService");
@@ -126,6 +134,20 @@ void AppDelegate::applicationDidFinishLaunching() {
     step("TaskScheduler");
     highPowerAppService_ = std::make_unique<HighPowerAppService>(main_, settings_);
     step("HighPowerAppService");
+
+    {
+        auto defaults = platform::UserDefaults::standard();
+        const std::string site = options_.updateFeedSite.value_or(UpdateFeedAddress::configuredSite(defaults.get()));
+        UpdateCheckerEnvironment environment = std::move(options_.updateEnvironment);
+        if (!environment.extraCertificateAuthority) {
+            environment.extraCertificateAuthority = UpdateFeedAddress::configuredCertificateAuthority();
+        }
+        updateChecker_ = std::make_unique<UpdateChecker>(main_, UpdateFeedAddress::feedURL(site),
+                                                         settings_->automaticallyCheckForUpdates(),
+                                                         static_cast<double>(settings_->updateCheckInterval()),
+                                                         std::move(environment));
+        step("UpdateChecker");
+    }
 
     batteryService_->start();
     step("BatteryService.start");
@@ -151,15 +173,49 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (intentService_->start()) step("AppIntentService");
     }
 
+    if (interface_) {
+        onboardingWindowController_ = interface_->buildOnboardingWindow(*this);
+        if (onboardingWindowController_) step("OnboardingWindowController");
+    }
+
     if (settings_->showWindowOnLaunch()) {
         step("showWindowOnLaunch");
         bringSettingsWindowForward();
     }
 
+    if (interface_) {
+        flipDockController_ = interface_->buildFlipDock(*this);
+        if (flipDockController_) step("FlipDockController");
+        desktopPowerGraphController_ = interface_->buildDesktopPowerGraph(*this);
+        if (desktopPowerGraphController_) {
+            desktopPowerGraphController_->batteryService = batteryService_;
+            desktopPowerGraphController_->onClose = weakCapture(this, lifetime_, [](AppDelegate& self) {
+                self.settings_->showDesktopPowerGraph = false;
+            });
+            step("DesktopPowerGraphController");
+        }
+    }
+
+    cancellables_.push_back(onboardingManager_->showOnboarding.subscribe(
+        weakCapture(this, lifetime_, [](AppDelegate& self, bool show) { self.handleOnboardingVisibility(show); })));
+    setupFlipDockBindings();
+    cancellables_.push_back(settings_->showDesktopPowerGraph.observeChanges(
+        weakCapture(this, lifetime_, [](AppDelegate& self, bool show) {
+            if (!self.desktopPowerGraphController_) return;
+            if (show) {
+                self.desktopPowerGraphController_->show();
+            } else {
+                self.desktopPowerGraphController_->hide();
+            }
+        })));
+    if (settings_->showDesktopPowerGraph() && desktopPowerGraphController_) desktopPowerGraphController_->show();
+
     if (settings_->disableSystemOptimisedCharging()) {
         main_.postAfter(seconds(kOptimisedChargingDelay),
                         weakCapture(this, lifetime_, [](AppDelegate& self) { self.runOptimisedChargingStep(); }));
     }
+
+    setupUpdateCheckerBindings();
 
     main_.postAfter(seconds(kOnboardingCheckDelay),
                     weakCapture(this, lifetime_, [](AppDelegate& self) { self.runOnboardingStep(); }));
@@ -170,6 +226,107 @@ void AppDelegate::applicationDidFinishLaunching() {
                 if (event == platform::ApplicationEvent::DidBecomeActive) self.handleDidBecomeActive();
             })));
     }
+
+    main_.postAfter(seconds(kUpdateCheckDelay),
+                    weakCapture(this, lifetime_, [](AppDelegate& self) { self.runUpdateCheckStep(); }));
+}
+
+void AppDelegate::runUpdateCheckStep() {
+    step("updateCheck");
+    updateChecker_->checkForUpdatesIfNeeded(weakCapture(this, lifetime_, [](AppDelegate& self) {
+        // An absent date leaves the stored one as it is.
+        if (const auto& date = self.updateChecker_->lastCheckDate()) self.settings_->lastUpdateCheckDate = *date;
+    }));
+}
+
+void AppDelegate::setupUpdateCheckerBindings() {
+    cancellables_.push_back(settings_->automaticallyCheckForUpdates.subscribe(
+        weakCapture(this, lifetime_, [](AppDelegate& self, bool on) { self.updateChecker_->automaticallyChecksForUpdates = on; })));
+    cancellables_.push_back(settings_->updateCheckInterval.subscribe(
+        weakCapture(this, lifetime_, [](AppDelegate& self, std::int64_t interval) {
+            self.updateChecker_->updateCheckInterval = static_cast<double>(interval);
+        })));
+}
+
+void AppDelegate::handleOnboardingVisibility(bool show) {
+    if (!onboardingWindowController_) return;
+    if (show) {
+        onboardingWindowController_->show();
+        return;
+    }
+    const bool wasVisible = onboardingWindowController_->isWindowVisible();
+    onboardingWindowController_->hide();
+    if (!wasVisible) return;
+    if (onboardingManager_->hasCompletedOnboarding()) {
+        step("openSettingsAfterOnboarding");
+        stampAndBringSettingsWindowForward();
+    }
+}
+
+void AppDelegate::refreshFlipDockContent() {
+    auto* dock = flipDockController_;
+    if (dock->contentView()) dock->contentView()->updateBattery(dock->batteryPercentage, dock->isCharging, dock->showsPercentage);
+}
+
+void AppDelegate::setupFlipDockBindings() {
+    if (!flipDockController_) return;
+    cancellables_.push_back(settings_->flipDockEnabled.subscribe(weakCapture(this, lifetime_, [](AppDelegate& self, bool on) {
+        self.flipDockController_->isEnabled = on;
+        if (on) {
+            self.flipDockController_->show();
+        } else {
+            self.flipDockController_->hide();
+        }
+    })));
+    cancellables_.push_back(
+        settings_->flipDockShowsPercentage.subscribe(weakCapture(this, lifetime_, [](AppDelegate& self, bool on) {
+            self.flipDockController_->showsPercentage = on;
+            self.refreshFlipDockContent();
+        })));
+    cancellables_.push_back(
+        settings_->flipDockPositionOffset.subscribe(weakCapture(this, lifetime_, [](AppDelegate& self, double offset) {
+            self.flipDockController_->positionOffset = offset;
+            self.flipDockController_->updateWindowPosition();
+        })));
+    flipDockController_->onPositionChanged = weakCapture(this, lifetime_, [](AppDelegate& self, double offset) {
+        self.settings_->flipDockPositionOffset = offset;
+    });
+    cancellables_.push_back(
+        batteryService_->status.subscribe(weakCapture(this, lifetime_, [](AppDelegate& self, const BatteryStatus& status) {
+            self.flipDockController_->batteryPercentage = status.percentage;
+            self.flipDockController_->isCharging = status.isCharging;
+            self.refreshFlipDockContent();
+        })));
+    if (settings_->flipDockEnabled() && settings_->flipDockShowOnLaunch()) {
+        main_.postAfter(seconds(kFlipDockLaunchDelay), weakCapture(this, lifetime_, [](AppDelegate& self) {
+                            // Switched off since launch: it stays hidden.
+                            if (!self.flipDockController_->isEnabled) return;
+                            self.step("flipDockAtLaunch");
+                            self.flipDockController_->show();
+                        }));
+    }
+}
+
+void AppDelegate::handleTestFlipDockAnimation() {
+    auto* dock = flipDockController_;
+    if (!dock) return;
+    if (dock->isEnabled) {
+        dock->hide();
+        main_.postAfter(seconds(kTestAnimationReopenDelay), weakCapture(this, lifetime_, [](AppDelegate& self) {
+                            auto* dock = self.flipDockController_;
+                            if (!dock->panel()) {
+                                dock->setupPanel();
+                                self.refreshFlipDockContent();
+                            }
+                            dock->animateFlipOpen();
+                        }));
+        return;
+    }
+    dock->show();
+    main_.postAfter(seconds(kTestAnimationHideDelay), weakCapture(this, lifetime_, [](AppDelegate& self) {
+                        // Switched on meanwhile: it stays.
+                        if (!self.settings_->flipDockEnabled()) self.flipDockController_->hide();
+                    }));
 }
 
 void AppDelegate::runOptimisedChargingStep() {
@@ -182,16 +339,17 @@ void AppDelegate::runOptimisedChargingStep() {
 
 void AppDelegate::runOnboardingStep() {
     step("onboardingCheck");
+    onboardingManager_->checkAndShowIfNeeded();
     if (onboardingCompleted() && !settings_->autoLaunch()) {
         step("openSettingsAfterLaunch");
         stampAndBringSettingsWindowForward();
     }
 }
 
-bool AppDelegate::onboardingCompleted() const {
-    // There is no onboarding walk in this build, so there is nothing left
-    // to complete.
-    return true;
+bool AppDelegate::onboardingCompleted() const { return onboardingManager_->hasCompletedOnboarding(); }
+
+bool AppDelegate::isOnboardingWindowVisible() const {
+    return onboardingWindowController_ && onboardingWindowController_->isWindowVisible();
 }
 
 void AppDelegate::bringSettingsWindowForward() {
@@ -208,13 +366,14 @@ void AppDelegate::openSettings() { stampAndBringSettingsWindowForward(); }
 void AppDelegate::noteOwnInteraction() { lastOwnUIInteraction_ = main_.now(); }
 
 void AppDelegate::handleDidBecomeActive() {
-    if (!onboardingCompleted()) return;
+    if (!onboardingCompleted() || onboardingManager_->showOnboarding()) return;
     if (interface_ && interface_->isPanelVisible()) return;
     if (lastOwnUIInteraction_) {
         const double since = std::chrono::duration<double>(main_.now() - *lastOwnUIInteraction_).count();
         if (since <= kOwnInteractionWindow) return;
     }
     if (interface_ && interface_->isSettingsWindowVisible()) return;
+    if (isOnboardingWindowVisible()) return;
     bringSettingsWindowForward();
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/charge/ChargeSettingRanges.h"
 #include "app/entry/ConsoleEnergyText.h"
+#include "app/entry/ConsoleShellCommands.h"
 #include "app/entry/ConsoleSleepCommands.h"
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/TypeCPortService.h"
@@ -166,7 +167,8 @@ const char* ConsoleView::help() {
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
            "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
-           "helper install|install-admin|remove|retry|status | quit";
+           "helper install|install-admin|remove|retry|status | "
+           "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | quit";
 }
 
 void ConsoleView::start() {
@@ -175,7 +177,9 @@ void ConsoleView::start() {
 
 std::string ConsoleView::outputLine() const {
     std::string item = itemText_ ? itemText_() : std::string();
-    return item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
+    std::string line = item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
+    if (auto onboarding = onboardingState(delegate_); !onboarding.empty()) line = onboarding + " | " + line;
+    return line;
 }
 
 std::string ConsoleView::statusLine() const {
@@ -199,6 +203,7 @@ std::string ConsoleView::handle(const std::string& line) {
     if (command.empty()) return "";
     auto& engine = delegate_.chargeService();
     if (auto answer = modeCommand(engine, line)) return *answer;
+    if (command == "onboarding" && argument == "preset") return onboardingPreset(delegate_, extra);
     if (!extra.empty()) return help();
     if (command == "limit") {
         char* end = nullptr;
@@ -271,6 +276,7 @@ std::string ConsoleView::handle(const std::string& line) {
         }
         return "";
     }
+    if (auto answer = shellCommand(delegate_, command, argument)) return *answer;
     if (command == "magsafe") {
         auto mode = fromRawText<MagSafeLEDMode>(argument);
         if (!mode) return help();

@@ -46,6 +46,7 @@
 #include "platform/sim/RemotePowerAssertions.h"
 #include "platform/sim/RemotePowerUI.h"
 #include "platform/sim/RemoteProcessInfo.h"
+#include "platform/sim/RemoteMainAppService.h"
 #include "platform/sim/RemoteUserNotifications.h"
 #include "platform/sim/RemoteWorkspace.h"
 #include "platform/sim/SimCodeSigning.h"
@@ -172,6 +173,28 @@ int main(int argc, char** argv) {
             changed();
         });
     };
+    // Onboarding reads the same low-power state as the engine.
+    app::OnboardingHooks onboardingHooks;
+    onboardingHooks.lowPowerModeEnabled = [&processInfo] { return processInfo.isLowPowerModeEnabled(); };
+    options.onboarding = std::make_shared<app::OnboardingManager>(nullptr, std::move(onboardingHooks));
+    app::OnboardingManager::setShared(options.onboarding);
+    // The login item: the machine's record from macOS 13 on, a launch agent
+    // loaded with the machine's own launchctl before.
+    platform::sim::RemoteMainAppService mainApp(platform.link().shared_from_this(), shared::kAppIdentifier);
+    app::LaunchAtLoginDependencies login;
+    login.osMajorVersion = [&] {
+        int major = 0;
+        if (auto version = platform.systemInfo().stringValue("kern.osproductversion")) {
+            std::sscanf(version->c_str(), "%d", &major);
+        }
+        return major;
+    }();
+    login.mainApp = &mainApp;
+    login.userLibrary = platform::SimulationRoot::map("~/Library");
+    login.launchctl = platform::SimulationRoot::map("/bin/launchctl");
+    std::error_code noExecutable;
+    login.program = std::filesystem::read_symlink("/proc/self/exe", noExecutable).string();
+    options.launchAtLogin = std::move(login);
     app::AppDelegate delegate(main, platform, codeSigning, &applicationEvents, std::move(options));
     delegatePtr = &delegate;
     app::ConsoleView console(main, delegate, [&] { return interface.statusItemText(); });

@@ -189,6 +189,9 @@ std::string CliCommand::usage() {
            "                             a device on port N, powered with MW milliwatts\n"
            "  port N empty               unplug port N\n"
            "  opened [--json]            the addresses the applications asked to open\n"
+           "  login-items [--json]       login items and loaded launch agents (nothing starts at login)\n"
+           "  login-items approval on|off  registrations await the user's approval\n"
+           "  login-items refuse on|off  the system refuses to register or remove login items\n"
            "  app launch BUNDLE-ID [--name N] [--path /Applications/X.app]\n"
            "                             start an application (listed by status)\n"
            "  app quit BUNDLE-ID         quit it\n"
@@ -370,6 +373,18 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             c.kind = command == "launchd" ? Kind::Launchd : command == "notices" ? Kind::Notices : Kind::Native;
             for (const auto& w : words) {
                 if (w != "--json") bad("usage: kelvara-sim " + command + " [--json]");
+                c.json = true;
+            }
+        } else if (command == "login-items" && !words.empty() && (words[0] == "approval" || words[0] == "refuse")) {
+            c.kind = words[0] == "approval" ? Kind::LoginItemsApproval : Kind::LoginItemsRefuse;
+            if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
+                bad("usage: kelvara-sim login-items " + words[0] + " on|off");
+            }
+            c.flag = words[1] == "on";
+        } else if (command == "login-items") {
+            c.kind = Kind::LoginItems;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim login-items [--json]");
                 c.json = true;
             }
         } else if (command == "pasteboard") {

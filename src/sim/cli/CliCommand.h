@@ -13,7 +13,8 @@ struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
                       SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, AdminPrompt, Notices, Native,
                       NativeLimit, NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit,
-                      Pasteboard, ShortcutsList, ShortcutsRun, ShortcutsSay, Energy };
+                      Pasteboard, ShortcutsList, ShortcutsRun, ShortcutsSay, Energy, LoginItems, LoginItemsApproval,
+                      LoginItemsRefuse };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;

@@ -162,6 +162,10 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::ShortcutsRun: return shortcutsRun(c.action, c.parameters);
         case Kind::ShortcutsSay: return shortcutsSay(c.action);
         case Kind::Energy: return energy(c);
+        case Kind::LoginItems: return loginItems(c.json);
+        case Kind::LoginItemsApproval:
+            return request("loginitems.approval", {{"on", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::LoginItemsRefuse: return request("loginitems.refuse", {{"on", c.flag}}) ? 0 : fail(lastError_);
     }
     return 2;
 }

@@ -44,6 +44,7 @@ private:
     int port(const CliCommand& command);
     // The workspace: CliWorkspace.cpp.
     int opened(bool json);
+    int loginItems(bool json);
     int launchApp(const CliCommand& command);
     int quitApp(const std::string& bundleIdentifier);
     // The Shortcuts host: CliShortcuts.cpp.

@@ -151,6 +151,7 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op.rfind("pasteboard.", 0) == 0) reply = pasteboardOp(op, request);
         else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
         else if (op.rfind("intents.", 0) == 0) reply = intentsOp(op, request);
+        else if (op.rfind("loginitems.", 0) == 0) reply = loginItemsOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
         else if (EnergyRequests::handles(op)) {
             auto energy = EnergyRequests::handle(context_.machine, op, request);
@@ -828,6 +829,55 @@ json RequestHandler::intentsOp(const std::string& op, const json& request) {
         if (!host.answer(intentsRegistration_, runId.get<std::uint64_t>(), member(request, "answer"))) {
             return refused("that run is no longer awaited");
         }
+        return json::object();
+    }
+    throw Malformed{};
+}
+
+json RequestHandler::loginItemsOp(const std::string& op, const json& request) {
+    MachineLoginItems& items = context_.machine.loginItems();
+    if (op == "loginitems.status") {
+        return {{"status", static_cast<int>(items.status(text(request, "bundleIdentifier")))}};
+    }
+    if (op == "loginitems.register" || op == "loginitems.unregister") {
+        const std::string bundle = text(request, "bundleIdentifier");
+        if (bundle.empty()) return refused("a bundle identifier is needed");
+        const bool registering = op == "loginitems.register";
+        if (!(registering ? items.registerItem(bundle) : items.unregisterItem(bundle))) {
+            return refused("不允许此操作");
+        }
+        Log::writef("kelvara-simd", "%s %s login item %s", processName(peerPid_).c_str(),
+                    registering ? "registered" : "unregistered", bundle.c_str());
+        return {{"status", static_cast<int>(items.status(bundle))}};
+    }
+    if (op == "loginitems.list") {
+        json list = json::array();
+        for (const auto& item : items.items()) {
+            list.push_back({{"bundleIdentifier", item.bundleIdentifier}, {"status", static_cast<int>(item.status)}});
+        }
+        json agents = json::array();
+        for (const auto& agent : items.agents()) {
+            agents.push_back({{"label", agent.label}, {"plist", agent.plistPath}, {"program", agent.program}});
+        }
+        return {{"items", std::move(list)},
+                {"agents", std::move(agents)},
+                {"approval", items.requiresApproval()},
+                {"refuse", items.refuses()}};
+    }
+    if (op == "loginitems.approval") {
+        items.setRequiresApproval(flag(request, "on"));
+        return json::object();
+    }
+    if (op == "loginitems.refuse") {
+        items.setRefuses(flag(request, "on"));
+        return json::object();
+    }
+    if (op == "loginitems.load") {
+        items.loadAgent({text(request, "label"), text(request, "plist"), text(request, "program")});
+        return json::object();
+    }
+    if (op == "loginitems.unload") {
+        if (!items.unloadAgent(text(request, "plist"))) return refused("Could not find specified service");
         return json::object();
     }
     throw Malformed{};

@@ -86,6 +86,7 @@ private:
     nlohmann::json pasteboardOp(const std::string& op, const nlohmann::json& request);
     // Opening addresses and the running applications.
     nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json loginItemsOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;
