@@ -154,7 +154,7 @@ std::optional<std::string> modeCommand(ChargeService& engine, const std::string&
 }  // namespace
 
 ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText)
-    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
+    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main), care_(main, delegate) {}
 
 const char* ConsoleView::help() {
     return "命令: limit N | below80 on|off | discharge on|off | full | "
@@ -164,7 +164,8 @@ const char* ConsoleView::help() {
            "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
-           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | quit";
+           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | "
+           "care limit N | care lowpower 策略 | care lid on|off | quit";
 }
 
 void ConsoleView::start() {
@@ -196,6 +197,7 @@ std::string ConsoleView::handle(const std::string& line) {
     if (command.empty()) return "";
     auto& engine = delegate_.chargeService();
     if (auto answer = modeCommand(engine, line)) return *answer;
+    if (command == "care") return care_.handle(argument, extra);
     if (!extra.empty()) return help();
     if (command == "limit") {
         char* end = nullptr;
