@@ -30,6 +30,7 @@
 #include "platform/SimulationRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotifications.h"
+#include "platform/Workspace.h"
 #include "platform/sim/InProcessApplicationEvents.h"
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/InProcessNotificationCenter.h"
@@ -40,6 +41,7 @@
 #include "platform/sim/RemotePowerUI.h"
 #include "platform/sim/RemoteProcessInfo.h"
 #include "platform/sim/RemoteUserNotifications.h"
+#include "platform/sim/RemoteWorkspace.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "shared/HelperIdentity.h"
 #include "shared/NativeChargeLimitController.h"
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
     platform::DarwinNotifications::setDefaultCenter(std::make_shared<platform::sim::InProcessDarwinNotifications>());
     platform::UserNotificationCenter::setCurrent(
         std::make_shared<platform::sim::RemoteUserNotifications>(platform.link().shared_from_this()));
+    platform::Workspace::setCurrent(std::make_shared<platform::sim::RemoteWorkspace>(platform.link().shared_from_this()));
     // The system's native charge limit is set in this process, not through the helper.
     platform::sim::RemotePowerUI powerUI(platform.link().shared_from_this());
     platform::PowerUI::setCurrent(&powerUI);

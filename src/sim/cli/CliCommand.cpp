@@ -94,6 +94,29 @@ void parsePort(const std::vector<std::string>& words, CliCommand& c) {
     }
 }
 
+void parseApp(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form =
+        "usage: kelvara-sim app launch BUNDLE-ID [--name N] [--path /Applications/X.app] | app quit BUNDLE-ID";
+    if (words.size() < 2 || (words[0] != "launch" && words[0] != "quit") || words[1].empty() ||
+        words[1].rfind("--", 0) == 0) {
+        bad(form);
+    }
+    c.kind = words[0] == "launch" ? CliCommand::Kind::AppLaunch : CliCommand::Kind::AppQuit;
+    c.identifier = words[1];
+    if (c.kind == CliCommand::Kind::AppQuit && words.size() != 2) bad(form);
+    for (std::size_t w = 2; w < words.size(); w += 2) {
+        if (w + 1 >= words.size() || words[w + 1].empty()) bad(form);
+        if (words[w] == "--name") {
+            c.name = words[w + 1];
+        } else if (words[w] == "--path") {
+            if (words[w + 1][0] != '/') bad("app launch: --path is an absolute Mac path, e.g. /Applications/X.app");
+            c.path = words[w + 1];
+        } else {
+            bad(form);
+        }
+    }
+}
+
 }  // namespace
 
 std::string CliCommand::usage() {
@@ -118,8 +141,12 @@ std::string CliCommand::usage() {
            "  sign PATH --identifier ID  record a self-signed code signature for an executable\n"
            "  sudo sign PATH --identifier ID --team TEAM [--developer-id]\n"
            "                             sign it for a team (only the administrator can)\n"
+           "  sudo chown OWNER[:GROUP] PATH...  record a file's owner (as launchd sees it)\n"
            "  launchd [--json]           the launch daemons and their state\n"
+           "  approval required|automatic  whether a registered daemon waits for the user's approval\n"
+           "  approve LABEL              the user allows a registered daemon under Login Items\n"
            "  notices [--json]           the user notifications posted, in order\n"
+           "  pasteboard [--json]        the plain text on the pasteboard\n"
            "  native [--json]            the native charge limit and optimised charging\n"
            "  native limit N|off         set the native limit as System Settings does\n"
            "                             (20 to 100; below 80 only another tool could)\n"
@@ -128,7 +155,11 @@ std::string CliCommand::usage() {
            "  port N charger W           a USB-PD charger of W watts on port N\n"
            "  port N device usb2|usb3|tb|display [--vendor 0xVVVV] [--product 0xPPPP] [--supply MW]\n"
            "                             a device on port N, powered with MW milliwatts\n"
-           "  port N empty               unplug port N\n";
+           "  port N empty               unplug port N\n"
+           "  opened [--json]            the addresses the applications asked to open\n"
+           "  app launch BUNDLE-ID [--name N] [--path /Applications/X.app]\n"
+           "                             start an application (listed by status)\n"
+           "  app quit BUNDLE-ID         quit it\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -237,9 +268,24 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             if (!inner) bad(nested);
             if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help ||
                 inner->kind == Kind::Launchd || inner->kind == Kind::Notices || inner->kind == Kind::Native || inner->kind == Kind::NativeLimit ||
-                inner->kind == Kind::NativeOptimised) {
-                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign");
+                inner->kind == Kind::NativeOptimised || inner->kind == Kind::Pasteboard) {
+                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign, "
+                    "chown");
             }
+            c.sudoArgs = std::move(words);
+        } else if (command == "approval") {
+            c.kind = Kind::Approval;
+            if (words.size() != 1 || (words[0] != "required" && words[0] != "automatic")) {
+                bad("usage: kelvara-sim approval required|automatic");
+            }
+            c.flag = words[0] == "required";
+        } else if (command == "approve") {
+            c.kind = Kind::Approve;
+            expectCount(words, 1, "approve LABEL");
+            c.identifier = words[0];
+        } else if (command == "chown") {
+            c.kind = Kind::Chown;
+            if (words.size() < 2) bad("usage: kelvara-sim sudo chown OWNER[:GROUP] PATH...");
             c.sudoArgs = std::move(words);
         } else if (command == "sign") {
             c.kind = Kind::Sign;
@@ -277,9 +323,23 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 if (w != "--json") bad("usage: kelvara-sim " + command + " [--json]");
                 c.json = true;
             }
+        } else if (command == "pasteboard") {
+            c.kind = Kind::Pasteboard;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim pasteboard [--json]");
+                c.json = true;
+            }
         } else if (command == "port") {
             c.kind = Kind::Port;
             parsePort(words, c);
+        } else if (command == "opened") {
+            c.kind = Kind::Opened;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim opened [--json]");
+                c.json = true;
+            }
+        } else if (command == "app") {
+            parseApp(words, c);
         } else {
             bad("unknown command: " + command);
         }

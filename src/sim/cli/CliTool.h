@@ -38,9 +38,16 @@ private:
     int sign(const CliCommand& command);
     int launchd(bool json);
     int notices(bool json);
+    int pasteboard(bool json);
     int native(bool json);
     int nativeSettings(const std::string& op, nlohmann::json args);
     int port(const CliCommand& command);
+    // The workspace: CliWorkspace.cpp.
+    int opened(bool json);
+    int launchApp(const CliCommand& command);
+    int quitApp(const std::string& bundleIdentifier);
+    // The running applications' lines of `status`; empty when there are none.
+    std::optional<nlohmann::json> runningApps();
     // Power management: CliPower.cpp.
     int sleep(bool force);
     int idle(double seconds);

@@ -118,11 +118,17 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "sudo") reply = sudo(request);
         else if (op == "codesign.sign") reply = codesignSign(request);
         else if (op == "codesign.identity") reply = codesignIdentity(request);
+        else if (op == "launchctl.bootstrap" || op == "launchctl.bootout" || op == "launchctl.kickstart") {
+            reply = launchctlOp(op, request);
+        }
+        else if (op == "file.chown") reply = chown(request);
         else if (op.rfind("launchd.", 0) == 0) reply = launchdOp(op, request);
         else if (op == "pmset.get") reply = pmsetGet();
         else if (op == "pmset.set") reply = pmsetSet(request);
         else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
         else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
+        else if (op.rfind("pasteboard.", 0) == 0) reply = pasteboardOp(op, request);
+        else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
@@ -486,9 +492,20 @@ json RequestHandler::launchdOp(const std::string& op, const json& request) {
                             {"program", job.program},
                             {"services", job.services},
                             {"source", job.source},
-                            {"registered", job.registered}});
+                            {"registered", job.registered},
+                            {"sourceOwner", job.sourceOwner},
+                            {"programOwner", job.programOwner}});
         }
         return {{"jobs", std::move(jobs)}};
+    }
+    if (op == "launchd.approval") {
+        launchd.setApprovalRequired(flag(request, "required"));
+        return json::object();
+    }
+    if (op == "launchd.approve") {
+        std::string error;
+        if (!launchd.approve(text(request, "label"), &error)) return refused(error);
+        return json::object();
     }
     const std::string plist = text(request, "plist");
     if (op == "launchd.status") return {{"status", static_cast<int>(launchd.status(plist))}};
@@ -501,6 +518,37 @@ json RequestHandler::launchdOp(const std::string& op, const json& request) {
         throw Malformed{};
     }
     return {{"status", static_cast<int>(launchd.status(plist))}};
+}
+
+json RequestHandler::launchctlOp(const std::string& op, const json& request) {
+    if (!context_.launchd) return refused("launchd is not available");
+    if (!privileged_) return refused("Operation not permitted");
+    std::string error;
+    bool done = false;
+    if (op == "launchctl.bootstrap") {
+        done = context_.launchd->bootstrap(text(request, "plist"), &error);
+    } else if (op == "launchctl.bootout") {
+        done = context_.launchd->bootout(text(request, "label"), &error);
+    } else {
+        done = context_.launchd->kickstart(text(request, "label"), flag(request, "kill"), &error);
+    }
+    if (!done) return refused(error);
+    Log::writef("kelvara-simd", "%s by %s", op.c_str(), processName(peerPid_).c_str());
+    return json::object();
+}
+
+json RequestHandler::chown(const json& request) {
+    if (!context_.owners) return refused("file owners are not available");
+    const std::string path = text(request, "path");
+    const std::string user = text(request, "user");
+    const std::string group = text(request, "group");
+    if (!privileged_) return refused("Operation not permitted");
+    if (path.empty() || path.front() != '/' || user.empty()) throw Malformed{};
+    auto rel = std::filesystem::path(path).lexically_normal().lexically_relative(context_.root);
+    if (rel.empty() || *rel.begin() == "..") return refused(path + ": not a file of this Mac");
+    std::string error;
+    if (!context_.owners->change(path, user, group, &error)) return refused(error);
+    return json::object();
 }
 
 json RequestHandler::pmsetGet() {
@@ -611,7 +659,7 @@ json RequestHandler::noticesOp(const std::string& op, const json& request) {
         notice.content.body = text(request, "body");
         notice.content.defaultSound = flag(request, "sound");
         Log::writef("kelvara-simd", "notice %s: %s", notice.identifier.c_str(), notice.content.title.c_str());
-        notices.post(std::move(notice));
+        if (auto refusal = notices.post(std::move(notice))) return {{"refusal", *refusal}};
         return json::object();
     }
     if (op == "notices.list") {
@@ -630,6 +678,69 @@ json RequestHandler::noticesOp(const std::string& op, const json& request) {
                             {"shown", last[n.request.identifier] == i}});
         }
         return {{"status", static_cast<int>(notices.authorizationStatus())}, {"posted", std::move(list)}};
+    }
+    throw Malformed{};
+}
+
+json RequestHandler::pasteboardOp(const std::string& op, const json& request) {
+    MachinePasteboard& pasteboard = context_.machine.pasteboard();
+    if (op == "pasteboard.clear") {
+        pasteboard.clear();
+        return json::object();
+    }
+    if (op == "pasteboard.set") {
+        pasteboard.setText(text(request, "text"));
+        Log::writef("kelvara-simd", "pasteboard set by %s", processName(peerPid_).c_str());
+        return json::object();
+    }
+    if (op == "pasteboard.get") {
+        auto current = pasteboard.text();
+        return {{"text", current ? json(*current) : json(nullptr)}};
+    }
+    throw Malformed{};
+}
+
+json RequestHandler::workspaceOp(const std::string& op, const json& request) {
+    MachineWorkspace& workspace = context_.machine.workspace();
+    if (op == "workspace.open") {
+        const std::string url = text(request, "url");
+        const bool accepted = workspace.open(url);
+        Log::writef("kelvara-simd", "%s asked to open %s%s", processName(peerPid_).c_str(), url.c_str(),
+                    accepted ? "" : " (no application for it)");
+        return {{"accepted", accepted}};
+    }
+    if (op == "workspace.opened") {
+        json list = json::array();
+        for (const auto& o : workspace.opened()) {
+            list.push_back({{"time", std::chrono::duration<double>(o.time.time_since_epoch()).count()},
+                            {"url", o.url},
+                            {"accepted", o.accepted}});
+        }
+        return {{"opened", std::move(list)}};
+    }
+    if (op == "workspace.apps") {
+        json list = json::array();
+        for (const auto& app : workspace.runningApplications()) {
+            list.push_back({{"pid", app.pid},
+                            {"bundleIdentifier", app.bundleIdentifier},
+                            {"bundlePath", app.bundlePath},
+                            {"localizedName", app.localizedName}});
+        }
+        return {{"apps", std::move(list)}};
+    }
+    if (op == "workspace.launch") {
+        const std::string bundle = text(request, "bundleIdentifier");
+        if (bundle.empty()) return refused("a bundle identifier is needed");
+        std::optional<std::string> name;
+        std::optional<std::string> path;
+        if (request.contains("name")) name = text(request, "name");
+        if (request.contains("path")) path = text(request, "path");
+        return {{"pid", workspace.launch(bundle, name, path)}};
+    }
+    if (op == "workspace.quit") {
+        const std::string bundle = text(request, "bundleIdentifier");
+        if (!workspace.quit(bundle)) return refused(bundle + " is not running");
+        return json::object();
     }
     throw Malformed{};
 }
