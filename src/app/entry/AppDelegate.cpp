@@ -1,8 +1,10 @@
 #include "app/entry/AppDelegate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
+#include "app/charge/ClamshellHandBack.h"
 #include "app/charge/NotificationService.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/charge/XPCHelperConnector.h"
@@ -392,8 +394,11 @@ void AppDelegate::applicationWillTerminate() {
     std::future<void> historyWritten = batteryService_->saveHistoryNow();
     if (settings_->stopChargingOnAppQuit()) chargeService_->enableCharging();
     batteryService_->stop();
+    auto lidClosedSleep = giveBackClamshellSleep(main_, xpcClient_);
     auto handBack = chargeService_->cleanup();
     handBack->waitFor(seconds(kHandBackBound));
+    const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    lidClosedSleep->waitFor(seconds(std::max(left, 0.0)));
     historyWritten.wait_until(deadline);
 }
 

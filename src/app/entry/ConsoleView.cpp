@@ -156,7 +156,7 @@ std::optional<std::string> modeCommand(ChargeService& engine, const std::string&
 }  // namespace
 
 ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText)
-    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
+    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main), care_(main, delegate) {}
 
 const char* ConsoleView::help() {
     return "命令: limit N | below80 on|off | discharge on|off | full | "
@@ -168,7 +168,8 @@ const char* ConsoleView::help() {
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
            "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
            "helper install|install-admin|remove|retry|status | "
-           "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | quit";
+           "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | "
+           "care limit N | care lowpower 策略 | care lid on|off | quit";
 }
 
 void ConsoleView::start() {
@@ -204,6 +205,7 @@ std::string ConsoleView::handle(const std::string& line) {
     auto& engine = delegate_.chargeService();
     if (auto answer = modeCommand(engine, line)) return *answer;
     if (command == "onboarding" && argument == "preset") return onboardingPreset(delegate_, extra);
+    if (command == "care") return care_.handle(argument, extra);
     if (!extra.empty()) return help();
     if (command == "limit") {
         char* end = nullptr;

@@ -163,6 +163,7 @@ public:
     void getSystemSmartChargingStateWithReply(shared::FlagFlagTextReply reply) override { reply(false, false, ""); }
     void readInstantPowerTelemetryWithReply(shared::TelemetryReply reply) override { reply(0, 0, 0, 0, false); }
     void postDarwinNotification(const std::string&, shared::FlagReply reply) override { reply(true); }
+    // The helper's own lid-closed flag, as the real one keeps it.
     bool clamshellSleepDisabled = false;
     void setClamshellSleepDisabled(bool disabled, shared::FlagTextReply reply) override {
         command(std::string("setClamshellSleepDisabled ") + (disabled ? "on" : "off"), reply,
