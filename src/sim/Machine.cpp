@@ -97,6 +97,7 @@ Machine::Machine(MachineProfile profile, Options options)
           return MachinePorts::AdapterPlug{in.adapterConnected, in.adapterWatts};
       }),
       power_([this] { sleep(); }),
+      clock_([this] { emit({SystemEvent::ClockChanged}); }),
       bootSession_(newBootSession()) {
     if (!hasBattery_) {
         for (const char* k : kBatteryKeys) keys_.remove(k);

@@ -20,6 +20,7 @@
 #include "platform/PropertyValue.h"
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
+#include "sim/MachineClock.h"
 #include "sim/MachineNotices.h"
 #include "sim/MachinePorts.h"
 #include "sim/MachinePower.h"
@@ -123,6 +124,10 @@ public:
     // Opened addresses and running applications.
     MachineWorkspace& workspace() { return workspace_; }
     const MachineWorkspace& workspace() const { return workspace_; }
+    // The time zone and the movable wall clock; a change is announced as
+    // ClockChanged.
+    MachineClock& clock() { return clock_; }
+    const MachineClock& clock() const { return clock_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     const MachinePorts& ports() const { return ports_; }
@@ -178,6 +183,7 @@ private:
     MachineWorkspace workspace_;
     MachinePorts ports_;
     MachinePower power_;
+    MachineClock clock_;
     const std::string bootSession_;
 };
 

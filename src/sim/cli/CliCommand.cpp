@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/Format.h"
+#include "sim/MachineClock.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
 
@@ -117,6 +118,23 @@ void parseApp(const std::vector<std::string>& words, CliCommand& c) {
     }
 }
 
+void parseClock(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form = "usage: kelvara-sim clock set YYYY-MM-DDTHH:MM[:SS] | clock shift +DURATION|-DURATION";
+    if (words.size() != 2) bad(form);
+    if (words[0] == "set") {
+        if (!MachineClock::isLocalDateTime(words[1])) bad("clock set: a wall time such as 2025-03-30T01:58, got \"" + words[1] + "\"");
+        c.kind = CliCommand::Kind::ClockSet;
+        c.clockText = words[1];
+    } else if (words[0] == "shift") {
+        auto by = MachineClock::parseShift(words[1]);
+        if (!by) bad("clock shift: a signed duration such as +3h, -90m or +1d12h, got \"" + words[1] + "\"");
+        c.kind = CliCommand::Kind::ClockShift;
+        c.value = by->count();
+    } else {
+        bad(form);
+    }
+}
+
 }  // namespace
 
 std::string CliCommand::usage() {
@@ -155,7 +173,10 @@ std::string CliCommand::usage() {
            "  opened [--json]            the addresses the applications asked to open\n"
            "  app launch BUNDLE-ID [--name N] [--path /Applications/X.app]\n"
            "                             start an application (listed by status)\n"
-           "  app quit BUNDLE-ID         quit it\n";
+           "  app quit BUNDLE-ID         quit it\n"
+           "  timezone NAME              the Mac's time zone (IANA, e.g. Europe/Berlin)\n"
+           "  clock set YYYY-MM-DDTHH:MM set the Mac's wall clock, in its time zone\n"
+           "  clock shift +3h|-90m|+1d   move the Mac's wall clock (s, m, h, d)\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -315,6 +336,12 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             }
         } else if (command == "app") {
             parseApp(words, c);
+        } else if (command == "timezone") {
+            c.kind = Kind::TimeZone;
+            expectCount(words, 1, "timezone NAME   (an IANA zone, e.g. Europe/Berlin)");
+            c.clockText = words[0];
+        } else if (command == "clock") {
+            parseClock(words, c);
         } else {
             bad("unknown command: " + command);
         }

@@ -12,7 +12,7 @@ namespace kelvara::sim {
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
                       SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
-                      Assertions, AssertionDrop, Opened, AppLaunch, AppQuit };
+                      Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, TimeZone, ClockSet, ClockShift };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
@@ -34,6 +34,7 @@ struct CliCommand {
     std::optional<std::uint16_t> vendor;  // port N device
     std::optional<std::uint16_t> product; // port N device
     std::optional<std::int64_t> supplyMW; // port N device
+    std::string clockText;                // timezone NAME; clock set YYYY-MM-DDTHH:MM
 
     // nullopt with a message for a person on bad arguments.
     static std::optional<CliCommand> parse(const std::vector<std::string>& args, std::string* error);

@@ -47,6 +47,10 @@ private:
     int quitApp(const std::string& bundleIdentifier);
     // The running applications' lines of `status`; empty when there are none.
     std::optional<nlohmann::json> runningApps();
+    // The Mac's time zone and wall clock: CliClock.cpp.
+    int clock(const std::string& op, nlohmann::json args);
+    // The clock's line of `status`.
+    std::optional<nlohmann::json> clockState();
     // Power management: CliPower.cpp.
     int sleep(bool force);
     int idle(double seconds);

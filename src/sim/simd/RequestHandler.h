@@ -68,6 +68,7 @@ private:
     // The user changing the native limit or optimised charging in System
     // Settings.
     nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json clockOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
     // Opening addresses and the running applications.
     nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
