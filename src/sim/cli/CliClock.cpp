@@ -31,11 +31,9 @@ std::string describe(const json& reply) {
 std::optional<json> CliTool::clockState() {
     auto reply = request("clock.get");
     if (!reply) return std::nullopt;
-    json state = *reply;
-    state.erase("ok");
-    state.erase("id");
-    state["text"] = describe(*reply);
-    return state;
+    return json{{"timeZone", reply->value("timeZone", std::string())},
+                {"offset", reply->value("offset", 0.0)},
+                {"text", describe(*reply)}};
 }
 
 int CliTool::clock(const std::string& op, json args) {

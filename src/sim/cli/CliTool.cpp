@@ -166,7 +166,8 @@ std::optional<std::string> CliTool::statusText(bool asJson) {
         json j = status->toJson();
         j["speed"] = speed;
         j["applications"] = *apps;
-        j["clock"] = *clockNow;
+        // The state, not the moving time, so two looks compare equal.
+        j["clock"] = {{"timeZone", (*clockNow)["timeZone"]}, {"offset", (*clockNow)["offset"]}};
         return j.dump() + "\n";
     }
     std::string text = status->toText() + format("speed:        %g simulated s per s\n", speed);

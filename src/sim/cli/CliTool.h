@@ -49,7 +49,7 @@ private:
     std::optional<nlohmann::json> runningApps();
     // The Mac's time zone and wall clock: CliClock.cpp.
     int clock(const std::string& op, nlohmann::json args);
-    // The clock's line of `status`.
+    // The clock's state and its line of `status` ("text").
     std::optional<nlohmann::json> clockState();
     // Power management: CliPower.cpp.
     int sleep(bool force);
