@@ -8,6 +8,7 @@
 
 #include "app/charge/ChargeSettingRanges.h"
 #include "app/entry/ConsoleSleepCommands.h"
+#include "app/entry/ConsoleTaskCommands.h"
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/TypeCPortService.h"
 #include "base/Format.h"
@@ -164,7 +165,8 @@ const char* ConsoleView::help() {
            "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
-           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | quit";
+           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | "
+           "task add HH:MM 重复 操作 [N] | tasks | history | catchup on|off | quit";
 }
 
 void ConsoleView::start() {
@@ -196,6 +198,7 @@ std::string ConsoleView::handle(const std::string& line) {
     if (command.empty()) return "";
     auto& engine = delegate_.chargeService();
     if (auto answer = modeCommand(engine, line)) return *answer;
+    if (auto answer = taskCommand(delegate_, line)) return *answer;
     if (!extra.empty()) return help();
     if (command == "limit") {
         char* end = nullptr;
