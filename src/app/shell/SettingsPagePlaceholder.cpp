@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/settings/AutomationView.h"
+
 namespace kelvara::app {
 
 namespace {
@@ -61,7 +63,10 @@ QWidget* makeBatteryCareView(BatteryService&, ChargeService&, SettingsManager&, 
     return placeholder(focusTitle(focus), "电池保养", std::move(energyRefreshTimer));
 }
 
-QWidget* makeAutomationView(TaskScheduler*, SettingsManager&) { return placeholder("定时设置", "任务与历史"); }
+QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager) {
+    if (!taskScheduler) return placeholder("定时设置", "任务与历史");
+    return new AutomationView(*taskScheduler, settingsManager);
+}
 
 QWidget* makeShortcutsSettingsView() { return placeholder("捷径", ""); }
 

@@ -94,6 +94,112 @@ void clockFace(QPainter& p, const QColor& c, const QRectF& r) {
 
 const std::map<std::string, Glyph>& glyphs() {
     static const std::map<std::string, Glyph> table = {
+        // The schedule page's symbols.
+        {"play.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath path;
+             path.moveTo(0.25, 0.12);
+             path.lineTo(0.85, 0.5);
+             path.lineTo(0.25, 0.88);
+             path.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(path);
+         }},
+        {"pencil",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.12));
+             p.drawLine(QPointF(0.22, 0.78), QPointF(0.78, 0.22));
+             p.setPen(stroke(c, 0.06));
+             p.drawLine(QPointF(0.12, 0.88), QPointF(0.2, 0.8));
+         }},
+        {"trash",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(0.15, 0.22), QPointF(0.85, 0.22));
+             p.drawLine(QPointF(0.4, 0.1), QPointF(0.6, 0.1));
+             p.drawRoundedRect(QRectF(0.24, 0.3, 0.52, 0.6), 0.06, 0.06);
+         }},
+        {"clock", [](QPainter& p, const QColor& c) { clockFace(p, c, QRectF(0.08, 0.08, 0.84, 0.84)); }},
+        {"timer", [](QPainter& p, const QColor& c) {
+             clockFace(p, c, QRectF(0.1, 0.14, 0.8, 0.8));
+             p.drawLine(QPointF(0.4, 0.05), QPointF(0.6, 0.05));
+         }},
+        {"xmark.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.05, 0.05, 0.9, 0.9));
+             p.setPen(stroke(Qt::white, 0.09));
+             p.drawLine(QPointF(0.35, 0.35), QPointF(0.65, 0.65));
+             p.drawLine(QPointF(0.65, 0.35), QPointF(0.35, 0.65));
+         }},
+        {"checkmark",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.14));
+             p.drawLine(QPointF(0.15, 0.52), QPointF(0.4, 0.78));
+             p.drawLine(QPointF(0.4, 0.78), QPointF(0.86, 0.22));
+         }},
+        {"doc.on.doc",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.3, 0.08, 0.55, 0.65), 0.06, 0.06);
+             p.drawRoundedRect(QRectF(0.15, 0.27, 0.55, 0.65), 0.06, 0.06);
+         }},
+        {"pause.circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.06, 0.06, 0.88, 0.88));
+             p.drawLine(QPointF(0.4, 0.33), QPointF(0.4, 0.67));
+             p.drawLine(QPointF(0.6, 0.33), QPointF(0.6, 0.67));
+         }},
+        {"speedometer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(0.08, 0.15, 0.84, 0.84), 0, 180 * 16);
+             p.drawLine(QPointF(0.5, 0.57), QPointF(0.72, 0.34));
+         }},
+        {"battery.25",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.05, 0.28, 0.8, 0.44), 0.1, 0.1);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawRoundedRect(QRectF(0.88, 0.42, 0.07, 0.16), 0.03, 0.03);
+             p.drawRoundedRect(QRectF(0.12, 0.35, 0.18, 0.3), 0.04, 0.04);
+         }},
+        {"leaf.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath leaf;
+             leaf.moveTo(0.15, 0.85);
+             leaf.cubicTo(0.1, 0.35, 0.45, 0.12, 0.88, 0.12);
+             leaf.cubicTo(0.88, 0.55, 0.6, 0.88, 0.15, 0.85);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(leaf);
+         }},
+        {"wrench.and.screwdriver",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.1));
+             p.drawLine(QPointF(0.2, 0.8), QPointF(0.65, 0.35));
+             p.drawLine(QPointF(0.2, 0.2), QPointF(0.8, 0.8));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.6, 0.12, 0.26, 0.26));
+         }},
+        {"plus.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.05, 0.05, 0.9, 0.9));
+             p.setPen(stroke(Qt::white, 0.09));
+             p.drawLine(QPointF(0.3, 0.5), QPointF(0.7, 0.5));
+             p.drawLine(QPointF(0.5, 0.3), QPointF(0.5, 0.7));
+         }},
         {"plus",
          [](QPainter& p, const QColor& c) {
              p.setPen(stroke(c, 0.16));
