@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTimeEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -173,6 +178,70 @@ TEST_F(AutomationViewTest, TheEditorSavesThroughTheScheduler) {
     ASSERT_EQ(scheduler->tasks().size(), 1u);
     EXPECT_FALSE(page.model().showingAddTask);
     EXPECT_EQ(scheduler->tasks()[0].time, local(B, 2025, 3, 4, 2, 30));
+}
+
+}  // namespace
+}  // namespace kelvara::app
+
+namespace kelvara::app {
+namespace {
+
+void click(QWidget& w) {
+    const QPointF at(w.width() / 2.0, w.height() / 2.0);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+}
+
+QWidget* widgetShowing(QWidget& root, const QString& text) {
+    for (auto* label : root.findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisibleTo(&root)) return label;
+    }
+    return nullptr;
+}
+
+// The steps a user takes for "每天 02:30 设置充电限制 70%", by clicks.
+TEST_F(AutomationViewTest, ADailyLimitTaskIsCreatedByClicks) {
+    AutomationView page(*scheduler, settings);
+    page.resize(720, 560);
+    page.show();
+    settle();
+    QPushButton* create = nullptr;
+    for (auto* b : page.findChildren<QPushButton*>()) {
+        if (b->text() == "新建任务") create = b;
+    }
+    ASSERT_TRUE(create);
+    create->click();
+    settle();
+    auto* editor = page.editor();
+    ASSERT_TRUE(editor);
+    editor->show();
+    settle();
+    editor->findChild<QLineEdit*>()->setText("每天 02:30 设置充电限制 70%");
+    editor->findChild<QTimeEdit*>()->setTime(QTime(2, 30));
+    editor->findChild<QSlider*>()->setValue(14);  // 14 × 5 = 70
+    auto* daily = widgetShowing(*editor, "每天");
+    ASSERT_TRUE(daily);
+    click(*daily->parentWidget());
+    settle();
+    EXPECT_EQ(editor->model().repeatType, TaskRepeatType::daily);
+    QPushButton* save = nullptr;
+    for (auto* b : editor->findChildren<QPushButton*>()) {
+        if (b->text() == "创建") save = b;
+    }
+    ASSERT_TRUE(save);
+    save->click();
+    settle();
+    ASSERT_EQ(scheduler->tasks().size(), 1u);
+    const auto& task = scheduler->tasks()[0];
+    EXPECT_EQ(task.name, "每天 02:30 设置充电限制 70%");
+    EXPECT_EQ(task.actionValue, 70);
+    EXPECT_EQ(task.repeatType, TaskRepeatType::daily);
+    EXPECT_EQ(task.time, local(B, 2025, 3, 4, 2, 30));
+    EXPECT_FALSE(page.editor());
+    EXPECT_TRUE(widgetShowing(page, "下次执行：03月05日 02:30"));
 }
 
 }  // namespace
