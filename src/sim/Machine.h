@@ -23,6 +23,7 @@
 #include "sim/MachineDisplays.h"
 #include "sim/MachineIOReport.h"
 #include "sim/MachineLoginItems.h"
+#include "sim/MachineClock.h"
 #include "sim/MachineNotices.h"
 #include "sim/MachinePasteboard.h"
 #include "sim/MachinePorts.h"
@@ -135,6 +136,10 @@ public:
     MachineWorkspace& workspace() { return workspace_; }
     const MachineWorkspace& workspace() const { return workspace_; }
     MachineLoginItems& loginItems() { return loginItems_; }
+    // The time zone and the movable wall clock; a change is announced as
+    // ClockChanged.
+    MachineClock& clock() { return clock_; }
+    const MachineClock& clock() const { return clock_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     // The IOReport library with its energy counters, and the processes;
@@ -202,6 +207,7 @@ private:
     MachineIOReport ioreport_;
     MachineProcesses processes_;
     MachineDisplays displays_;
+    MachineClock clock_;
     const std::string bootSession_;
 };
 

@@ -10,6 +10,7 @@
 #include "app/entry/ConsoleEnergyText.h"
 #include "app/entry/ConsoleShellCommands.h"
 #include "app/entry/ConsoleSleepCommands.h"
+#include "app/entry/ConsoleTaskCommands.h"
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/TypeCPortService.h"
 #include "base/Format.h"
@@ -169,7 +170,8 @@ const char* ConsoleView::help() {
            "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
            "helper install|install-admin|remove|retry|status | "
            "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | "
-           "care limit N | care lowpower 策略 | care lid on|off | quit";
+           "care limit N | care lowpower 策略 | care lid on|off | "
+           "task add HH:MM 重复 操作 [N] | tasks | history | catchup on|off | quit";
 }
 
 void ConsoleView::start() {
@@ -206,6 +208,7 @@ std::string ConsoleView::handle(const std::string& line) {
     if (auto answer = modeCommand(engine, line)) return *answer;
     if (command == "onboarding" && argument == "preset") return onboardingPreset(delegate_, extra);
     if (command == "care") return care_.handle(argument, extra);
+    if (auto answer = taskCommand(delegate_, line)) return *answer;
     if (!extra.empty()) return help();
     if (command == "limit") {
         char* end = nullptr;

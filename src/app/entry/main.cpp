@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/automation/SystemTimeZone.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ConsoleView.h"
 #include "app/entry/QtAppInterface.h"
@@ -27,6 +28,7 @@
 #include "app/model/BatteryHistoryFile.h"
 #include "app/ui/QtMainExecutor.h"
 #include "base/Log.h"
+#include "base/OffsetClock.h"
 #include "platform/DarwinNotifications.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/SimulationRoot.h"
@@ -47,6 +49,7 @@
 #include "platform/sim/RemotePowerUI.h"
 #include "platform/sim/RemoteProcessInfo.h"
 #include "platform/sim/RemoteMainAppService.h"
+#include "platform/sim/RemoteSystemTimeSettings.h"
 #include "platform/sim/RemoteUserNotifications.h"
 #include "platform/sim/RemoteWorkspace.h"
 #include "platform/sim/SimCodeSigning.h"
@@ -121,6 +124,20 @@ int main(int argc, char** argv) {
     platform::sim::SimCodeSigning codeSigning(root);
 
     ui::QtMainExecutor main;
+    // The simulated Mac's wall clock and time zone, followed as they move.
+    OffsetClock macClock;
+    platform::sim::RemoteSystemTimeSettings timeSettings(platform.link().shared_from_this());
+    auto followMacClock = [&macClock, &timeSettings] {
+        if (auto state = timeSettings.read()) {
+            macClock.setOffset(state->wallOffset);
+            app::setSystemTimeZoneName(state->timeZone);
+        }
+    };
+    followMacClock();
+    main.setClock(macClock);
+    Subscription clockChanges = platform.systemEvents().observe(main, [followMacClock](platform::SystemEvent event) {
+        if (event == platform::SystemEvent::ClockChanged) followMacClock();
+    });
     platform::sim::RemotePowerAssertions powerAssertions(platform.link().shared_from_this());
     app::ReferenceBehaviorDependencies behavior;
     behavior.assertions = &powerAssertions;

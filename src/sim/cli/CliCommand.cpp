@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/Format.h"
+#include "sim/MachineClock.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
 #include "sim/cli/CliEnergyCommand.h"
@@ -146,6 +147,23 @@ void parseShortcuts(const std::vector<std::string>& words, CliCommand& c) {
     }
 }
 
+void parseClock(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form = "usage: kelvara-sim clock set YYYY-MM-DDTHH:MM[:SS] | clock shift +DURATION|-DURATION";
+    if (words.size() != 2) bad(form);
+    if (words[0] == "set") {
+        if (!MachineClock::isLocalDateTime(words[1])) bad("clock set: a wall time such as 2025-03-30T01:58, got \"" + words[1] + "\"");
+        c.kind = CliCommand::Kind::ClockSet;
+        c.clockText = words[1];
+    } else if (words[0] == "shift") {
+        auto by = MachineClock::parseShift(words[1]);
+        if (!by) bad("clock shift: a signed duration such as +3h, -90m or +1d12h, got \"" + words[1] + "\"");
+        c.kind = CliCommand::Kind::ClockShift;
+        c.value = by->count();
+    } else {
+        bad(form);
+    }
+}
+
 }  // namespace
 
 std::string CliCommand::usage() {
@@ -199,6 +217,9 @@ std::string CliCommand::usage() {
            "  shortcuts run TYPE [NAME=VALUE]\n"
            "                             run an action as Shortcuts would (asks for a missing limit)\n"
            "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n" +
+           "  timezone NAME              the Mac's time zone (IANA, e.g. Europe/Berlin)\n"
+           "  clock set YYYY-MM-DDTHH:MM set the Mac's wall clock, in its time zone\n"
+           "  clock shift +3h|-90m|+1d   move the Mac's wall clock (s, m, h, d)\n" +
            std::string(CliEnergyCommand::usage());
 }
 
@@ -412,6 +433,12 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             c.energyWords.insert(c.energyWords.end(), words.begin(), words.end());
             std::string why;
             if (!CliEnergyCommand::parse(c.energyWords, &why)) bad(why);
+        } else if (command == "timezone") {
+            c.kind = Kind::TimeZone;
+            expectCount(words, 1, "timezone NAME   (an IANA zone, e.g. Europe/Berlin)");
+            c.clockText = words[0];
+        } else if (command == "clock") {
+            parseClock(words, c);
         } else {
             bad("unknown command: " + command);
         }

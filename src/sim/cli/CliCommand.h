@@ -14,7 +14,7 @@ struct CliCommand {
                       SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, AdminPrompt, Notices, Native,
                       NativeLimit, NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit,
                       Pasteboard, ShortcutsList, ShortcutsRun, ShortcutsSay, Energy, LoginItems, LoginItemsApproval,
-                      LoginItemsRefuse };
+                      LoginItemsRefuse, TimeZone, ClockSet, ClockShift };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
@@ -42,6 +42,7 @@ struct CliCommand {
     std::optional<double> displayWatts;   // load --display
     std::optional<double> usbWatts;       // load --usb
     std::vector<std::string> energyWords; // process, ioreport, display: the command and its words
+    std::string clockText;                // timezone NAME; clock set YYYY-MM-DDTHH:MM
 
     // nullopt with a message for a person on bad arguments.
     static std::optional<CliCommand> parse(const std::vector<std::string>& args, std::string* error);

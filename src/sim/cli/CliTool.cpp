@@ -166,6 +166,9 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::LoginItemsApproval:
             return request("loginitems.approval", {{"on", c.flag}}) ? 0 : fail(lastError_);
         case Kind::LoginItemsRefuse: return request("loginitems.refuse", {{"on", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::TimeZone: return clock("clock.timezone", {{"name", c.clockText}});
+        case Kind::ClockSet: return clock("clock.set", {{"local", c.clockText}});
+        case Kind::ClockShift: return clock("clock.shift", {{"seconds", *c.value}});
     }
     return 2;
 }
@@ -181,13 +184,18 @@ std::optional<std::string> CliTool::statusText(bool asJson) {
     }
     auto apps = runningApps();
     if (!apps) return std::nullopt;
+    auto clockNow = clockState();
+    if (!clockNow) return std::nullopt;
     if (asJson) {
         json j = status->toJson();
         j["speed"] = speed;
         j["applications"] = *apps;
+        // The state, not the moving time, so two looks compare equal.
+        j["clock"] = {{"timeZone", (*clockNow)["timeZone"]}, {"offset", (*clockNow)["offset"]}};
         return j.dump() + "\n";
     }
     std::string text = status->toText() + format("speed:        %g simulated s per s\n", speed);
+    text += "clock:        " + clockNow->value("text", std::string()) + "\n";
     for (const auto& app : *apps) {
         text += format("application:  %s (%s, pid %d)\n", app.value("localizedName", std::string()).c_str(),
                        app.value("bundleIdentifier", std::string()).c_str(), app.value("pid", 0));

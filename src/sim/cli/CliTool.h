@@ -55,6 +55,10 @@ private:
     std::optional<nlohmann::json> runningApps();
     // Processes, IOReport and displays: CliEnergy.cpp.
     int energy(const CliCommand& command);
+    // The Mac's time zone and wall clock: CliClock.cpp.
+    int clock(const std::string& op, nlohmann::json args);
+    // The clock's state and its line of `status` ("text").
+    std::optional<nlohmann::json> clockState();
     // Power management: CliPower.cpp.
     int sleep(bool force);
     int idle(double seconds);

@@ -1,6 +1,7 @@
 #include "sim/simd/RequestHandler.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -149,6 +150,7 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
         else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
         else if (op.rfind("pasteboard.", 0) == 0) reply = pasteboardOp(op, request);
+        else if (op.rfind("clock.", 0) == 0) reply = clockOp(op, request);
         else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
         else if (op.rfind("intents.", 0) == 0) reply = intentsOp(op, request);
         else if (op.rfind("loginitems.", 0) == 0) reply = loginItemsOp(op, request);
@@ -692,6 +694,30 @@ json RequestHandler::systemSettingsOp(const std::string& op, const json& request
     // The firmware acts on the new limit at once.
     context_.machine.step(Duration::zero());
     return {{"state", smart.state().toJson()}};
+}
+
+// The Mac's time zone and wall clock: read, or moved as a user would.
+json RequestHandler::clockOp(const std::string& op, const json& request) {
+    MachineClock& clock = context_.machine.clock();
+    if (op == "clock.timezone") {
+        const std::string name = text(request, "name");
+        if (!clock.setTimeZone(name)) return refused("no such time zone: " + name);
+        Log::writef("kelvara-simd", "time zone set to %s", name.c_str());
+    } else if (op == "clock.set") {
+        const std::string when = text(request, "local");
+        if (!clock.set(when)) return refused("not a wall time: " + when);
+        Log::writef("kelvara-simd", "clock set to %s", when.c_str());
+    } else if (op == "clock.shift") {
+        const double by = number(request, "seconds");
+        if (!std::isfinite(by) || std::fabs(by) > 3.2e9) return refused("shift out of range");
+        clock.shift(Duration(by));
+        Log::writef("kelvara-simd", "clock shifted by %+.0f s", by);
+    } else if (op != "clock.get") {
+        throw Malformed{};
+    }
+    return {{"timeZone", clock.timeZone()},
+            {"offset", clock.offset().count()},
+            {"now", std::chrono::duration<double>(clock.now().time_since_epoch()).count()}};
 }
 
 json RequestHandler::noticesOp(const std::string& op, const json& request) {

@@ -80,6 +80,7 @@ private:
     // The user changing the native limit or optimised charging in System
     // Settings.
     nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json clockOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
     // The Shortcuts host: the application's catalogue, runs and answers.
     nlohmann::json intentsOp(const std::string& op, const nlohmann::json& request);
