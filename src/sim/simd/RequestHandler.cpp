@@ -650,6 +650,10 @@ json RequestHandler::pasteboardOp(const std::string& op, const json& request) {
     if (op == "pasteboard.get") {
         auto current = pasteboard.text();
         return {{"text", current ? json(*current) : json(nullptr)}};
+    }
+    throw Malformed{};
+}
+
 json RequestHandler::workspaceOp(const std::string& op, const json& request) {
     MachineWorkspace& workspace = context_.machine.workspace();
     if (op == "workspace.open") {
