@@ -1,9 +1,11 @@
 #include "app/settings/SettingsPageKit.h"
 
 #include <QMouseEvent>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <cmath>
 
+#include "app/settings/CardStyle.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app::page {
@@ -161,6 +163,19 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
     p.setPen(border_ ? QPen(*border_, borderWidth_) : QPen(Qt::NoPen));
     p.setBrush(fill);
     p.drawRoundedRect(r, radius_, radius_);
+}
+
+}  // namespace kelvara::app::page
+
+namespace kelvara::app::page {
+
+Card makeCard(QWidget* parent, int spacing) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    auto* frame = new CardStyle(content, parent);
+    return {frame, column};
 }
 
 }  // namespace kelvara::app::page

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -110,5 +111,13 @@ private:
     std::optional<QColor> border_;
     double borderWidth_ = 1;
 };
+
+// A card of the settings pages: CardStyle around a column with the given
+// spacing between its children.
+struct Card {
+    QWidget* frame;
+    QVBoxLayout* column;
+};
+Card makeCard(QWidget* parent, int spacing);
 
 }  // namespace kelvara::app::page
