@@ -1,6 +1,7 @@
 #include "app/settings/AppearanceModel.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "app/charge/ChargeService.h"
 #include "app/charge/NotificationService.h"
@@ -336,6 +337,108 @@ void AppearanceModel::confirmUninstallHelper() {
 void AppearanceModel::cancelUninstallHelper() {
     showUninstallConfirmation = false;
     notify();
+}
+
+LoginItemState AppearanceModel::loginItem() const {
+    return services_.loginItemState ? services_.loginItemState() : LoginItemState{};
+}
+
+void AppearanceModel::loginSwitched(bool on) {
+    if (services_.setLoginItem) services_.setLoginItem(on);
+    settings().autoLaunch = on;
+    notify();
+}
+
+std::optional<AppearanceModel::Hint> AppearanceModel::loginHint(const LoginItemState& state) {
+    switch (state.status) {
+        case LoginItemState::Status::unknown: return std::nullopt;
+        case LoginItemState::Status::enabled: return Hint{"checkmark.circle.fill", Hint::Color::green, "开机自启已启用"};
+        case LoginItemState::Status::disabled: return Hint{"info.circle.fill", Hint::Color::secondary, "开机自启已禁用"};
+        case LoginItemState::Status::error:
+            return Hint{"exclamationmark.triangle.fill", Hint::Color::orange, state.message};
+    }
+    return std::nullopt;
+}
+
+const char* AppearanceModel::appearanceLine(AppearanceMode mode) {
+    switch (mode) {
+        case AppearanceMode::system: return "跟随系统的浅色/深色模式自动切换";
+        case AppearanceMode::light: return "始终使用浅色模式显示应用界面";
+        case AppearanceMode::dark: return "始终使用深色模式显示应用界面";
+    }
+    return "";
+}
+
+const char* AppearanceModel::appearanceLabel(AppearanceMode mode) {
+    switch (mode) {
+        case AppearanceMode::system: return "跟随系统";
+        case AppearanceMode::light: return "浅色";
+        case AppearanceMode::dark: return "深色";
+    }
+    return "";
+}
+
+const char* AppearanceModel::languageLabel(AppLanguage language) {
+    switch (language) {
+        case AppLanguage::system: return "跟随系统";
+        case AppLanguage::english: return "English";
+        case AppLanguage::chinese: return "简体中文";
+    }
+    return "";
+}
+
+UpdateCheckState AppearanceModel::updateState() const {
+    return services_.updateState ? services_.updateState() : UpdateCheckState{};
+}
+
+AppearanceModel::UpdateResult AppearanceModel::updateResult(const UpdateCheckState& s) {
+    if (s.isChecking) return UpdateResult::none;
+    if (s.error) return UpdateResult::error;
+    if (s.updateAvailable) return UpdateResult::newVersion;
+    if (s.latestVersion) return UpdateResult::upToDate;
+    return UpdateResult::none;
+}
+
+const std::vector<AppearanceModel::Frequency>& AppearanceModel::frequencies() {
+    static const std::vector<Frequency> all{{"每天", 86400}, {"每周", 604800}, {"每月", 2592000}};
+    return all;
+}
+
+std::optional<std::size_t> AppearanceModel::selectedFrequency() const {
+    const auto& all = frequencies();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].seconds == settings().updateCheckInterval()) return i;
+    }
+    return std::nullopt;
+}
+
+void AppearanceModel::chooseFrequency(std::size_t index) {
+    if (index < frequencies().size()) settings().updateCheckInterval = frequencies()[index].seconds;
+}
+
+std::string AppearanceModel::lastCheckText() const { return lastCheckText(settings().lastUpdateCheckDate()); }
+
+std::string AppearanceModel::lastCheckText(std::optional<WallTime> date) {
+    if (!date) return "从未检查";
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(*date);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return format("%d年%d月%d日 %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min);
+}
+
+void AppearanceModel::checkForUpdates() {
+    if (services_.checkForUpdates && !updateState().isChecking) services_.checkForUpdates();
+}
+
+void AppearanceModel::openDownloadPage() {
+    if (services_.openDownloadPage) services_.openDownloadPage();
+}
+
+void AppearanceModel::openReleasesPage() {
+    const auto& address = services_.addresses.releasesPage;
+    if (address.empty() || !services_.workspace) return;
+    services_.workspace->openURL(address);
 }
 
 const char* AppearanceModel::magSafeLabel(MagSafeLEDMode mode) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/model/AccentColorChoice.h"
+#include "app/model/AppLanguage.h"
+#include "app/model/AppearanceMode.h"
 #include "app/model/MagSafeLEDMode.h"
 #include "app/model/RightClickBehavior.h"
 #include "app/settings/AppearanceServices.h"
@@ -106,6 +108,40 @@ public:
     void askToUninstallHelper();
     void confirmUninstallHelper();
     void cancelUninstallHelper();
+
+    // System integration and visual effects.
+    LoginItemState loginItem() const;
+    // The login switch moved to on: the service is asked, and autoLaunch
+    // keeps what was asked whatever it answered.
+    void loginSwitched(bool on);
+    struct Hint {
+        const char* symbol;
+        enum class Color { green, secondary, orange } color;
+        std::string text;
+    };
+    static std::optional<Hint> loginHint(const LoginItemState& state);
+    static const char* appearanceLine(AppearanceMode mode);
+    static const char* appearanceLabel(AppearanceMode mode);
+    static const char* languageLabel(AppLanguage language);
+
+    // Software update.
+    UpdateCheckState updateState() const;
+    enum class UpdateResult { none, error, newVersion, upToDate };
+    static UpdateResult updateResult(const UpdateCheckState& state);
+    struct Frequency {
+        const char* label;
+        std::int64_t seconds;
+    };
+    static const std::vector<Frequency>& frequencies();
+    // The option the stored interval names; none for any other value.
+    std::optional<std::size_t> selectedFrequency() const;
+    void chooseFrequency(std::size_t index);
+    // "从未检查", or the date in the zh-Hans medium date and short time.
+    std::string lastCheckText() const;
+    static std::string lastCheckText(std::optional<WallTime> date);
+    void checkForUpdates();
+    void openDownloadPage();
+    void openReleasesPage();
 
     // The MagSafe card: every change of the mode while the page lives is
     // sent to the helper; the value current when the page opens is not.
