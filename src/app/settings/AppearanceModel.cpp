@@ -11,6 +11,7 @@
 #include "app/settings/SupportIssue.h"
 #include "base/Format.h"
 #include "platform/Pasteboard.h"
+#include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -215,10 +216,8 @@ void AppearanceModel::saveDebugBundle() {
 }
 
 std::string AppearanceModel::supportDiagnostics() const {
-    auto value = [this](const char* name) -> std::optional<std::string> {
-        if (!services_.systemInfo) return std::nullopt;
-        return services_.systemInfo->stringValue(name);
-    };
+    auto& info = services_.systemInfo ? *services_.systemInfo : platform::Platform::current().systemInfo();
+    auto value = [&info](const char* name) { return info.stringValue(name); };
     return SupportIssue::diagnostics(services_.bundleInfo, value("kern.osproductversion"), value("hw.model"),
                                      value("machdep.cpu.brand_string"));
 }

@@ -64,6 +64,7 @@ struct AppearanceServices {
     std::filesystem::path home;
     // The application bundle's information dictionary.
     platform::PropertyDict bundleInfo;
+    // Null: the process's platform.
     platform::SystemInfo* systemInfo = nullptr;
     NotificationService* notifications = nullptr;
     std::shared_ptr<platform::Workspace> workspace;

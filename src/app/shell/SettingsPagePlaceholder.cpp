@@ -65,16 +65,6 @@ QWidget* makeAutomationView(TaskScheduler*, SettingsManager&) { return placehold
 
 QWidget* makeShortcutsSettingsView() { return placeholder("捷径", ""); }
 
-QWidget* makePopoverSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
-    return placeholder("翻盖", "面板组件与翻盖坞");
-}
 
-QWidget* makeMenuBarSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
-    return placeholder("菜单栏", "菜单栏项目");
-}
-
-QWidget* makeAppearanceView(SettingsManager&, ChargeService&, LaunchAtLoginService*, UpdateChecker*) {
-    return placeholder("其他", "外观、语言、登录项、助手与更新");
-}
 
 }  // namespace kelvara::app

@@ -43,6 +43,7 @@ QWidget* makeBatteryCareView(BatteryService& batteryService, ChargeService& char
                              std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer);
 QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager);
 QWidget* makeShortcutsSettingsView();
+// The real pages, built by the settings pages' library.
 QWidget* makePopoverSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
                                  ChargeService& chargeService);
 QWidget* makeMenuBarSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
