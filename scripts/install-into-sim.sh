@@ -32,6 +32,9 @@ cat > "$root/Library/LaunchDaemons/$label.plist.new" <<PLIST
 </plist>
 PLIST
 mv -f "$root/Library/LaunchDaemons/$label.plist.new" "$root/Library/LaunchDaemons/$label.plist"
+chmod 0644 "$root/Library/LaunchDaemons/$label.plist"
+# launchd trusts only what the administrator owns.
+"$sim" sudo chown root:wheel "$root/Library/PrivilegedHelperTools/$label" "$root/Library/LaunchDaemons/$label.plist" >/dev/null
 
 # launchd also looks when asked for its list; the bound covers a slow start.
 for _ in $(seq 100); do

@@ -93,6 +93,14 @@ void AppDelegate::applicationDidFinishLaunching() {
                                                    platform::UserDefaults::standard(), platform_.systemEvents());
     step("SleepService");
 
+    TaskSchedulerDependencies schedulerHooks = std::move(options_.schedulerHooks);
+    schedulerHooks.chargeService = [engine = chargeService_.get(), alive = lifetime_.weak()]() -> ChargeService* {
+        return alive.expired() ? nullptr : engine;
+    };
+    schedulerHooks.settings = settings_;
+    taskScheduler_ = std::make_unique<TaskScheduler>(main_, std::move(schedulerHooks));
+    step("TaskScheduler");
+
     batteryService_->start();
     step("BatteryService.start");
     NotificationService::shared().requestAuthorizationIfNeeded();

@@ -93,6 +93,57 @@ void clockFace(QPainter& p, const QColor& c, const QRectF& r) {
     p.drawLine(centre, QPointF(r.left() + r.width() * 0.72, centre.y()));
 }
 
+// A filled shape with a mark cut out of it (the ".fill" symbols with a
+// check or a cross inside).
+void cutOut(QPainter& p, const QColor& c, const QPainterPath& shape, const QPainterPath& mark, double width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPath(shape.subtracted(stroker.createStroke(mark)));
+}
+
+QPainterPath checkMark(double x, double y, double s) {
+    QPainterPath mark;
+    mark.moveTo(x + 0.0 * s, y + 0.5 * s);
+    mark.lineTo(x + 0.35 * s, y + 0.85 * s);
+    mark.lineTo(x + 1.0 * s, y + 0.1 * s);
+    return mark;
+}
+
+QPainterPath circle(double x, double y, double d) {
+    QPainterPath path;
+    path.addEllipse(QRectF(x, y, d, d));
+    return path;
+}
+
+void gearShape(QPainter& p, const QColor& c, const QPointF& centre, double radius) {
+    p.save();
+    p.translate(centre);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    for (int i = 0; i < 8; ++i) {
+        p.drawRoundedRect(QRectF(-radius * 0.16, -radius, radius * 0.32, radius * 0.4), radius * 0.05, radius * 0.05);
+        p.rotate(45);
+    }
+    p.setPen(stroke(c, radius * 0.32));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(0, 0), radius * 0.6, radius * 0.6);
+    p.restore();
+}
+
+// A battery outline with its level filled to fraction (0...1).
+void batteryLevel(QPainter& p, const QColor& c, double fraction) {
+    p.setPen(stroke(c, 0.07));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.05, 0.28, 0.8, 0.44), 0.1, 0.1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(0.88, 0.42, 0.07, 0.16), 0.03, 0.03);
+    p.drawRoundedRect(QRectF(0.12, 0.35, 0.66 * fraction, 0.30), 0.05, 0.05);
+}
 
 // Settings pages: a ring or disc with a mark inside, and small strokes.
 void ring(QPainter& p, const QColor& c, bool filled) {
@@ -142,12 +193,6 @@ void thermometer(QPainter& p, const QColor& c, double shift) {
     p.drawEllipse(QRectF(0.34 + shift, 0.6, 0.32, 0.32));
 }
 
-void clockHands(QPainter& p, const QColor& c) {
-    ring(p, c, false);
-    p.drawLine(QPointF(0.5, 0.5), QPointF(0.5, 0.26));
-    p.drawLine(QPointF(0.5, 0.5), QPointF(0.68, 0.6));
-}
-
 void circularArrow(QPainter& p, const QColor& c, bool clockwise) {
     p.setPen(stroke(c, 0.08));
     p.setBrush(Qt::NoBrush);
@@ -169,6 +214,112 @@ void sliderLines(QPainter& p, const QColor& c) {
 
 const std::map<std::string, Glyph>& glyphs() {
     static const std::map<std::string, Glyph> table = {
+        // Onboarding, the flip dock and the desktop power graph.
+        {"battery.25", [](QPainter& p, const QColor& c) { batteryLevel(p, c, 0.25); }},
+        {"battery.50", [](QPainter& p, const QColor& c) { batteryLevel(p, c, 0.5); }},
+        {"battery.75", [](QPainter& p, const QColor& c) { batteryLevel(p, c, 0.75); }},
+        {"xmark.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath cross;
+             cross.moveTo(0.34, 0.34);
+             cross.lineTo(0.66, 0.66);
+             cross.moveTo(0.66, 0.34);
+             cross.lineTo(0.34, 0.66);
+             cutOut(p, c, circle(0.04, 0.04, 0.92), cross, 0.1);
+         }},
+        {"checkmark.circle.fill",
+         [](QPainter& p, const QColor& c) { cutOut(p, c, circle(0.04, 0.04, 0.92), checkMark(0.28, 0.3, 0.44), 0.1); }},
+        {"checkmark.seal.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath seal;
+             for (int i = 0; i < 24; ++i) {
+                 const double angle = i * 3.14159265358979 / 12;
+                 const double r = i % 2 ? 0.42 : 0.48;
+                 const QPointF point(0.5 + r * std::cos(angle), 0.5 + r * std::sin(angle));
+                 if (i == 0) {
+                     seal.moveTo(point);
+                 } else {
+                     seal.lineTo(point);
+                 }
+             }
+             seal.closeSubpath();
+             cutOut(p, c, seal, checkMark(0.3, 0.32, 0.4), 0.09);
+         }},
+        {"gear", [](QPainter& p, const QColor& c) { gearShape(p, c, QPointF(0.5, 0.5), 0.45); }},
+        {"gear.badge.checkmark",
+         [](QPainter& p, const QColor& c) {
+             gearShape(p, c, QPointF(0.42, 0.42), 0.38);
+             cutOut(p, c, circle(0.58, 0.58, 0.4), checkMark(0.67, 0.68, 0.22), 0.06);
+         }},
+        {"speedometer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(0.08, 0.12, 0.84, 0.84), -30 * 16, 240 * 16);
+             p.drawLine(QPointF(0.5, 0.54), QPointF(0.7, 0.32));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QPointF(0.5, 0.54), 0.07, 0.07);
+         }},
+        {"gauge.open.with.lines.needle.84percent",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(0.06, 0.12, 0.88, 0.88), -40 * 16, 260 * 16);
+             for (int i = 0; i <= 4; ++i) {
+                 const double angle = (220 - i * 65) * 3.14159265358979 / 180;
+                 const QPointF outer(0.5 + 0.36 * std::cos(angle), 0.56 - 0.36 * std::sin(angle));
+                 const QPointF inner(0.5 + 0.28 * std::cos(angle), 0.56 - 0.28 * std::sin(angle));
+                 p.drawLine(inner, outer);
+             }
+             const double needle = (220 - 0.84 * 260) * 3.14159265358979 / 180;
+             p.drawLine(QPointF(0.5, 0.56), QPointF(0.5 + 0.3 * std::cos(needle), 0.56 - 0.3 * std::sin(needle)));
+         }},
+        {"chart.bar",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(0.12, 0.55, 0.18, 0.35));
+             p.drawRect(QRectF(0.41, 0.3, 0.18, 0.6));
+             p.drawRect(QRectF(0.7, 0.1, 0.18, 0.8));
+         }},
+        {"moon.zzz",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath moon = circle(0.05, 0.25, 0.65).subtracted(circle(0.28, 0.12, 0.6));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(moon);
+             p.setPen(stroke(c, 0.06));
+             QPainterPath z;
+             z.moveTo(0.66, 0.1);
+             z.lineTo(0.9, 0.1);
+             z.lineTo(0.66, 0.34);
+             z.lineTo(0.9, 0.34);
+             p.setBrush(Qt::NoBrush);
+             p.drawPath(z);
+         }},
+        {"paintbrush.pointed.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.14));
+             p.drawLine(QPointF(0.85, 0.1), QPointF(0.45, 0.55));
+             QPainterPath tip;
+             tip.moveTo(0.42, 0.5);
+             tip.lineTo(0.52, 0.6);
+             tip.quadTo(0.4, 0.8, 0.1, 0.92);
+             tip.quadTo(0.22, 0.62, 0.42, 0.5);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(tip);
+         }},
+        {"circle.dashed",
+         [](QPainter& p, const QColor& c) {
+             QPen pen = stroke(c, 0.08);
+             pen.setCapStyle(Qt::FlatCap);
+             pen.setDashPattern({1.5, 1.5});
+             p.setPen(pen);
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+         }},
         {"plus",
          [](QPainter& p, const QColor& c) {
              p.setPen(stroke(c, 0.16));
@@ -329,6 +480,205 @@ const std::map<std::string, Glyph>& glyphs() {
              p.setBrush(c);
              p.drawPath(disc.subtracted(bite));
          }},
+        // The battery-care pages' symbols.
+        {"percent",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.14, 0.14, 0.24, 0.24));
+             p.drawEllipse(QRectF(0.62, 0.62, 0.24, 0.24));
+             p.drawLine(QPointF(0.8, 0.14), QPointF(0.2, 0.86));
+         }},
+        {"bolt.slash.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath path;
+             path.moveTo(0.55, 0.05);
+             path.lineTo(0.2, 0.55);
+             path.lineTo(0.45, 0.55);
+             path.lineTo(0.38, 0.95);
+             path.lineTo(0.75, 0.42);
+             path.lineTo(0.5, 0.42);
+             path.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(path);
+             p.setPen(stroke(c, 0.08));
+             p.drawLine(QPointF(0.1, 0.1), QPointF(0.9, 0.9));
+         }},
+        {"sailboat",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath sail;
+             sail.moveTo(0.48, 0.08);
+             sail.lineTo(0.48, 0.66);
+             sail.lineTo(0.14, 0.66);
+             sail.closeSubpath();
+             sail.moveTo(0.56, 0.2);
+             sail.lineTo(0.84, 0.66);
+             sail.lineTo(0.56, 0.66);
+             sail.closeSubpath();
+             p.drawPath(sail);
+             QPainterPath hull;
+             hull.moveTo(0.08, 0.76);
+             hull.lineTo(0.92, 0.76);
+             hull.lineTo(0.78, 0.92);
+             hull.lineTo(0.22, 0.92);
+             hull.closeSubpath();
+             p.drawPath(hull);
+         }},
+        {"thermometer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.4, 0.06, 0.2, 0.6), 0.1, 0.1);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.32, 0.6, 0.36, 0.36));
+             p.drawLine(QPointF(0.5, 0.3), QPointF(0.5, 0.7));
+         }},
+        {"battery.max", [](QPainter& p, const QColor& c) { battery(p, c, false); }},
+        {"wrench.and.screwdriver",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.1));
+             p.drawLine(QPointF(0.2, 0.2), QPointF(0.8, 0.8));
+             p.drawLine(QPointF(0.8, 0.2), QPointF(0.2, 0.8));
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.06, 0.06, 0.22, 0.22));
+         }},
+        {"wrench.and.screwdriver.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.12));
+             p.drawLine(QPointF(0.2, 0.2), QPointF(0.8, 0.8));
+             p.drawLine(QPointF(0.8, 0.2), QPointF(0.2, 0.8));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.04, 0.04, 0.26, 0.26));
+         }},
+        {"minus",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.16));
+             p.drawLine(QPointF(0.18, 0.5), QPointF(0.82, 0.5));
+         }},
+        {"arrow.right",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.1));
+             p.drawLine(QPointF(0.12, 0.5), QPointF(0.86, 0.5));
+             p.drawLine(QPointF(0.58, 0.22), QPointF(0.86, 0.5));
+             p.drawLine(QPointF(0.58, 0.78), QPointF(0.86, 0.5));
+         }},
+        {"arrow.uturn.down",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.1));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath path;
+             path.moveTo(0.8, 0.85);
+             path.lineTo(0.8, 0.4);
+             path.arcTo(QRectF(0.2, 0.1, 0.6, 0.6), 0, 180);
+             path.lineTo(0.2, 0.75);
+             p.drawPath(path);
+             p.drawLine(QPointF(0.05, 0.6), QPointF(0.2, 0.78));
+             p.drawLine(QPointF(0.35, 0.6), QPointF(0.2, 0.78));
+         }},
+        {"clock", [](QPainter& p, const QColor& c) { clockFace(p, c, QRectF(0.08, 0.08, 0.84, 0.84)); }},
+        {"play.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath path;
+             path.moveTo(0.22, 0.1);
+             path.lineTo(0.88, 0.5);
+             path.lineTo(0.22, 0.9);
+             path.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(path);
+         }},
+        {"moon.stars.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath disc;
+             disc.addEllipse(QRectF(0.04, 0.18, 0.74, 0.74));
+             QPainterPath bite;
+             bite.addEllipse(QRectF(0.3, 0.08, 0.66, 0.66));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(disc.subtracted(bite));
+             p.drawEllipse(QPointF(0.8, 0.16), 0.07, 0.07);
+             p.drawEllipse(QPointF(0.9, 0.42), 0.05, 0.05);
+         }},
+        {"circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+         }},
+        {"largecircle.fill.circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.26, 0.26, 0.48, 0.48));
+         }},
+        {"questionmark.circle",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+             QPainterPath hook;
+             hook.moveTo(0.36, 0.38);
+             hook.arcTo(QRectF(0.36, 0.24, 0.28, 0.26), 180, -250);
+             hook.lineTo(0.5, 0.6);
+             p.drawPath(hook);
+             p.setPen(stroke(c, 0.11));
+             p.drawPoint(QPointF(0.5, 0.74));
+         }},
+        {"bolt.badge.a",
+         [](QPainter& p, const QColor& c) {
+             bolt(p, c, false);
+             p.setPen(stroke(c, 0.06));
+             p.drawLine(QPointF(0.64, 0.96), QPointF(0.78, 0.62));
+             p.drawLine(QPointF(0.92, 0.96), QPointF(0.78, 0.62));
+             p.drawLine(QPointF(0.7, 0.84), QPointF(0.86, 0.84));
+         }},
+        {"leaf.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath leaf;
+             leaf.moveTo(0.15, 0.85);
+             leaf.cubicTo(0.1, 0.3, 0.5, 0.1, 0.9, 0.1);
+             leaf.cubicTo(0.9, 0.55, 0.6, 0.9, 0.15, 0.85);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(leaf);
+         }},
+        {"timer",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.1, 0.16, 0.8, 0.8));
+             p.drawLine(QPointF(0.5, 0.56), QPointF(0.66, 0.4));
+             p.drawLine(QPointF(0.4, 0.06), QPointF(0.6, 0.06));
+         }},
+        {"paintbrush",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.09));
+             p.drawLine(QPointF(0.88, 0.1), QPointF(0.45, 0.56));
+             QPainterPath tip;
+             tip.moveTo(0.42, 0.52);
+             tip.cubicTo(0.2, 0.5, 0.2, 0.75, 0.1, 0.9);
+             tip.cubicTo(0.35, 0.9, 0.5, 0.8, 0.5, 0.6);
+             tip.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(tip);
+         }},
+        {"globe",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+             p.drawEllipse(QRectF(0.3, 0.08, 0.4, 0.84));
+             p.drawLine(QPointF(0.08, 0.5), QPointF(0.92, 0.5));
+         }},
         {"bolt.batteryblock",
          [](QPainter& p, const QColor& c) {
              p.setPen(stroke(c, 0.07));
@@ -462,27 +812,41 @@ const std::map<std::string, Glyph>& glyphs() {
              p.setBrush(c);
              p.drawPath(toQt(PowerPlugGlyph::path({0.2, 0, 0.6, 1}), 1.0));
          }},
-
-        // Settings pages.
-        {"questionmark.circle",
-         [](QPainter& p, const QColor& c) {
-             ring(p, c, false);
-             QPainterPath q;
-             q.moveTo(0.38, 0.38);
-             q.cubicTo(0.38, 0.22, 0.64, 0.22, 0.63, 0.38);
-             q.cubicTo(0.62, 0.5, 0.5, 0.5, 0.5, 0.6);
-             p.drawPath(q);
-             p.setPen(stroke(c, 0.12));
-             p.drawPoint(QPointF(0.5, 0.73));
-         }},
-        {"percent",
+        // Panel widgets: graphs, ports, the high-usage list and edit mode.
+        // The filled circles carry their mark in white, where the system
+        // symbol would let the background show through.
+        {"chart.xyaxis.line",
          [](QPainter& p, const QColor& c) {
              p.setPen(stroke(c, 0.08));
              p.setBrush(Qt::NoBrush);
-             p.drawLine(QPointF(0.78, 0.14), QPointF(0.22, 0.86));
-             p.drawEllipse(QRectF(0.14, 0.14, 0.24, 0.24));
-             p.drawEllipse(QRectF(0.62, 0.62, 0.24, 0.24));
+             const QPointF axes[] = {{0.1, 0.08}, {0.1, 0.9}, {0.92, 0.9}};
+             p.drawPolyline(axes, 3);
+             const QPointF line[] = {{0.2, 0.7}, {0.42, 0.42}, {0.6, 0.56}, {0.88, 0.2}};
+             p.drawPolyline(line, 4);
          }},
+        {"minus.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.04, 0.04, 0.92, 0.92));
+             p.setPen(stroke(Qt::white, 0.12));
+             p.drawLine(QPointF(0.3, 0.5), QPointF(0.7, 0.5));
+         }},
+        {"gearshape",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.16));
+             for (int i = 0; i < 8; ++i) {
+                 const double a = i * 3.14159265358979 / 4;
+                 p.drawLine(QPointF(0.5 + 0.3 * std::cos(a), 0.5 + 0.3 * std::sin(a)),
+                            QPointF(0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a)));
+             }
+             p.setPen(stroke(c, 0.1));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QPointF(0.5, 0.5), 0.27, 0.27);
+             p.drawEllipse(QPointF(0.5, 0.5), 0.1, 0.1);
+         }},
+
+        // Settings pages.
         {"checkmark.seal",
          [](QPainter& p, const QColor& c) {
              QPainterPath seal;
@@ -498,14 +862,6 @@ const std::map<std::string, Glyph>& glyphs() {
              p.drawPath(seal);
              checkMark(p, c, 0.08);
          }},
-        {"battery.75",
-         [](QPainter& p, const QColor& c) {
-             battery(p, c, false);
-             p.setPen(Qt::NoPen);
-             p.setBrush(c);
-             p.drawRect(QRectF(0.12, 0.35, 0.5, 0.30));
-         }},
-        {"thermometer", [](QPainter& p, const QColor& c) { thermometer(p, c, 0); }},
         {"thermometer.sun",
          [](QPainter& p, const QColor& c) {
              thermometer(p, c, -0.14);
@@ -518,7 +874,6 @@ const std::map<std::string, Glyph>& glyphs() {
                             QPointF(0.73 + 0.22 * std::cos(a), 0.23 + 0.22 * std::sin(a)));
              }
          }},
-        {"clock", [](QPainter& p, const QColor& c) { clockHands(p, c); }},
         {"clock.arrow.circlepath",
          [](QPainter& p, const QColor& c) {
              circularArrow(p, c, false);
@@ -533,37 +888,6 @@ const std::map<std::string, Glyph>& glyphs() {
              p.scale(0.6, 0.6);
              bolt(p, c, false);
              p.restore();
-         }},
-        {"wrench.and.screwdriver",
-         [](QPainter& p, const QColor& c) {
-             p.setPen(stroke(c, 0.1));
-             p.drawLine(QPointF(0.2, 0.8), QPointF(0.62, 0.38));
-             p.setBrush(Qt::NoBrush);
-             p.drawArc(QRectF(0.56, 0.1, 0.32, 0.32), -45 * 16, 270 * 16);
-             p.setPen(stroke(c, 0.08));
-             p.drawLine(QPointF(0.22, 0.22), QPointF(0.8, 0.8));
-             p.drawLine(QPointF(0.14, 0.14), QPointF(0.26, 0.3));
-         }},
-        {"sailboat",
-         [](QPainter& p, const QColor& c) {
-             QPainterPath sail;
-             sail.moveTo(0.5, 0.08);
-             sail.lineTo(0.5, 0.66);
-             sail.lineTo(0.16, 0.66);
-             sail.closeSubpath();
-             QPainterPath hull;
-             hull.moveTo(0.1, 0.74);
-             hull.lineTo(0.9, 0.74);
-             hull.lineTo(0.76, 0.9);
-             hull.lineTo(0.24, 0.9);
-             hull.closeSubpath();
-             p.setPen(stroke(c, 0.06));
-             p.setBrush(Qt::NoBrush);
-             p.drawPath(sail);
-             p.drawLine(QPointF(0.58, 0.2), QPointF(0.84, 0.66));
-             p.drawLine(QPointF(0.58, 0.66), QPointF(0.84, 0.66));
-             p.setBrush(c);
-             p.drawPath(hull);
          }},
         {"arrow.counterclockwise", [](QPainter& p, const QColor& c) { circularArrow(p, c, false); }},
         {"arrow.clockwise", [](QPainter& p, const QColor& c) { circularArrow(p, c, true); }},
@@ -653,14 +977,6 @@ const std::map<std::string, Glyph>& glyphs() {
              layer(0.3, false);
              layer(0.1, true);
          }},
-        {"chart.xyaxis.line",
-         [](QPainter& p, const QColor& c) {
-             p.setPen(stroke(c, 0.07));
-             p.drawLine(QPointF(0.1, 0.08), QPointF(0.1, 0.9));
-             p.drawLine(QPointF(0.1, 0.9), QPointF(0.92, 0.9));
-             const QPointF line[] = {{0.18, 0.72}, {0.38, 0.46}, {0.56, 0.6}, {0.86, 0.2}};
-             p.drawPolyline(line, 4);
-         }},
         {"wand.and.stars",
          [](QPainter& p, const QColor& c) {
              p.setPen(stroke(c, 0.09));
@@ -702,11 +1018,6 @@ const std::map<std::string, Glyph>& glyphs() {
          }},
         {"arrow.up.circle.fill", [](QPainter& p, const QColor& c) { arrowUpInCircle(p, c, false); }},
         {"arrow.down.circle.fill", [](QPainter& p, const QColor& c) { arrowUpInCircle(p, c, true); }},
-        {"checkmark.circle.fill",
-         [](QPainter& p, const QColor& c) {
-             ring(p, c, true);
-             checkMark(p, markOn(true, c));
-         }},
         {"sparkles",
          [](QPainter& p, const QColor& c) {
              const auto star = [&](QPointF o, double r) {
@@ -745,38 +1056,6 @@ const std::map<std::string, Glyph>& glyphs() {
              p.drawRect(QRectF(0.36, 0.56, 0.28, 0.16));
              p.drawRoundedRect(QRectF(0.38, 0.76, 0.24, 0.14), 0.05, 0.05);
          }},
-        {"paintbrush.pointed.fill",
-         [](QPainter& p, const QColor& c) {
-             p.setPen(stroke(c, 0.12));
-             p.drawLine(QPointF(0.86, 0.14), QPointF(0.46, 0.54));
-             QPainterPath tip;
-             tip.moveTo(0.42, 0.5);
-             tip.quadTo(0.5, 0.62, 0.38, 0.7);
-             tip.quadTo(0.24, 0.82, 0.1, 0.9);
-             tip.quadTo(0.16, 0.72, 0.3, 0.58);
-             tip.closeSubpath();
-             p.setPen(Qt::NoPen);
-             p.setBrush(c);
-             p.drawPath(tip);
-         }},
-        {"circle.dashed",
-         [](QPainter& p, const QColor& c) {
-             QPen pen = stroke(c, 0.08);
-             pen.setCapStyle(Qt::FlatCap);
-             pen.setDashPattern({1.6, 1.6});
-             p.setPen(pen);
-             p.setBrush(Qt::NoBrush);
-             p.drawEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
-         }},
-        {"gauge.open.with.lines.needle.84percent",
-         [](QPainter& p, const QColor& c) {
-             p.setPen(stroke(c, 0.08));
-             p.setBrush(Qt::NoBrush);
-             p.drawArc(QRectF(0.08, 0.12, 0.84, 0.84), -30 * 16, 240 * 16);
-             p.drawLine(QPointF(0.5, 0.54), QPointF(0.76, 0.32));
-             p.setBrush(c);
-             p.drawEllipse(QPointF(0.5, 0.54), 0.06, 0.06);
-         }},
         {"square.grid.2x2.fill",
          [](QPainter& p, const QColor& c) {
              p.setPen(Qt::NoPen);
@@ -808,13 +1087,6 @@ const std::map<std::string, Glyph>& glyphs() {
              p.drawPath(u);
              p.drawLine(QPointF(0.2, 0.36), QPointF(0.36, 0.2));
              p.drawLine(QPointF(0.2, 0.36), QPointF(0.36, 0.52));
-         }},
-        {"play.fill",
-         [](QPainter& p, const QColor& c) {
-             const QPointF tri[] = {{0.24, 0.1}, {0.86, 0.5}, {0.24, 0.9}};
-             p.setPen(Qt::NoPen);
-             p.setBrush(c);
-             p.drawPolygon(tri, 3);
          }},
     };
     return table;

@@ -141,7 +141,10 @@ std::string CliCommand::usage() {
            "  sign PATH --identifier ID  record a self-signed code signature for an executable\n"
            "  sudo sign PATH --identifier ID --team TEAM [--developer-id]\n"
            "                             sign it for a team (only the administrator can)\n"
+           "  sudo chown OWNER[:GROUP] PATH...  record a file's owner (as launchd sees it)\n"
            "  launchd [--json]           the launch daemons and their state\n"
+           "  approval required|automatic  whether a registered daemon waits for the user's approval\n"
+           "  approve LABEL              the user allows a registered daemon under Login Items\n"
            "  notices [--json]           the user notifications posted, in order\n"
            "  pasteboard [--json]        the plain text on the pasteboard\n"
            "  native [--json]            the native charge limit and optimised charging\n"
@@ -266,8 +269,23 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help ||
                 inner->kind == Kind::Launchd || inner->kind == Kind::Notices || inner->kind == Kind::Native || inner->kind == Kind::NativeLimit ||
                 inner->kind == Kind::NativeOptimised || inner->kind == Kind::Pasteboard) {
-                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign");
+                bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign, "
+                    "chown");
             }
+            c.sudoArgs = std::move(words);
+        } else if (command == "approval") {
+            c.kind = Kind::Approval;
+            if (words.size() != 1 || (words[0] != "required" && words[0] != "automatic")) {
+                bad("usage: kelvara-sim approval required|automatic");
+            }
+            c.flag = words[0] == "required";
+        } else if (command == "approve") {
+            c.kind = Kind::Approve;
+            expectCount(words, 1, "approve LABEL");
+            c.identifier = words[0];
+        } else if (command == "chown") {
+            c.kind = Kind::Chown;
+            if (words.size() < 2) bad("usage: kelvara-sim sudo chown OWNER[:GROUP] PATH...");
             c.sudoArgs = std::move(words);
         } else if (command == "sign") {
             c.kind = Kind::Sign;

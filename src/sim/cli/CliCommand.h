@@ -11,22 +11,23 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Launchd, Notices, Native, NativeLimit, NativeOptimised, Port, Idle,
-                      Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, Pasteboard };
+                      SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, Notices, Native, NativeLimit,
+                      NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, Pasteboard };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
     bool json = false;                    // status, watch, launchd, notices, native, port list, assertions,
                                           // opened, pasteboard
-    bool flag = false;                    // adapter in, lid close, sign --developer-id, native on, sleep --force
+    bool flag = false;                    // approval required, adapter in, lid close, sign --developer-id, native on,
+                                          // sleep --force
     std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger,
                                           // idle seconds
     std::uint32_t assertion = 0;          // assertions drop
     std::string key;                      // smc
     std::vector<std::uint8_t> bytes;      // smc write
-    std::vector<std::string> sudoArgs;    // sudo
+    std::vector<std::string> sudoArgs;    // sudo; chown: OWNER[:GROUP] PATH...
     std::string path;                     // sign: the executable; app launch --path
-    std::string identifier;               // sign; app launch|quit: the bundle identifier
+    std::string identifier;               // sign; approve: the label; app launch|quit: the bundle identifier
     std::optional<std::string> name;      // app launch --name
     std::string team;                     // sign
     int portNumber = 0;                   // port N

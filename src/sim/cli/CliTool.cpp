@@ -13,6 +13,7 @@
 #include "sim/MachineStatus.h"
 #include "sim/SmcBlock.h"
 #include "sim/SmcKey.h"
+#include "sim/chown/ChownTool.h"
 
 namespace kelvara::sim {
 
@@ -130,6 +131,14 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Sudo: return sudo(c.sudoArgs);
         case Kind::Sign: return sign(c);
         case Kind::Launchd: return launchd(c.json);
+        case Kind::Approval: return request("launchd.approval", {{"required", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::Approve: return request("launchd.approve", {{"label", c.identifier}}) ? 0 : fail(lastError_);
+        case Kind::Chown:
+            return ChownTool([this](const std::string& op, json args, std::string* error) {
+                auto reply = request(op, std::move(args));
+                if (!reply) *error = lastError_;
+                return reply;
+            }, err_).run(c.sudoArgs);
         case Kind::Notices: return notices(c.json);
         case Kind::Pasteboard: return pasteboard(c.json);
         case Kind::Native: return native(c.json);
@@ -311,6 +320,12 @@ int CliTool::sudo(std::vector<std::string> args) {
         args = {"sign", path.string(), "--identifier", inner->identifier};
         if (!inner->team.empty()) args.insert(args.end(), {"--team", inner->team});
         if (inner->flag) args.push_back("--developer-id");
+    } else if (inner && inner->kind == CliCommand::Kind::Chown) {
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            std::error_code ec;
+            auto path = std::filesystem::absolute(args[i], ec);
+            if (!ec) args[i] = path.lexically_normal().string();
+        }
     }
     auto reply = request("sudo", {{"argv", args}}, 90);
     if (!reply) return fail(lastError_);
@@ -351,12 +366,13 @@ int CliTool::launchd(bool json) {
         std::string state = job.value("state", std::string());
         if (job.value("pid", 0) > 0) state += " (pid " + std::to_string(job.value("pid", 0)) + ")";
         const auto& lastExit = job["lastExit"];
-        std::fprintf(out_, "%s: %s, %d start(s)%s%s\n  program:  %s\n  services: %s\n  from:     %s\n",
+        std::fprintf(out_, "%s: %s, %d start(s)%s%s\n  program:  %s (%s)\n  services: %s\n  from:     %s (%s)\n",
                      job.value("label", std::string()).c_str(), state.c_str(), job.value("runs", 0),
                      lastExit.is_number() ? (", last exit " + std::to_string(lastExit.get<int>())).c_str() : "",
                      job.value("registered", false) ? ", registered" : "",
-                     job.value("program", std::string()).c_str(), services.c_str(),
-                     job.value("source", std::string()).c_str());
+                     job.value("program", std::string()).c_str(), job.value("programOwner", std::string()).c_str(),
+                     services.c_str(), job.value("source", std::string()).c_str(),
+                     job.value("sourceOwner", std::string()).c_str());
     }
     return 0;
 }

@@ -118,6 +118,10 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "sudo") reply = sudo(request);
         else if (op == "codesign.sign") reply = codesignSign(request);
         else if (op == "codesign.identity") reply = codesignIdentity(request);
+        else if (op == "launchctl.bootstrap" || op == "launchctl.bootout" || op == "launchctl.kickstart") {
+            reply = launchctlOp(op, request);
+        }
+        else if (op == "file.chown") reply = chown(request);
         else if (op.rfind("launchd.", 0) == 0) reply = launchdOp(op, request);
         else if (op == "pmset.get") reply = pmsetGet();
         else if (op == "pmset.set") reply = pmsetSet(request);
@@ -488,9 +492,20 @@ json RequestHandler::launchdOp(const std::string& op, const json& request) {
                             {"program", job.program},
                             {"services", job.services},
                             {"source", job.source},
-                            {"registered", job.registered}});
+                            {"registered", job.registered},
+                            {"sourceOwner", job.sourceOwner},
+                            {"programOwner", job.programOwner}});
         }
         return {{"jobs", std::move(jobs)}};
+    }
+    if (op == "launchd.approval") {
+        launchd.setApprovalRequired(flag(request, "required"));
+        return json::object();
+    }
+    if (op == "launchd.approve") {
+        std::string error;
+        if (!launchd.approve(text(request, "label"), &error)) return refused(error);
+        return json::object();
     }
     const std::string plist = text(request, "plist");
     if (op == "launchd.status") return {{"status", static_cast<int>(launchd.status(plist))}};
@@ -503,6 +518,37 @@ json RequestHandler::launchdOp(const std::string& op, const json& request) {
         throw Malformed{};
     }
     return {{"status", static_cast<int>(launchd.status(plist))}};
+}
+
+json RequestHandler::launchctlOp(const std::string& op, const json& request) {
+    if (!context_.launchd) return refused("launchd is not available");
+    if (!privileged_) return refused("Operation not permitted");
+    std::string error;
+    bool done = false;
+    if (op == "launchctl.bootstrap") {
+        done = context_.launchd->bootstrap(text(request, "plist"), &error);
+    } else if (op == "launchctl.bootout") {
+        done = context_.launchd->bootout(text(request, "label"), &error);
+    } else {
+        done = context_.launchd->kickstart(text(request, "label"), flag(request, "kill"), &error);
+    }
+    if (!done) return refused(error);
+    Log::writef("kelvara-simd", "%s by %s", op.c_str(), processName(peerPid_).c_str());
+    return json::object();
+}
+
+json RequestHandler::chown(const json& request) {
+    if (!context_.owners) return refused("file owners are not available");
+    const std::string path = text(request, "path");
+    const std::string user = text(request, "user");
+    const std::string group = text(request, "group");
+    if (!privileged_) return refused("Operation not permitted");
+    if (path.empty() || path.front() != '/' || user.empty()) throw Malformed{};
+    auto rel = std::filesystem::path(path).lexically_normal().lexically_relative(context_.root);
+    if (rel.empty() || *rel.begin() == "..") return refused(path + ": not a file of this Mac");
+    std::string error;
+    if (!context_.owners->change(path, user, group, &error)) return refused(error);
+    return json::object();
 }
 
 json RequestHandler::pmsetGet() {
@@ -613,7 +659,7 @@ json RequestHandler::noticesOp(const std::string& op, const json& request) {
         notice.content.body = text(request, "body");
         notice.content.defaultSound = flag(request, "sound");
         Log::writef("kelvara-simd", "notice %s: %s", notice.identifier.c_str(), notice.content.title.c_str());
-        notices.post(std::move(notice));
+        if (auto refusal = notices.post(std::move(notice))) return {{"refusal", *refusal}};
         return json::object();
     }
     if (op == "notices.list") {

@@ -16,6 +16,7 @@
 #include "sim/Machine.h"
 #include "sim/MachineDriver.h"
 #include "sim/simd/CodeIdentityStore.h"
+#include "sim/simd/FileOwners.h"
 #include "sim/simd/Launchd.h"
 
 namespace kelvara::sim {
@@ -31,6 +32,7 @@ public:
         std::function<void(int fd, int pid)> servePrivileged;
         CodeIdentityStore* identities = nullptr;
         Launchd* launchd = nullptr;
+        FileOwners* owners = nullptr;
     };
 
     // peerPid: the process at the other end, which owns what it creates here.
@@ -62,6 +64,9 @@ private:
     nlohmann::json codesignSign(const nlohmann::json& request);
     nlohmann::json codesignIdentity(const nlohmann::json& request);
     nlohmann::json launchdOp(const std::string& op, const nlohmann::json& request);
+    // launchctl's system domain and chown: root only.
+    nlohmann::json launchctlOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json chown(const nlohmann::json& request);
     nlohmann::json pmsetGet();
     nlohmann::json pmsetSet(const nlohmann::json& request);
     nlohmann::json powerUIOp(const std::string& op, const nlohmann::json& request);

@@ -27,7 +27,7 @@ constexpr int kChildChannelFd = 3;
 const std::vector<std::string>& allowedCommands() {
     static const std::vector<std::string> names = {"status", "adapter", "level", "temperature", "load",
                                                    "sleep",  "wake",    "lid",   "speed",       "smc",
-                                                   "sign"};
+                                                   "sign",   "chown"};
     return names;
 }
 
@@ -48,7 +48,7 @@ std::optional<std::string> SudoRunner::refusal(const std::vector<std::string>& a
         if (args.front() == name) return std::nullopt;
     }
     return "sudo cannot run \"" + args.front() + "\" (allowed: status, adapter, level, temperature, load, sleep, "
-                                                 "wake, lid, speed, smc, sign)";
+                                                 "wake, lid, speed, smc, sign, chown)";
 }
 
 std::filesystem::path SudoRunner::siblingTool() {
