@@ -4,15 +4,13 @@
 #include "app/settings/AppearanceView.h"
 #include "app/settings/MenuBarSettingsView.h"
 #include "app/settings/PopoverSettingsView.h"
+#include "app/shell/AppBundleInfo.h"
 #include "app/shell/SettingsPagePlaceholder.h"
+#include "app/shell/UpdateChecker.h"
 #include "platform/Pasteboard.h"
 #include "platform/SimulationRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-
-#ifndef KELVARA_APP_SHORT_VERSION
-#error "the build names the application's version"
-#endif
 
 namespace kelvara::app {
 
@@ -26,21 +24,31 @@ QWidget* makeMenuBarSettingsView(SettingsManager& settingsManager, BatteryServic
     return new MenuBarSettingsView(settingsManager, batteryService, chargeService);
 }
 
-// The update checker and the login item are bound once the shell carries
-// them; until then their rows show defaults and do nothing.
+// The login item is bound once the shell carries it; until then its row
+// shows the default and does nothing.
 QWidget* makeAppearanceView(SettingsManager& settingsManager, ChargeService& chargeService,
-                            LaunchAtLoginService*, UpdateChecker*) {
+                            LaunchAtLoginService*, UpdateChecker* updateChecker) {
     AppearanceServices s;
     s.settings = &settingsManager;
     s.charge = &chargeService;
     s.defaults = platform::UserDefaults::standard();
     s.clock = &SystemClock::instance();
     s.home = platform::SimulationRoot::homeFolder();
-    s.bundleInfo = {{"CFBundleShortVersionString", platform::PropertyValue::string(KELVARA_APP_SHORT_VERSION)},
-                    {"CFBundleVersion", platform::PropertyValue::string(KELVARA_APP_BUNDLE_VERSION)}};
+    s.bundleInfo = AppBundleInfo::infoDictionary().value_or(platform::PropertyDict{});
     s.notifications = &NotificationService::shared();
     s.workspace = platform::Workspace::current();
     s.pasteboard = platform::Pasteboard::general();
+    if (auto* u = updateChecker) {
+        s.updateState = [u] {
+            return UpdateCheckState{u->isChecking(), u->updateAvailable(), u->latestVersion(), u->releaseNotes(),
+                                    u->error(),      u->currentVersion()};
+        };
+        s.checkForUpdates = [u] { u->checkForUpdates(); };
+        s.openDownloadPage = [u] { u->openDownloadPage(); };
+        s.observeShellServices = [u](std::function<void()> changed) {
+            return u->objectWillChange.connect(std::move(changed));
+        };
+    }
     return new AppearanceView(std::move(s));
 }
 
