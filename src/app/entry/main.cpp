@@ -32,6 +32,7 @@
 #include "platform/DarwinNotifications.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/SimulationRoot.h"
+#include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotifications.h"
 #include "platform/Workspace.h"
@@ -51,6 +52,7 @@
 #include "platform/sim/RemoteMainAppService.h"
 #include "platform/sim/RemoteSystemTimeSettings.h"
 #include "platform/sim/RemoteUserNotifications.h"
+#include "platform/sim/RemotePasteboard.h"
 #include "platform/sim/RemoteWorkspace.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "platform/sim/SimServiceManagement.h"
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
     platform::UserNotificationCenter::setCurrent(
         std::make_shared<platform::sim::RemoteUserNotifications>(platform.link().shared_from_this()));
     platform::Workspace::setCurrent(std::make_shared<platform::sim::RemoteWorkspace>(platform.link().shared_from_this()));
+    platform::Pasteboard::setGeneral(std::make_shared<platform::sim::RemotePasteboard>(platform.link().shared_from_this()));
     // The system's native charge limit is set in this process, not through the helper.
     platform::sim::RemotePowerUI powerUI(platform.link().shared_from_this());
     platform::PowerUI::setCurrent(&powerUI);

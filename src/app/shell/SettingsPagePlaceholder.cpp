@@ -53,16 +53,6 @@ QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& setti
 }
 
 
-QWidget* makePopoverSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
-    return placeholder("翻盖", "面板组件与翻盖坞");
-}
 
-QWidget* makeMenuBarSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
-    return placeholder("菜单栏", "菜单栏项目");
-}
-
-QWidget* makeAppearanceView(SettingsManager&, ChargeService&, LaunchAtLoginService*, UpdateChecker*) {
-    return placeholder("其他", "外观、语言、登录项、助手与更新");
-}
 
 }  // namespace kelvara::app

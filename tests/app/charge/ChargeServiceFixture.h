@@ -246,9 +246,14 @@ public:
 class FakeInstaller final : public HelperInstaller {
 public:
     std::optional<int> status = kNotRegistered;
+    // What the two installs answer.
+    std::pair<bool, std::string> registered{true, ""};
+    std::pair<bool, std::string> adminInstalled{true, ""};
     std::optional<int> registrationStatus() override { return status; }
-    void installHelper(Completion completion) override { completion(true, ""); }
-    void installHelperWithAdminPrivileges(Completion completion) override { completion(true, ""); }
+    void installHelper(Completion completion) override { completion(registered.first, registered.second); }
+    void installHelperWithAdminPrivileges(Completion completion) override {
+        completion(adminInstalled.first, adminInstalled.second);
+    }
 };
 
 // The battery service over the simulated Mac, kept from reading the machine
@@ -299,6 +304,8 @@ struct ChargeEngineTest : ::testing::Test {
     std::shared_ptr<BatteryService> battery;
     std::unique_ptr<ChargeService> engine;
     std::vector<bool> unregistered;
+    // The helper's registration as its status line names it.
+    std::string daemonStatus;
     LogCapture log;
 
     void build() {
@@ -322,6 +329,7 @@ struct ChargeEngineTest : ::testing::Test {
         hooks.installer = installer;
         hooks.lowPowerFlag = [this] { return machine.isLowPowerModeEnabled(); };
         hooks.nativeLimit = nativeLimit;
+        hooks.daemonStatusText = [this] { return daemonStatus; };
         hooks.unregisterHelper = [this](std::function<void(bool, std::string)> done) {
             unregistered.push_back(true);
             done(true, "");
