@@ -9,6 +9,7 @@
 #include "app/settings/ChargeLimitCardView.h"
 #include "app/settings/ChargeSwitchCardViews.h"
 #include "app/settings/EnergyManagementCardView.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/settings/HighUsageSettingsCardView.h"
 #include "app/settings/OptimisedChargingCardView.h"
 #include "app/settings/OverheatProtectionCardView.h"
@@ -111,10 +112,12 @@ void BatteryCareView::redraw() {
 }
 
 QWidget* makeBatteryCareView(BatteryService& batteryService, ChargeService& chargeService,
-                             SettingsManager& settingsManager, SleepService* sleepService, HighPowerAppService*,
-                             std::optional<BatteryCareFocus> focus,
+                             SettingsManager& settingsManager, SleepService* sleepService,
+                             HighPowerAppService* highPowerAppService, std::optional<BatteryCareFocus> focus,
                              std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer) {
-    BatteryCareServices services{batteryService, chargeService, settingsManager, sleepService, nullptr};
+    BatteryCareServices services{batteryService, chargeService, settingsManager, sleepService, nullptr,
+                                 highPowerAppService};
+    if (highPowerAppService) services.refreshEnergyList = [highPowerAppService] { highPowerAppService->refreshOnce(); };
     return new BatteryCareView(std::move(energyRefreshTimer), std::move(services), focus, clamshellLink());
 }
 

@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "app/energy/HighPowerAppService.h"
 #include "app/model/SettingsManager.h"
+#include "app/panel/HighUsageList.h"
 #include "app/settings/BatteryCareModel.h"
 #include "app/settings/CareCardHeader.h"
 #include "app/ui/StringTable.h"
@@ -46,9 +48,21 @@ HighUsageSettingsCardView::HighUsageSettingsCardView(BatteryCareModel& model, QW
     divider->setFrameShadow(QFrame::Plain);
     divider->setStyleSheet("color: rgba(128,128,128,60);");
     column()->addWidget(divider);
-    // Without the energy service the list has no measurement yet.
-    list_ = new TintLabel(QString::fromUtf8(M::emptyListText(false)), 11, QFont::Normal, Tint::secondary, this);
-    column()->addWidget(list_);
+    auto* service = model.highPowerAppService();
+    if (!service) {
+        // Without the energy service the list has no measurement yet.
+        list_ = new TintLabel(QString::fromUtf8(M::emptyListText(false)), 11, QFont::Normal, Tint::secondary, this);
+        column()->addWidget(list_);
+        return;
+    }
+    apps_ = new HighUsageList(M::kListLimit, false, this);
+    column()->addWidget(apps_);
+    // A change is delivered before it is stored: take the new value from the delivery.
+    subscriptions_.push_back(service->topApps.observeChanges(
+        [this, service](const std::vector<HighPowerApp>& apps) { apps_->setInput(apps, !service->hasMeasurement()); }));
+    subscriptions_.push_back(service->hasMeasurement.observeChanges(
+        [this, service](bool measured) { apps_->setInput(service->topApps(), !measured); }));
+    apps_->setInput(service->topApps(), !service->hasMeasurement());
 }
 
 void HighUsageSettingsCardView::sync(const HighUsageSettingsCardState& s) {
