@@ -39,8 +39,12 @@ public:
     // Asks the user; the completion (may be empty) runs on the center's queue.
     virtual void requestAuthorization(bool alert, bool sound,
                                       std::function<void(bool granted, std::optional<std::string> error)> completion) = 0;
+    // The completion (may be empty) runs on the center's queue with the
+    // system's error text when the notice was refused.
+    using AddCompletion = std::function<void(std::optional<std::string> error)>;
+    virtual void add(NotificationRequest request, AddCompletion completion) = 0;
     // Errors are the system's business: nothing is reported back.
-    virtual void add(NotificationRequest request) = 0;
+    void add(NotificationRequest request) { add(std::move(request), nullptr); }
 
     // The process's center, installed at start-up; null until then.
     static std::shared_ptr<UserNotificationCenter> current();

@@ -34,10 +34,12 @@ int MachineNotices::authorizationRequests() const {
     return requests_;
 }
 
-void MachineNotices::post(platform::NotificationRequest request) {
+std::optional<std::string> MachineNotices::post(platform::NotificationRequest request) {
     auto now = clock_.wallNow();
     std::lock_guard lock(mutex_);
+    if (status_ == platform::NotificationAuthorizationStatus::Denied) return std::string(kNotAllowed);
     posted_.push_back({now, std::move(request)});
+    return std::nullopt;
 }
 
 std::vector<PostedNotice> MachineNotices::posted() const {

@@ -20,6 +20,8 @@ struct PostedNotice {
 
 class MachineNotices {
 public:
+    static constexpr const char* kNotAllowed = "此应用不允许发送通知";
+
     // clock must outlive the notices.
     explicit MachineNotices(const Clock& clock = SystemClock::instance()) : clock_(clock) {}
 
@@ -32,7 +34,9 @@ public:
     bool requestAuthorization();
     int authorizationRequests() const;
 
-    void post(platform::NotificationRequest request);
+    // Refused, with the system's error text, while the user has denied
+    // notices.
+    std::optional<std::string> post(platform::NotificationRequest request);
     // Every post, in order.
     std::vector<PostedNotice> posted() const;
     // On screen, by identifier.

@@ -114,6 +114,14 @@ void AppDelegate::applicationDidFinishLaunching() {
                                                    platform::UserDefaults::standard(), platform_.systemEvents());
     step("SleepService");
 
+    TaskSchedulerDependencies schedulerHooks = std::move(options_.schedulerHooks);
+    schedulerHooks.chargeService = [engine = chargeService_.get(), alive = lifetime_.weak()]() -> ChargeService* {
+        return alive.expired() ? nullptr : engine;
+    };
+    schedulerHooks.settings = settings_;
+    taskScheduler_ = std::make_unique<TaskScheduler>(main_, std::move(schedulerHooks));
+    step("TaskScheduler");
+
     batteryService_->start();
     step("BatteryService.start");
     NotificationService::shared().requestAuthorizationIfNeeded();
@@ -130,6 +138,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("StatusBarController");
         interface_->buildSettingsWindow(*this);
         step("MainWindowController");
+    }
+
+    // Runs that arrive before this point would find no engine; from here on they do.
+    if (options_.intents) {
+        intentService_ = std::make_unique<AppIntentService>(main_, *options_.intents);
+        if (intentService_->start()) step("AppIntentService");
     }
 
     if (settings_->showWindowOnLaunch()) {
@@ -205,6 +219,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    if (intentService_) intentService_->withdraw();
     if (!chargeService_) return;
     // The last minute of samples is written while the helper answers, and
     // waited for only within the same bound: quitting takes no longer.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/automation/AppIntentService.h"
+#include "app/automation/TaskScheduler.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
 #include "app/charge/XPCClient.h"
@@ -16,6 +18,7 @@
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
+#include "app/ui/ReduceMotionSource.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
 #include "platform/ApplicationEvents.h"
@@ -38,9 +41,14 @@ struct AppDelegateOptions {
     // The engine's surroundings; the machine facts and the gauging
     // watcher are filled in when left empty.
     ChargeServiceHooks chargeHooks;
+    // The scheduler's surroundings; the engine and the preferences are
+    // filled in.
+    TaskSchedulerDependencies schedulerHooks;
     // Where the battery histories are kept between runs; empty: in memory
     // only.
     std::filesystem::path historyFile;
+    // The system's Shortcuts host; null: none.
+    platform::Intents* intents = nullptr;
 };
 
 class AppDelegate {
@@ -79,7 +87,10 @@ public:
     ChargeService& chargeService() { return *chargeService_; }
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
+    TaskScheduler& taskScheduler() { return *taskScheduler_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
+    // The accessibility setting that asks for less motion.
+    ui::ReduceMotionSource& reduceMotion() { return reduceMotion_; }
 
     // The launch steps in the order they ran, delayed ones included.
     const std::vector<std::string>& launchSteps() const { return launchSteps_; }
@@ -105,6 +116,9 @@ private:
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging_;
     std::unique_ptr<ChargeService> chargeService_;
     std::unique_ptr<SleepService> sleepService_;
+    std::unique_ptr<AppIntentService> intentService_;
+    std::unique_ptr<TaskScheduler> taskScheduler_;
+    ui::ReduceMotionSource reduceMotion_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

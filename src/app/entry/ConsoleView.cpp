@@ -164,7 +164,7 @@ const char* ConsoleView::help() {
            "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
-           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | "
+           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
            "helper install|install-admin|remove|retry|status | quit";
 }
 
@@ -262,6 +262,11 @@ std::string ConsoleView::handle(const std::string& line) {
         } else {
             return help();
         }
+        return "";
+    }
+    // The accessibility setting, as the system would change it.
+    if (command == "reducemotion" && (argument == "on" || argument == "off")) {
+        delegate_.reduceMotion().reduceMotion.set(argument == "on");
         return "";
     }
     if (command == "magsafe") {

@@ -3,6 +3,7 @@
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/AppDelegate.h"
 #include "app/panel/MenuBarContentView.h"
+#include "app/panel/PopoverWidgetRegionRegistry.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/StatusBarController.h"
 
@@ -18,6 +19,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
     options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
     if (quit_) options.hooks.terminate = quit_;
     options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
+    options.hooks.widgetRegionContains = [](ui::Point p) { return PopoverWidgetRegionRegistry::shared().contains(p); };
     options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
         MenuBarContentServices services;
         services.main = &main_;
@@ -26,6 +28,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.powerDisplay = &delegate.batteryService().powerDisplay;
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
+        services.reduceMotion = &delegate.reduceMotion();
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;
@@ -38,8 +41,9 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
 }
 
 void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
-    mainWindow_ = std::make_unique<MainWindowController>(
-        main_, MainWindowServices{delegate.batteryService(), delegate.chargeService(), delegate.settings()});
+    MainWindowServices services{delegate.batteryService(), delegate.chargeService(), delegate.settings()};
+    services.taskScheduler = &delegate.taskScheduler();
+    mainWindow_ = std::make_unique<MainWindowController>(main_, services);
     // The histories read the window's visibility from the behaviour service.
     dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {
         if (auto behavior = ReferenceBehaviorService::shared()) behavior->dashboardVisible = visible;

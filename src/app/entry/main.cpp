@@ -30,6 +30,7 @@
 #include "platform/SimulationRoot.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotifications.h"
+#include "platform/Workspace.h"
 #include "platform/sim/InProcessApplicationEvents.h"
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/InProcessNotificationCenter.h"
@@ -37,11 +38,13 @@
 #include "app/charge/HelperInstallation.h"
 #include "app/charge/OsascriptRunner.h"
 #include "app/charge/ReferenceBehaviorService.h"
+#include "platform/sim/RemoteIntents.h"
 #include "platform/sim/RemotePlatform.h"
 #include "platform/sim/RemotePowerAssertions.h"
 #include "platform/sim/RemotePowerUI.h"
 #include "platform/sim/RemoteProcessInfo.h"
 #include "platform/sim/RemoteUserNotifications.h"
+#include "platform/sim/RemoteWorkspace.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "platform/sim/SimServiceManagement.h"
 #include "shared/HelperIdentity.h"
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
     platform::DarwinNotifications::setDefaultCenter(std::make_shared<platform::sim::InProcessDarwinNotifications>());
     platform::UserNotificationCenter::setCurrent(
         std::make_shared<platform::sim::RemoteUserNotifications>(platform.link().shared_from_this()));
+    platform::Workspace::setCurrent(std::make_shared<platform::sim::RemoteWorkspace>(platform.link().shared_from_this()));
     // The system's native charge limit is set in this process, not through the helper.
     platform::sim::RemotePowerUI powerUI(platform.link().shared_from_this());
     platform::PowerUI::setCurrent(&powerUI);
@@ -133,7 +137,9 @@ int main(int argc, char** argv) {
     };
 
     app::QtAppInterface interface(main, arguments, [&] { main.post(quit); });
+    platform::sim::RemoteIntents intents(platform.link().shared_from_this(), main);
     app::AppDelegateOptions options;
+    options.intents = &intents;
     options.interface = &interface;
     platform::sim::SimServiceManagement serviceManagement(platform.link().shared_from_this());
     app::HelperInstallationDependencies installation;
@@ -142,6 +148,10 @@ int main(int argc, char** argv) {
     installation.codeSigning = &codeSigning;
     installation.runner =
         std::make_shared<app::OsascriptRunner>(platform::SimulationRoot::map("/usr/bin/osascript").string());
+    installation.openURL = [](const std::string& url) {
+        auto workspace = platform::Workspace::current();
+        return workspace && workspace->openURL(url);
+    };
     installation.label = shared::kHelperIdentifier;
     installation.teamIdentifier = shared::kTeamIdentifier;
     options.helperInstaller = std::make_shared<app::HelperInstallation>(main, std::move(installation));

@@ -9,12 +9,17 @@
 #include "base/Executor.h"
 #include "base/Published.h"
 
+namespace kelvara::ui {
+class ReduceMotionSource;
+}
+
 namespace kelvara::app {
 
 class SettingsManager;
 class BatteryService;
 class ChargeService;
 class XPCClient;
+class PopoverWidgetRegionRegistry;
 
 struct MenuBarContentServices {
     // Required.
@@ -26,6 +31,8 @@ struct MenuBarContentServices {
 
     // Optional: the power figures for the power-flow card; none: the battery status.
     Published<PowerDisplayState>* powerDisplay = nullptr;
+    // Optional: the reduce-motion setting for the power-flow diagram; none: motion on.
+    ui::ReduceMotionSource* reduceMotion = nullptr;
     // Optional: the latest conflict check; none: no system-check banner.
     Published<std::optional<BannerCheckResult>>* systemCheck = nullptr;
     std::function<void()> openSystemBatterySettings;
@@ -33,6 +40,9 @@ struct MenuBarContentServices {
     std::function<bool()> nativeControlReady;
     // Posts the helper-install notice; none: the application's notices.
     std::function<void()> helperInstallSuccess;
+
+    // Optional: where the cards report their frames; none: the shared registry.
+    PopoverWidgetRegionRegistry* regions = nullptr;
 
     std::function<void()> onOpenSettings;
     std::function<void()> onQuit;  // for the host; no control calls it

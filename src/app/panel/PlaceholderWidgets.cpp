@@ -32,19 +32,6 @@ void PlaceholderWidget::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(rect()), Qt::AlignCenter, QString::fromStdString(title_) + QString::fromUtf8(" · 尚未提供"));
 }
 
-PowerFlowSankeyPlaceholder::PowerFlowSankeyPlaceholder(const BatteryStatus&, PowerDataFreshness, bool,
-                                                       PowerFlowGeometry geometry, QWidget* parent)
-    : PlaceholderWidget("电源流向", geometry.height, parent) {}
-
-PopoverLevelGraphPlaceholder::PopoverLevelGraphPlaceholder(BatteryService&, QWidget* parent)
-    : PlaceholderWidget("电池电量", 96, parent) {}
-
-PopoverMetricGraphPlaceholder::PopoverMetricGraphPlaceholder(const std::string& title, const std::string&, ui::Color,
-                                                             PopoverGraphMetric, BatteryService&, QWidget* parent)
-    : PlaceholderWidget(title, 96, parent) {}
-
-PortsWidgetPlaceholder::PortsWidgetPlaceholder(const BatteryStatus&, SettingsManager&, QWidget* parent)
-    : PlaceholderWidget("端口与线缆", 72, parent) {}
 
 HighUsageListPlaceholder::HighUsageListPlaceholder(int limit, bool, bool, QWidget* parent)
     : PlaceholderWidget("高功耗应用程序", 18.0 * limit, parent) {}

@@ -8,12 +8,8 @@
 
 #include "app/energy/PowerDataFreshness.h"
 #include "app/model/BatteryStatus.h"
-#include "app/ui/Color.h"
 
 namespace kelvara::app {
-
-class BatteryService;
-class SettingsManager;
 
 // Draws "title" and a short "not yet" line at a fixed height.
 class PlaceholderWidget : public QWidget {
@@ -29,46 +25,6 @@ protected:
 private:
     std::string title_;
     double height_;
-};
-
-// The power-flow diagram.
-struct PowerFlowGeometry {
-    double height = 180;
-    double nodeWidth = 44;
-    double nodeHeight = 148;
-    double gap = 8;
-    double visibleWatts = 0.1;
-};
-class PowerFlowSankeyPlaceholder final : public PlaceholderWidget {
-    Q_OBJECT
-public:
-    PowerFlowSankeyPlaceholder(const BatteryStatus& status, PowerDataFreshness freshness, bool breakdownHeld,
-                               PowerFlowGeometry geometry = {}, QWidget* parent = nullptr);
-};
-
-// The level graph over the battery service's history.
-class PopoverLevelGraphPlaceholder final : public PlaceholderWidget {
-    Q_OBJECT
-public:
-    explicit PopoverLevelGraphPlaceholder(BatteryService& batteryService, QWidget* parent = nullptr);
-};
-
-enum class PopoverGraphMetric { temperature, watts, capacity };
-
-// One metric graph.
-class PopoverMetricGraphPlaceholder final : public PlaceholderWidget {
-    Q_OBJECT
-public:
-    PopoverMetricGraphPlaceholder(const std::string& title, const std::string& symbol, ui::Color color,
-                                  PopoverGraphMetric metric, BatteryService& batteryService,
-                                  QWidget* parent = nullptr);
-};
-
-// The USB-C ports and cables.
-class PortsWidgetPlaceholder final : public PlaceholderWidget {
-    Q_OBJECT
-public:
-    PortsWidgetPlaceholder(const BatteryStatus& displayStatus, SettingsManager& settings, QWidget* parent = nullptr);
 };
 
 // The list of applications that draw the most power.

@@ -32,7 +32,11 @@ void InProcessUserNotifications::requestAuthorization(bool, bool,
     });
 }
 
-void InProcessUserNotifications::add(NotificationRequest request) { notices_.post(std::move(request)); }
+void InProcessUserNotifications::add(NotificationRequest request, AddCompletion completion) {
+    auto error = notices_.post(std::move(request));
+    if (!completion) return;
+    run([completion = std::move(completion), error] { completion(error); });
+}
 
 void InProcessUserNotifications::setAuthorizationStatus(NotificationAuthorizationStatus status) {
     notices_.setAuthorizationStatus(status);

@@ -24,7 +24,8 @@ public:
     void getAuthorizationStatus(std::function<void(NotificationAuthorizationStatus)> completion) override;
     void requestAuthorization(bool alert, bool sound,
                               std::function<void(bool, std::optional<std::string>)> completion) override;
-    void add(NotificationRequest request) override;
+    using UserNotificationCenter::add;
+    void add(NotificationRequest request, AddCompletion completion) override;
 
     void setAuthorizationStatus(NotificationAuthorizationStatus status);
     NotificationAuthorizationStatus authorizationStatus() const;

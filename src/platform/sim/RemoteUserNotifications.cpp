@@ -49,16 +49,22 @@ void RemoteUserNotifications::requestAuthorization(bool alert, bool sound,
     });
 }
 
-void RemoteUserNotifications::add(NotificationRequest request) {
-    queue_->async([link = link_, request = std::move(request)] {
+void RemoteUserNotifications::add(NotificationRequest request, AddCompletion completion) {
+    queue_->async([link = link_, request = std::move(request), completion = std::move(completion)] {
         std::string error;
-        if (!link->request("notices.add", {{"identifier", request.identifier},
-                                           {"title", request.content.title},
-                                           {"body", request.content.body},
-                                           {"sound", request.content.defaultSound}},
-                           &error)) {
+        auto reply = link->request("notices.add", {{"identifier", request.identifier},
+                                                   {"title", request.content.title},
+                                                   {"body", request.content.body},
+                                                   {"sound", request.content.defaultSound}},
+                                   &error);
+        std::optional<std::string> refusal;
+        if (!reply) {
             Log::write("UserNotifications", "notice " + request.identifier + " not posted: " + error);
+            refusal = error;
+        } else if (auto it = reply->find("refusal"); it != reply->end() && it->is_string()) {
+            refusal = it->get<std::string>();
         }
+        if (completion) completion(refusal);
     });
 }
 

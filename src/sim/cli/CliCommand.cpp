@@ -94,6 +94,57 @@ void parsePort(const std::vector<std::string>& words, CliCommand& c) {
     }
 }
 
+void parseApp(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form =
+        "usage: kelvara-sim app launch BUNDLE-ID [--name N] [--path /Applications/X.app] | app quit BUNDLE-ID";
+    if (words.size() < 2 || (words[0] != "launch" && words[0] != "quit") || words[1].empty() ||
+        words[1].rfind("--", 0) == 0) {
+        bad(form);
+    }
+    c.kind = words[0] == "launch" ? CliCommand::Kind::AppLaunch : CliCommand::Kind::AppQuit;
+    c.identifier = words[1];
+    if (c.kind == CliCommand::Kind::AppQuit && words.size() != 2) bad(form);
+    for (std::size_t w = 2; w < words.size(); w += 2) {
+        if (w + 1 >= words.size() || words[w + 1].empty()) bad(form);
+        if (words[w] == "--name") {
+            c.name = words[w + 1];
+        } else if (words[w] == "--path") {
+            if (words[w + 1][0] != '/') bad("app launch: --path is an absolute Mac path, e.g. /Applications/X.app");
+            c.path = words[w + 1];
+        } else {
+            bad(form);
+        }
+    }
+}
+
+void parseShortcuts(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form =
+        "usage: kelvara-sim shortcuts list [--json] | shortcuts run TYPE [NAME=VALUE] | shortcuts say \"PHRASE\"";
+    if (words.empty()) bad(form);
+    if (words[0] == "list") {
+        c.kind = CliCommand::Kind::ShortcutsList;
+        for (std::size_t w = 1; w < words.size(); ++w) {
+            if (words[w] != "--json") bad(form);
+            c.json = true;
+        }
+    } else if (words[0] == "run") {
+        c.kind = CliCommand::Kind::ShortcutsRun;
+        if (words.size() < 2 || words.size() > 3 || words[1].empty()) bad(form);
+        c.action = words[1];
+        if (words.size() == 3) {
+            auto eq = words[2].find('=');
+            if (eq == std::string::npos || eq == 0) bad("shortcuts run: a parameter is NAME=VALUE, e.g. limit=70");
+            c.parameters.emplace_back(words[2].substr(0, eq), words[2].substr(eq + 1));
+        }
+    } else if (words[0] == "say") {
+        c.kind = CliCommand::Kind::ShortcutsSay;
+        if (words.size() != 2 || words[1].empty()) bad(form);
+        c.action = words[1];
+    } else {
+        bad(form);
+    }
+}
+
 }  // namespace
 
 std::string CliCommand::usage() {
@@ -124,6 +175,7 @@ std::string CliCommand::usage() {
            "  approve LABEL              the user allows a registered daemon under Login Items\n"
            "  admin-prompt approve|cancel  how the user answers osascript's administrator prompt\n"
            "  notices [--json]           the user notifications posted, in order\n"
+           "  pasteboard [--json]        the plain text on the pasteboard\n"
            "  native [--json]            the native charge limit and optimised charging\n"
            "  native limit N|off         set the native limit as System Settings does\n"
            "                             (20 to 100; below 80 only another tool could)\n"
@@ -132,7 +184,15 @@ std::string CliCommand::usage() {
            "  port N charger W           a USB-PD charger of W watts on port N\n"
            "  port N device usb2|usb3|tb|display [--vendor 0xVVVV] [--product 0xPPPP] [--supply MW]\n"
            "                             a device on port N, powered with MW milliwatts\n"
-           "  port N empty               unplug port N\n";
+           "  port N empty               unplug port N\n"
+           "  opened [--json]            the addresses the applications asked to open\n"
+           "  app launch BUNDLE-ID [--name N] [--path /Applications/X.app]\n"
+           "                             start an application (listed by status)\n"
+           "  app quit BUNDLE-ID         quit it\n"
+           "  shortcuts list [--json]    the actions and spoken shortcuts the application offers\n"
+           "  shortcuts run TYPE [NAME=VALUE]\n"
+           "                             run an action as Shortcuts would (asks for a missing limit)\n"
+           "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n";
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -241,7 +301,7 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             if (!inner) bad(nested);
             if (inner->root || inner->kind == Kind::Watch || inner->kind == Kind::Sudo || inner->kind == Kind::Help ||
                 inner->kind == Kind::Launchd || inner->kind == Kind::Notices || inner->kind == Kind::Native || inner->kind == Kind::NativeLimit ||
-                inner->kind == Kind::NativeOptimised) {
+                inner->kind == Kind::NativeOptimised || inner->kind == Kind::Pasteboard) {
                 bad("sudo runs one of: status, adapter, level, temperature, load, sleep, wake, lid, speed, smc, sign, "
                     "chown");
             }
@@ -302,9 +362,25 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 if (w != "--json") bad("usage: kelvara-sim " + command + " [--json]");
                 c.json = true;
             }
+        } else if (command == "pasteboard") {
+            c.kind = Kind::Pasteboard;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim pasteboard [--json]");
+                c.json = true;
+            }
         } else if (command == "port") {
             c.kind = Kind::Port;
             parsePort(words, c);
+        } else if (command == "opened") {
+            c.kind = Kind::Opened;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim opened [--json]");
+                c.json = true;
+            }
+        } else if (command == "app") {
+            parseApp(words, c);
+        } else if (command == "shortcuts") {
+            parseShortcuts(words, c);
         } else {
             bad("unknown command: " + command);
         }

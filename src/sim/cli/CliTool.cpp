@@ -141,6 +141,7 @@ int CliTool::execute(const CliCommand& c) {
                 return reply;
             }, err_).run(c.sudoArgs);
         case Kind::Notices: return notices(c.json);
+        case Kind::Pasteboard: return pasteboard(c.json);
         case Kind::Native: return native(c.json);
         case Kind::NativeLimit: {
             json args = {{"enabled", c.value.has_value()}};
@@ -149,6 +150,12 @@ int CliTool::execute(const CliCommand& c) {
         }
         case Kind::NativeOptimised: return nativeSettings("powerui.userOptimised", {{"enabled", c.flag}});
         case Kind::Port: return port(c);
+        case Kind::Opened: return opened(c.json);
+        case Kind::AppLaunch: return launchApp(c);
+        case Kind::AppQuit: return quitApp(c.identifier);
+        case Kind::ShortcutsList: return shortcutsList(c.json);
+        case Kind::ShortcutsRun: return shortcutsRun(c.action, c.parameters);
+        case Kind::ShortcutsSay: return shortcutsSay(c.action);
     }
     return 2;
 }
@@ -162,12 +169,20 @@ std::optional<std::string> CliTool::statusText(bool asJson) {
         lastError_ = "kelvara-simd sent a status this tool does not understand";
         return std::nullopt;
     }
+    auto apps = runningApps();
+    if (!apps) return std::nullopt;
     if (asJson) {
         json j = status->toJson();
         j["speed"] = speed;
+        j["applications"] = *apps;
         return j.dump() + "\n";
     }
-    return status->toText() + format("speed:        %g simulated s per s\n", speed);
+    std::string text = status->toText() + format("speed:        %g simulated s per s\n", speed);
+    for (const auto& app : *apps) {
+        text += format("application:  %s (%s, pid %d)\n", app.value("localizedName", std::string()).c_str(),
+                       app.value("bundleIdentifier", std::string()).c_str(), app.value("pid", 0));
+    }
+    return text;
 }
 
 int CliTool::status(bool asJson) {
@@ -384,6 +399,20 @@ int CliTool::notices(bool asJson) {
         std::fprintf(out_, "%s  %s%s\n    %s\n    %s\n", stamp, notice.value("identifier", std::string()).c_str(),
                      notice.value("shown", false) ? "" : " (replaced)", notice.value("title", std::string()).c_str(),
                      notice.value("body", std::string()).c_str());
+    }
+    return 0;
+}
+
+int CliTool::pasteboard(bool asJson) {
+    auto reply = request("pasteboard.get");
+    if (!reply) return fail(lastError_);
+    const json text = reply->value("text", json());
+    if (asJson) {
+        std::fprintf(out_, "%s\n", json{{"text", text}}.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+    } else if (text.is_string()) {
+        std::fprintf(out_, "%s\n", text.get<std::string>().c_str());
+    } else {
+        std::fputs("the pasteboard is empty\n", out_);
     }
     return 0;
 }

@@ -16,8 +16,9 @@ Daemon::Daemon(DaemonOptions options)
       identities_(CodeIdentityStore::defaultFile(options_.root)),
       owners_(FileOwners::defaultFile(options_.root)),
       launchd_(options_.root, identities_, owners_, [this](int fd, int pid) { server_.serve(fd, true, "launchd job", {}, pid); }),
+      intents_(machine_.profile().osMajorVersion() >= 13),
       context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, true, "privileged tool", {}, pid); },
-               &identities_, &launchd_, &owners_},
+               &identities_, &launchd_, &owners_, &intents_},
       server_(context_) {}
 
 Daemon::~Daemon() {
@@ -73,6 +74,11 @@ bool Daemon::open(std::string* error) {
         return false;
     }
     Log::setFile((logs / "kelvara-simd.log").string());
+    // The user's home holds the folders the application writes into.
+    for (const char* folder : {"Downloads", "Desktop"}) {
+        std::filesystem::create_directories(platform::SimulationRoot::homeFolder() / folder, ec);
+        if (ec) Log::writef("kelvara-simd", "cannot create the home folder %s: %s", folder, ec.message().c_str());
+    }
     if (!server_.listen(platform::sim::remote::socketPath(options_.root), error)) return false;
     // Only with the root's lock held: another daemon may serve it.
     identities_.load();

@@ -87,6 +87,7 @@ RequestHandler::RequestHandler(Context& context, bool privileged, int peerPid, s
     : context_(context), privileged_(privileged), peerPid_(peerPid), sendEvent_(std::move(sendEvent)) {}
 
 RequestHandler::~RequestHandler() {
+    if (context_.intents) context_.intents->withdraw(intentsRegistration_);
     subscription_.reset();
     MachinePower& power = context_.machine.power();
     for (auto id : assertions_) power.releaseAssertion(id);
@@ -146,6 +147,9 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "pmset.set") reply = pmsetSet(request);
         else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
         else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
+        else if (op.rfind("pasteboard.", 0) == 0) reply = pasteboardOp(op, request);
+        else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
+        else if (op.rfind("intents.", 0) == 0) reply = intentsOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
@@ -690,7 +694,7 @@ json RequestHandler::noticesOp(const std::string& op, const json& request) {
         notice.content.body = text(request, "body");
         notice.content.defaultSound = flag(request, "sound");
         Log::writef("kelvara-simd", "notice %s: %s", notice.identifier.c_str(), notice.content.title.c_str());
-        notices.post(std::move(notice));
+        if (auto refusal = notices.post(std::move(notice))) return {{"refusal", *refusal}};
         return json::object();
     }
     if (op == "notices.list") {
@@ -709,6 +713,107 @@ json RequestHandler::noticesOp(const std::string& op, const json& request) {
                             {"shown", last[n.request.identifier] == i}});
         }
         return {{"status", static_cast<int>(notices.authorizationStatus())}, {"posted", std::move(list)}};
+    }
+    throw Malformed{};
+}
+
+json RequestHandler::pasteboardOp(const std::string& op, const json& request) {
+    MachinePasteboard& pasteboard = context_.machine.pasteboard();
+    if (op == "pasteboard.clear") {
+        pasteboard.clear();
+        return json::object();
+    }
+    if (op == "pasteboard.set") {
+        pasteboard.setText(text(request, "text"));
+        Log::writef("kelvara-simd", "pasteboard set by %s", processName(peerPid_).c_str());
+        return json::object();
+    }
+    if (op == "pasteboard.get") {
+        auto current = pasteboard.text();
+        return {{"text", current ? json(*current) : json(nullptr)}};
+    }
+    throw Malformed{};
+}
+
+json RequestHandler::workspaceOp(const std::string& op, const json& request) {
+    MachineWorkspace& workspace = context_.machine.workspace();
+    if (op == "workspace.open") {
+        const std::string url = text(request, "url");
+        const bool accepted = workspace.open(url);
+        Log::writef("kelvara-simd", "%s asked to open %s%s", processName(peerPid_).c_str(), url.c_str(),
+                    accepted ? "" : " (no application for it)");
+        return {{"accepted", accepted}};
+    }
+    if (op == "workspace.opened") {
+        json list = json::array();
+        for (const auto& o : workspace.opened()) {
+            list.push_back({{"time", std::chrono::duration<double>(o.time.time_since_epoch()).count()},
+                            {"url", o.url},
+                            {"accepted", o.accepted}});
+        }
+        return {{"opened", std::move(list)}};
+    }
+    if (op == "workspace.apps") {
+        json list = json::array();
+        for (const auto& app : workspace.runningApplications()) {
+            list.push_back({{"pid", app.pid},
+                            {"bundleIdentifier", app.bundleIdentifier},
+                            {"bundlePath", app.bundlePath},
+                            {"localizedName", app.localizedName}});
+        }
+        return {{"apps", std::move(list)}};
+    }
+    if (op == "workspace.launch") {
+        const std::string bundle = text(request, "bundleIdentifier");
+        if (bundle.empty()) return refused("a bundle identifier is needed");
+        std::optional<std::string> name;
+        std::optional<std::string> path;
+        if (request.contains("name")) name = text(request, "name");
+        if (request.contains("path")) path = text(request, "path");
+        return {{"pid", workspace.launch(bundle, name, path)}};
+    }
+    if (op == "workspace.quit") {
+        const std::string bundle = text(request, "bundleIdentifier");
+        if (!workspace.quit(bundle)) return refused(bundle + " is not running");
+        return json::object();
+    }
+    throw Malformed{};
+}
+
+json RequestHandler::intentsOp(const std::string& op, const json& request) {
+    if (!context_.intents) return refused("this Mac has no Shortcuts host");
+    IntentsHost& host = *context_.intents;
+    if (op == "intents.register") {
+        std::string error;
+        auto registration = host.registerApplication(member(request, "catalogue"), sendEvent_, &error);
+        if (registration == 0) return refused(error);
+        intentsRegistration_ = registration;
+        Log::writef("kelvara-simd", "%s registered its Shortcuts actions", processName(peerPid_).c_str());
+        return json::object();
+    }
+    if (op == "intents.withdraw") {
+        host.withdraw(std::exchange(intentsRegistration_, 0));
+        return json::object();
+    }
+    if (op == "intents.catalogue") {
+        if (!host.isPresent()) return refused("this system has no Shortcuts (macOS 13 or later)");
+        auto catalogue = host.catalogue();
+        if (!catalogue) return refused("no application has registered actions");
+        return {{"catalogue", *catalogue}};
+    }
+    if (op == "intents.run") {
+        std::string error;
+        auto answer = host.run(text(request, "type"), request.value("parameters", json::object()), &error);
+        if (!answer) return refused(error);
+        return {{"answer", *answer}};
+    }
+    if (op == "intents.answer") {
+        const json& runId = member(request, "runId");
+        if (!runId.is_number_unsigned()) throw Malformed{};
+        if (!host.answer(intentsRegistration_, runId.get<std::uint64_t>(), member(request, "answer"))) {
+            return refused("that run is no longer awaited");
+        }
+        return json::object();
     }
     throw Malformed{};
 }

@@ -18,6 +18,7 @@
 #include "sim/MachineDriver.h"
 #include "sim/simd/CodeIdentityStore.h"
 #include "sim/simd/FileOwners.h"
+#include "sim/simd/IntentsHost.h"
 #include "sim/simd/Launchd.h"
 
 namespace kelvara::sim {
@@ -34,6 +35,7 @@ public:
         CodeIdentityStore* identities = nullptr;
         Launchd* launchd = nullptr;
         FileOwners* owners = nullptr;
+        IntentsHost* intents = nullptr;
         // How the user answers osascript's administrator prompt.
         std::atomic<bool> adminPromptApproves{true};
     };
@@ -79,6 +81,11 @@ private:
     // Settings.
     nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
+    // The Shortcuts host: the application's catalogue, runs and answers.
+    nlohmann::json intentsOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json pasteboardOp(const std::string& op, const nlohmann::json& request);
+    // Opening addresses and the running applications.
+    nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;
@@ -86,6 +93,7 @@ private:
     std::function<void(nlohmann::json)> sendEvent_;
     std::map<platform::io_connect_t, std::string> open_;
     Subscription subscription_;
+    std::uint64_t intentsRegistration_ = 0;
     // What this connection holds of power management; the system takes it
     // back when the connection (the process) ends.
     std::set<std::uint32_t> assertions_;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 
 #include "EntryFixture.h"
@@ -15,6 +16,8 @@
 #include "app/panel/ChargeControlHeader.h"
 #include "app/panel/HeaderButton.h"
 #include "app/panel/MenuBarContentView.h"
+#include "app/panel/WidgetEditPanel.h"
+#include "app/model/SettingsManager.h"
 #include "app/shell/StatusBarController.h"
 #include "support/OffscreenApplication.h"
 
@@ -177,6 +180,61 @@ TEST_F(PanelFromStatusItemTest, EscapeInTheLimitFieldDropsTheDraftThenClosesTheP
     key(Qt::Key_0);
     key(Qt::Key_Return);
     EXPECT_EQ(limit(), 90);
+}
+
+
+// Mouse input on the real panel: a long press on a card enters edit mode, a
+// drag of one card onto another changes the stored order once, and Return
+// ends edit mode.
+TEST_F(PanelFromStatusItemTest, LongPressThenDragReordersTheCards) {
+    openPanel();
+    auto& settings = delegate->settings();
+    for (const auto& raw : allKeys()) setEnabled(*fromRawText<PopoverWidgetKey>(raw), false, settings);
+    setEnabled(PopoverWidgetKey::specs, true, settings);
+    setEnabled(PopoverWidgetKey::health, true, settings);
+    settle();
+    for (int turn = 0; turn < 20 && !laidOut(); ++turn) settle(0);
+    QWindow* window = panel().windowHandle();
+    const auto centre = [&](PopoverWidgetKey key) {
+        QWidget* card = content().card(key);
+        return card->mapTo(&panel(), card->rect().center());
+    };
+
+    // Outside any card (the power-flow diagram at the top of the list): no edit mode.
+    const QPoint bar = content().widgetList()->mapTo(&panel(), QPoint(content().widgetList()->width() / 2, 30));
+    QTest::mousePress(window, Qt::LeftButton, {}, bar);
+    main.advance(seconds(0.6));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bar);
+    settle();
+    EXPECT_FALSE(settings.popoverEditMode());
+
+    QTest::mousePress(window, Qt::LeftButton, {}, centre(PopoverWidgetKey::health));
+    main.advance(seconds(0.6));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centre(PopoverWidgetKey::health));
+    settle();
+    ASSERT_TRUE(settings.popoverEditMode());
+    for (int turn = 0; turn < 20 && !laidOut(); ++turn) settle(0);
+    ASSERT_TRUE(content().editPanel()->isVisible());
+    ASSERT_NE(content().card(PopoverWidgetKey::health)->minusButton(), nullptr);
+
+    int changes = 0;
+    auto watch = settings.popoverWidgetOrder.observeChanges([&](const std::vector<std::string>&) { ++changes; });
+    const QPoint from = centre(PopoverWidgetKey::health);
+    const QPoint onto = centre(PopoverWidgetKey::specs);
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    EXPECT_EQ(settings.draggingPopoverWidget(), std::optional<std::string>("health"));
+    QTest::mouseMove(window, onto);
+    QTest::mouseMove(window, onto + QPoint(0, 2));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onto);
+    settle();
+    EXPECT_EQ(changes, 1);
+    const auto order = settings.normalizedPopoverWidgetOrder();
+    EXPECT_LT(std::find(order.begin(), order.end(), "health"), std::find(order.begin(), order.end(), "specs"));
+    EXPECT_LT(content().card(PopoverWidgetKey::health)->y(), content().card(PopoverWidgetKey::specs)->y());
+    EXPECT_EQ(settings.draggingPopoverWidget(), std::nullopt);
+
+    key(Qt::Key_Return);
+    EXPECT_FALSE(settings.popoverEditMode());
 }
 
 }  // namespace

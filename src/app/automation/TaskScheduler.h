@@ -1,0 +1,111 @@
+#pragma once
+// Owns the scheduled tasks and their run history: every 30 s it runs the
+// enabled tasks whose latest occurrence is due, on time or as a catch-up of
+// one missed by up to seven days, through the charge engine; records each
+// run, stamps the task, posts a notice and keeps both lists in the
+// application's defaults. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <date/tz.h>
+
+#include "app/automation/ScheduledTask.h"
+#include "app/automation/TaskExecutionRecord.h"
+#include "base/Executor.h"
+#include "base/Lifetime.h"
+#include "base/Published.h"
+#include "base/Signal.h"
+#include "base/Timer.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserNotifications.h"
+
+namespace kelvara::app {
+
+class ChargeService;
+class SettingsManager;
+
+// Every empty member falls back to the process-wide one.
+struct TaskSchedulerDependencies {
+    // The engine while it lives; none: ChargeService::shared().
+    std::function<ChargeService*()> chargeService;
+    // Source of the catch-up preference; gone counts as allowed.
+    std::weak_ptr<SettingsManager> settings;
+    // None and no process-wide domain: the lists are kept in memory only.
+    std::shared_ptr<platform::UserDefaults> defaults;
+    std::shared_ptr<platform::UserNotificationCenter> notificationCenter;
+    // The Mac's current time zone, asked afresh at every use; none: the
+    // system's.
+    std::function<const date::time_zone&()> timeZone;
+};
+
+class TaskScheduler {
+public:
+    static constexpr double kCheckInterval = 30.0;
+    static constexpr double kFirstCheckDelay = 2.0;
+    static constexpr double onTimeWindow = 60.0;
+    static constexpr double maxCatchUpWindow = 604800.0;
+    static constexpr int kHistoryRetentionDays = 30;
+    static constexpr const char* userDefaultsKey = "scheduledTasks";
+    static constexpr const char* historyKey = "taskExecutionHistory";
+    static constexpr const char* kCatchUpPrefix = "补做：";
+    static constexpr const char* kNotConnected = "未连接到 Helper";
+
+    // Loads both lists and starts the checks.
+    TaskScheduler(Executor& main, TaskSchedulerDependencies dependencies = {});
+    ~TaskScheduler();
+    TaskScheduler(const TaskScheduler&) = delete;
+    TaskScheduler& operator=(const TaskScheduler&) = delete;
+
+    WillChangeSignal objectWillChange;
+    // In the order they were added.
+    Published<std::vector<ScheduledTask>> tasks{{}, &objectWillChange};
+    // Newest first.
+    Published<std::vector<TaskExecutionRecord>> executionHistory{{}, &objectWillChange};
+
+    void addTask(const ScheduledTask& task);
+    // Replaces the first task with the same id; unknown ids change nothing.
+    void updateTask(const ScheduledTask& task);
+    // Removes every task with the same id.
+    void deleteTask(const ScheduledTask& task);
+    // Flips the stored flag of the first task with the same id.
+    void toggleTask(const ScheduledTask& task);
+    // An on-time run at once, enabled or not.
+    void runTaskNow(const ScheduledTask& task);
+    void clearHistory();
+
+    // What the pages show dates in.
+    const date::time_zone& timeZone() const;
+    WallTime now() const { return main_.wallNow(); }
+
+private:
+    void startScheduler();
+    void firstCheckIfReady();
+    void checkDueTasks();
+    void executeTask(const ScheduledTask& task, bool catchUp);
+    void addExecutionRecord(TaskExecutionRecord record);
+    void sendNotification(const ScheduledTask& task, const std::string& message);
+    void saveTasks();
+    void loadTasks();
+    void saveHistory();
+    void loadHistory();
+    // The stored bytes under key, kept aside once before anything replaces
+    // a list that did not read whole.
+    std::optional<std::string> storedText(const char* key) const;
+    void keepUnreadable(const char* key, const std::string& text);
+    void store(const char* key, const std::optional<std::string>& text);
+    ChargeService* engine() const;
+
+    Executor& main_;
+    TaskSchedulerDependencies deps_;
+    std::shared_ptr<platform::UserDefaults> defaults_;
+    std::unique_ptr<Timer> timer;
+    bool firstDelayPassed_ = false;
+    bool firstCheckDone_ = false;
+    Subscription controlSubscription_;
+    Lifetime lifetime_;
+};
+
+}  // namespace kelvara::app

@@ -1,0 +1,38 @@
+#include "app/settings/SectionHeaderView.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "app/settings/SymbolView.h"
+#include "app/settings/TintLabel.h"
+
+namespace kelvara::app {
+
+SectionHeaderView::SectionHeaderView(const std::string& title, const std::string& icon,
+                                     const std::string& description, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kSpacing);
+
+    title_ = new TintLabel(QString::fromStdString(title), kTitleSize, QFont::DemiBold, Tint::primary, this);
+    description_ =
+        new TintLabel(QString::fromStdString(description), kDescriptionSize, QFont::Normal, Tint::secondary, this);
+    description_->setWraps();
+
+    // The symbol's line is as tall as a 16-point line of text.
+    QFont symbolFont = font();
+    symbolFont.setPixelSize(int(kIconSize));
+    icon_ = new SymbolView(icon, kIconSize, Tint::accent, QSize(kIconColumnWidth, QFontMetrics(symbolFont).height()),
+                           this);
+    row->addWidget(icon_, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(kTextSpacing);
+    texts->addWidget(title_);
+    texts->addWidget(description_);
+    row->addLayout(texts, 1);
+}
+
+}  // namespace kelvara::app

@@ -1,0 +1,38 @@
+#include "app/settings/TintLabel.h"
+
+#include <QPainter>
+
+#include "app/settings/QtTone.h"
+
+namespace kelvara::app {
+
+TintLabel::TintLabel(const QString& text, double pointSize, QFont::Weight weight, Tone tone, QWidget* parent)
+    : QLabel(text, parent), tone_(tone) {
+    setTextFormat(Qt::PlainText);
+    // Sizes are in points, which the window draws one to one in pixels.
+    QFont f = font();
+    f.setPixelSize(int(pointSize + 0.5));
+    f.setWeight(weight);
+    setFont(f);
+}
+
+void TintLabel::setTone(Tone tone) {
+    if (tone == tone_) return;
+    tone_ = tone;
+    update();
+}
+
+void TintLabel::setWraps() {
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+}
+
+void TintLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(toQColor(tone_, palette()));
+    p.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
+}
+
+}  // namespace kelvara::app

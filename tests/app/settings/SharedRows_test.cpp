@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/settings/CardStyle.h"
+#include "app/settings/SectionHeaderView.h"
+#include "app/settings/SwitchControl.h"
+#include "app/settings/SymbolView.h"
+#include "app/settings/TintLabel.h"
+#include "app/settings/ToggleRow.h"
+#include "support/OffscreenApplication.h"
+
+namespace kelvara::app {
+namespace {
+
+QPalette paletteFor(bool dark) {
+    QPalette p;
+    p.setColor(QPalette::Window, dark ? QColor(30, 30, 32) : QColor(246, 246, 248));
+    p.setColor(QPalette::Base, dark ? QColor(40, 40, 44) : QColor(255, 255, 255));
+    p.setColor(QPalette::WindowText, dark ? QColor(236, 236, 240) : QColor(24, 24, 28));
+    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    return p;
+}
+
+QImage shot(QWidget& w) {
+    QImage image(w.size(), QImage::Format_ARGB32);
+    image.fill(w.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, w.grab());
+    return image;
+}
+
+void clickAt(QWidget& w, QPoint at) {
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+}
+
+class SharedRowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test_support::ensureOffscreenApplication();
+        QDir().mkpath(KELVARA_SCREENSHOT_DIR);
+    }
+};
+
+// The switch shows the owner's value: a click asks once for the opposite, a
+// redraw never writes, and a refused change leaves the switch where it was.
+TEST_F(SharedRowsTest, ToggleRowWritesOnlyOnUserInputAndShowsTheOwnersValue) {
+    bool value = false;
+    bool refuse = false;
+    std::vector<bool> writes;
+    ToggleRow row("标题", "说明", {[&] { return value; }, [&](bool on) {
+                                     writes.push_back(on);
+                                     if (!refuse) value = on;
+                                 }});
+    row.resize(300, row.sizeHint().height());
+    EXPECT_FALSE(row.toggle()->isOn());
+
+    clickAt(*row.toggle(), {5, 5});
+    EXPECT_EQ(writes, std::vector<bool>{true});
+    EXPECT_TRUE(row.toggle()->isOn());
+
+    value = false;
+    row.sync();
+    EXPECT_FALSE(row.toggle()->isOn());
+    EXPECT_EQ(writes.size(), 1u);
+
+    refuse = true;
+    row.toggle()->click();
+    EXPECT_EQ(writes, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(row.toggle()->isOn());
+
+    row.toggle()->setEnabled(false);
+    row.toggle()->click();
+    EXPECT_EQ(writes.size(), 2u);
+}
+
+// A long explanation wraps and the row grows; the switch stays level with
+// the title instead of centring on the row.
+TEST_F(SharedRowsTest, LongSubtitleWrapsAndTheSwitchStaysAtTheTop) {
+    ToggleRow shortRow("标题", "一行", {[] { return true; }, [](bool) {}});
+    ToggleRow longRow("标题", "这是一段很长的说明文字，它会在窄的行里折成好几行，而开关仍然停在第一行标题的高度。"
+                      "再多写几句，让它至少折成三行以上。",
+                      {[] { return true; }, [](bool) {}});
+    for (ToggleRow* row : {&shortRow, &longRow}) {
+        row->resize(260, row->heightForWidth(260));
+        row->show();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(longRow.height(), shortRow.height() + 20);
+    EXPECT_EQ(longRow.toggle()->y(), ToggleRow::kVerticalPadding);
+    EXPECT_EQ(longRow.titleLabel()->y(), ToggleRow::kVerticalPadding);
+    EXPECT_EQ(longRow.toggle()->geometry().right(), 259);
+    EXPECT_EQ(longRow.subtitleLabel()->x(), 0);
+}
+
+// An unknown symbol draws nothing but keeps its column: the title starts 30
+// points from the leading edge either way.
+TEST_F(SharedRowsTest, HeaderKeepsTheSymbolColumnForAnyName) {
+    for (const char* icon : {"bolt.fill", "no.such.symbol"}) {
+        SectionHeaderView header("标题", icon, "说明");
+        header.resize(300, header.heightForWidth(300));
+        header.show();
+        QApplication::processEvents();
+        EXPECT_EQ(header.icon()->width(), SectionHeaderView::kIconColumnWidth) << icon;
+        EXPECT_EQ(header.titleLabel()->x(), 30) << icon;
+        EXPECT_EQ(header.icon()->tone().tint, Tint::accent);
+    }
+}
+
+// The card pads its content by 16, fills with the control background in
+// either appearance and leaves its rounded corners open.
+TEST_F(SharedRowsTest, CardPadsAndFillsWithTheControlBackground) {
+    for (bool dark : {false, true}) {
+        auto* content = new QWidget;
+        content->setFixedSize(100, 40);
+        CardStyle card(content);
+        card.setPalette(paletteFor(dark));
+        card.resize(card.sizeHint());
+        card.show();
+        QApplication::processEvents();
+        EXPECT_EQ(content->geometry(), QRect(16, 16, 100, 40));
+        const QImage image = shot(card);
+        EXPECT_EQ(image.pixelColor(card.width() / 2, card.height() / 2), paletteFor(dark).color(QPalette::Base));
+        EXPECT_EQ(image.pixelColor(0, 0), paletteFor(dark).color(QPalette::Window));
+        // The outline is faint: close to the card's own colour.
+        const QColor edge = image.pixelColor(card.width() / 2, 0);
+        EXPECT_LT(std::abs(edge.lightness() - paletteFor(dark).color(QPalette::Base).lightness()), 40);
+    }
+}
+
+TEST_F(SharedRowsTest, Screenshots) {
+    for (bool dark : {false, true}) {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        layout->addWidget(new SectionHeaderView("翻盖坞", "calendar.badge.clock", "在屏幕边缘显示一个小型电池面板"));
+        bool on = true;
+        layout->addWidget(new ToggleRow("启动时显示", "应用启动后自动显示翻盖坞。", {[&] { return on; }, [](bool) {}}));
+        layout->addWidget(new ToggleRow("播放动画",
+                                        "翻盖坞出现与收起时播放翻转动画。关闭后直接显示，适合偏好减少动态效果的用户。"
+                                        "这一段说明足够长，会折成好几行。",
+                                        {[] { return false; }, [](bool) {}}));
+        QWidget frame;
+        frame.setPalette(paletteFor(dark));
+        frame.setAutoFillBackground(true);
+        auto* outer = new QVBoxLayout(&frame);
+        outer->setContentsMargins(20, 20, 20, 20);
+        outer->addWidget(new CardStyle(column));
+        frame.resize(420, frame.heightForWidth(420) > 0 ? frame.heightForWidth(420) : frame.sizeHint().height());
+        frame.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(shot(frame).save(QString(KELVARA_SCREENSHOT_DIR) +
+                                     (dark ? "/settings-shared-card-dark.png" : "/settings-shared-card-light.png")));
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::app
