@@ -122,6 +122,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     taskScheduler_ = std::make_unique<TaskScheduler>(main_, std::move(schedulerHooks));
     step("TaskScheduler");
 
+    systemCheckService_ = std::make_unique<SystemCheckService>(main_, systemCheckQueue_);
+    step("SystemCheckService");
+    // Installed after the first check has started; each check reads it on
+    // the main thread.
+    systemCheckService_->nativeLimitOwnershipProvider = [engine = chargeService_.get(), alive = lifetime_.weak()] {
+        return !alive.expired() && engine->isNativeLimitActive();
+    };
+
     batteryService_->start();
     step("BatteryService.start");
     NotificationService::shared().requestAuthorizationIfNeeded();

@@ -13,6 +13,7 @@
 #include "app/automation/TaskScheduler.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
+#include "app/charge/SystemCheckService.h"
 #include "app/charge/XPCClient.h"
 #include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
@@ -88,6 +89,7 @@ public:
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
     TaskScheduler& taskScheduler() { return *taskScheduler_; }
+    SystemCheckService& systemCheckService() { return *systemCheckService_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
     // The accessibility setting that asks for less motion.
     ui::ReduceMotionSource& reduceMotion() { return reduceMotion_; }
@@ -118,6 +120,9 @@ private:
     std::unique_ptr<SleepService> sleepService_;
     std::unique_ptr<AppIntentService> intentService_;
     std::unique_ptr<TaskScheduler> taskScheduler_;
+    // The system checks run here, off the main thread.
+    SerialQueue systemCheckQueue_{"com.kelvara.system-check"};
+    std::unique_ptr<SystemCheckService> systemCheckService_;
     ui::ReduceMotionSource reduceMotion_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.

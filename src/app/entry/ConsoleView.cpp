@@ -165,7 +165,7 @@ const char* ConsoleView::help() {
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
            "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
-           "helper install|install-admin|remove|retry|status | quit";
+           "helper install|install-admin|remove|retry|status | check | quit";
 }
 
 void ConsoleView::start() {
@@ -262,6 +262,22 @@ std::string ConsoleView::handle(const std::string& line) {
         } else {
             return help();
         }
+        return "";
+    }
+    if (command == "check" && argument.empty()) {
+        // The next result is printed once it is published.
+        auto& checks = delegate_.systemCheckService();
+        checkPrint_.reset();
+        checks.performCheck();
+        // The first value delivered is the current one; only the next counts.
+        checkPrint_ = checks.checkResult.subscribe([seen = std::make_shared<int>(0)](const auto& result) {
+            if ((*seen)++ != 1 || !result) return;
+            for (const auto& item : result->items) {
+                std::printf("%s：%s（%s）\n", item.title.c_str(), item.description.c_str(), rawText(item.status));
+            }
+            std::printf("摘要：%s\n", result->warningSummary().empty() ? "无冲突" : result->warningSummary().c_str());
+            std::fflush(stdout);
+        });
         return "";
     }
     // The accessibility setting, as the system would change it.

@@ -32,6 +32,8 @@ private:
     AppDelegate& delegate_;
     std::function<std::string()> itemText_;
     Timer timer_;
+    // Prints the result of a typed check.
+    Subscription checkPrint_;
 };
 
 }  // namespace kelvara::app

@@ -20,7 +20,7 @@ TEST_F(EntryTest, LaunchCreatesTheServicesInOrderThenTheWindowsAndOpensSettingsA
     auto delegate = launch();
     EXPECT_EQ(delegate->launchSteps(),
               (Steps{"SettingsManager", "BatteryService", "XPCClient", "ChargeService", "SleepService", "TaskScheduler",
-                     "BatteryService.start",
+                     "SystemCheckService", "BatteryService.start",
                      "NotificationService.requestAuthorizationIfNeeded", "AppleBatteryGaugingMonitor.start",
                      "StatusBarController", "MainWindowController"}));
     EXPECT_EQ(ui.calls, (Steps{"buildStatusItem", "buildSettingsWindow"}));
