@@ -129,6 +129,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     systemCheckService_->nativeLimitOwnershipProvider = [engine = chargeService_.get(), alive = lifetime_.weak()] {
         return !alive.expired() && engine->isNativeLimitActive();
     };
+    cancellables_.push_back(systemCheckService_->checkResult.subscribe(
+        weakCapture(this, lifetime_, [](AppDelegate& self, const std::optional<SystemCheckResult>& result) {
+            if (!result) return;
+            BannerCheckResult banner;
+            for (const auto& item : result->items) {
+                banner.items.push_back({item.title, item.status == SystemCheckStatus::enabled});
+            }
+            self.bannerCheck_ = banner;
+        })));
 
     batteryService_->start();
     step("BatteryService.start");

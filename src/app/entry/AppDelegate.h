@@ -15,6 +15,7 @@
 #include "app/charge/SleepService.h"
 #include "app/charge/SystemCheckService.h"
 #include "app/charge/XPCClient.h"
+#include "app/panel/BannerCheckResult.h"
 #include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
@@ -90,6 +91,8 @@ public:
     SleepService& sleepService() { return *sleepService_; }
     TaskScheduler& taskScheduler() { return *taskScheduler_; }
     SystemCheckService& systemCheckService() { return *systemCheckService_; }
+    // The last conflict check as the panel's banner takes it.
+    Published<std::optional<BannerCheckResult>>& bannerCheck() { return bannerCheck_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
     // The accessibility setting that asks for less motion.
     ui::ReduceMotionSource& reduceMotion() { return reduceMotion_; }
@@ -123,6 +126,7 @@ private:
     // The system checks run here, off the main thread.
     SerialQueue systemCheckQueue_{"com.kelvara.system-check"};
     std::unique_ptr<SystemCheckService> systemCheckService_;
+    Published<std::optional<BannerCheckResult>> bannerCheck_{std::nullopt};
     ui::ReduceMotionSource reduceMotion_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.

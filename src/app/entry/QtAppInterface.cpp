@@ -19,6 +19,10 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
     options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
     if (quit_) options.hooks.terminate = quit_;
     options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
+    options.hooks.performSystemCheck = [&delegate] { delegate.systemCheckService().performCheck(); };
+    options.hooks.observeSystemCheck = [&delegate](std::function<void()> changed) {
+        return delegate.bannerCheck().observeChanges([changed](const auto&) { changed(); });
+    };
     options.hooks.widgetRegionContains = [](ui::Point p) { return PopoverWidgetRegionRegistry::shared().contains(p); };
     options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
         MenuBarContentServices services;
@@ -29,6 +33,8 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
         services.reduceMotion = &delegate.reduceMotion();
+        services.systemCheck = &delegate.bannerCheck();
+        services.openSystemBatterySettings = [&delegate] { delegate.systemCheckService().openSystemBatterySettings(); };
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;
