@@ -151,6 +151,23 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("UpdateChecker");
     }
 
+    systemCheckService_ = std::make_unique<SystemCheckService>(main_, systemCheckQueue_);
+    step("SystemCheckService");
+    // Installed after the first check has started; each check reads it on
+    // the main thread.
+    systemCheckService_->nativeLimitOwnershipProvider = [engine = chargeService_.get(), alive = lifetime_.weak()] {
+        return !alive.expired() && engine->isNativeLimitActive();
+    };
+    cancellables_.push_back(systemCheckService_->checkResult.subscribe(
+        weakCapture(this, lifetime_, [](AppDelegate& self, const std::optional<SystemCheckResult>& result) {
+            if (!result) return;
+            BannerCheckResult banner;
+            for (const auto& item : result->items) {
+                banner.items.push_back({item.title, item.status == SystemCheckStatus::enabled});
+            }
+            self.bannerCheck_ = banner;
+        })));
+
     batteryService_->start();
     step("BatteryService.start");
     NotificationService::shared().requestAuthorizationIfNeeded();

@@ -13,8 +13,10 @@
 #include "app/automation/TaskScheduler.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
+#include "app/charge/SystemCheckService.h"
 #include "app/charge/XPCClient.h"
 #include "app/energy/HighPowerAppService.h"
+#include "app/panel/BannerCheckResult.h"
 #include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
@@ -107,6 +109,9 @@ public:
     SleepService& sleepService() { return *sleepService_; }
     TaskScheduler& taskScheduler() { return *taskScheduler_; }
     HighPowerAppService& highPowerAppService() { return *highPowerAppService_; }
+    SystemCheckService& systemCheckService() { return *systemCheckService_; }
+    // The last conflict check as the panel's banner takes it.
+    Published<std::optional<BannerCheckResult>>& bannerCheck() { return bannerCheck_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     LaunchAtLoginService& launchAtLoginService() { return *launchAtLoginService_; }
@@ -155,6 +160,10 @@ private:
     FlipDockController* flipDockController_ = nullptr;
     DesktopPowerGraphController* desktopPowerGraphController_ = nullptr;
     std::unique_ptr<TaskScheduler> taskScheduler_;
+    // The system checks run here, off the main thread.
+    SerialQueue systemCheckQueue_{"com.kelvara.system-check"};
+    std::unique_ptr<SystemCheckService> systemCheckService_;
+    Published<std::optional<BannerCheckResult>> bannerCheck_{std::nullopt};
     ui::ReduceMotionSource reduceMotion_;
     std::unique_ptr<HighPowerAppService> highPowerAppService_;
     std::vector<Subscription> cancellables_;

@@ -168,7 +168,7 @@ const char* ConsoleView::help() {
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
            "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
-           "helper install|install-admin|remove|retry|status | "
+           "helper install|install-admin|remove|retry|status | check | "
            "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | "
            "care limit N | care lowpower 策略 | care lid on|off | "
            "task add HH:MM 重复 操作 [N] | tasks | history | catchup on|off | quit";
@@ -254,11 +254,6 @@ std::string ConsoleView::handle(const std::string& line) {
         return "";
     }
     if (auto answer = sleepCommand(delegate_, command, argument)) return *answer;
-    // The accessibility setting, as the system would change it.
-    if (command == "reducemotion" && (argument == "on" || argument == "off")) {
-        delegate_.reduceMotion().reduceMotion.set(argument == "on");
-        return "";
-    }
     if (command == "helper") {
         // Results come later (a prompt may wait for the password); they are
         // printed when they do.
@@ -279,6 +274,27 @@ std::string ConsoleView::handle(const std::string& line) {
         } else {
             return help();
         }
+        return "";
+    }
+    if (command == "check" && argument.empty()) {
+        // The next result is printed once it is published.
+        auto& checks = delegate_.systemCheckService();
+        checkPrint_.reset();
+        checks.performCheck();
+        // The first value delivered is the current one; only the next counts.
+        checkPrint_ = checks.checkResult.subscribe([seen = std::make_shared<int>(0)](const auto& result) {
+            if ((*seen)++ != 1 || !result) return;
+            for (const auto& item : result->items) {
+                std::printf("%s：%s（%s）\n", item.title.c_str(), item.description.c_str(), rawText(item.status));
+            }
+            std::printf("摘要：%s\n", result->warningSummary().empty() ? "无冲突" : result->warningSummary().c_str());
+            std::fflush(stdout);
+        });
+        return "";
+    }
+    // The accessibility setting, as the system would change it.
+    if (command == "reducemotion" && (argument == "on" || argument == "off")) {
+        delegate_.reduceMotion().reduceMotion.set(argument == "on");
         return "";
     }
     if (auto answer = shellCommand(delegate_, command, argument)) return *answer;

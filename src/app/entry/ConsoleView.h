@@ -34,6 +34,8 @@ private:
     std::function<std::string()> itemText_;
     Timer timer_;
     ConsoleCareCommands care_;
+    // Prints the result of a typed check.
+    Subscription checkPrint_;
 };
 
 }  // namespace kelvara::app

@@ -24,6 +24,10 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
     options.hooks.stopEnergyMonitoring = [&delegate] { delegate.highPowerAppService().stopMonitoring(); };
     if (quit_) options.hooks.terminate = quit_;
     options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
+    options.hooks.performSystemCheck = [&delegate] { delegate.systemCheckService().performCheck(); };
+    options.hooks.observeSystemCheck = [&delegate](std::function<void()> changed) {
+        return delegate.bannerCheck().observeChanges([changed](const auto&) { changed(); });
+    };
     options.hooks.widgetRegionContains = [](ui::Point p) { return PopoverWidgetRegionRegistry::shared().contains(p); };
     options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
         MenuBarContentServices services;
@@ -35,6 +39,8 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.xpc = &delegate.xpcClient();
         services.reduceMotion = &delegate.reduceMotion();
         services.highPowerAppService = &delegate.highPowerAppService();
+        services.systemCheck = &delegate.bannerCheck();
+        services.openSystemBatterySettings = [&delegate] { delegate.systemCheckService().openSystemBatterySettings(); };
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;

@@ -172,6 +172,10 @@ int main(int argc, char** argv) {
     installation.codeSigning = &codeSigning;
     installation.runner =
         std::make_shared<app::OsascriptRunner>(platform::SimulationRoot::map("/usr/bin/osascript").string());
+    installation.openURL = [](const std::string& url) {
+        auto workspace = platform::Workspace::current();
+        return workspace && workspace->openURL(url);
+    };
     installation.label = shared::kHelperIdentifier;
     installation.teamIdentifier = shared::kTeamIdentifier;
     options.helperInstaller = std::make_shared<app::HelperInstallation>(main, std::move(installation));
