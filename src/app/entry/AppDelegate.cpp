@@ -1,11 +1,14 @@
 #include "app/entry/AppDelegate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
+#include "app/charge/ClamshellHandBack.h"
 #include "app/charge/NotificationService.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/charge/XPCHelperConnector.h"
+#include "app/energy/EnergyBreakdownReader.h"
 #include "app/model/TypeCPortService.h"
 #include "app/shell/DesktopPowerGraphController.h"
 #include "app/shell/FlipDockController.h"
@@ -53,6 +56,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     // The reader keeps no state; the platform's IOKit outlives the service.
     batteryHooks.readPorts = [&iokit = platform_.iokit()] { return TypeCPortService(iokit).readPorts(); };
+    // None installed (tests): no breakdown.
+    batteryHooks.energy = EnergyBreakdownReader::shared();
     batteryService_ =
         std::make_shared<BatteryService>(main_, platform_, applicationEvents_, settings_, std::move(batteryHooks));
     step("BatteryService");
@@ -64,6 +69,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             main_, codeSigning_, helperPeerRequirement(shared::kHelperIdentifier, shared::kTeamIdentifier));
         link.applicationEvents = applicationEvents_;
         link.helperBundleId = shared::kHelperIdentifier;
+        link.installer = options_.helperInstaller;
         xpcClient_ = std::make_shared<XPCClient>(main_, std::move(link));
     }
     XPCClient::setShared(xpcClient_);
@@ -74,6 +80,26 @@ void AppDelegate::applicationDidFinishLaunching() {
     ChargeServiceHooks hooks = std::move(options_.chargeHooks);
     if (!hooks.systemInfo) hooks.systemInfo = &platform_.systemInfo();
     if (!hooks.gauging) hooks.gauging = gauging_.get();
+    if (!hooks.installer) {
+        std::weak_ptr<XPCClient> weak = xpcClient_;
+        hooks.installer = xpcClient_;
+        hooks.isLibraryHelperDeployed = [weak] {
+            auto xpc = weak.lock();
+            return xpc && xpc->isLibraryHelperDeployed();
+        };
+        hooks.daemonStatusText = [weak] {
+            auto xpc = weak.lock();
+            return xpc ? xpc->daemonStatusText() : std::string();
+        };
+        hooks.openLoginItemsSettings = [weak] {
+            if (auto xpc = weak.lock()) xpc->openLoginItemsSettings();
+        };
+        hooks.unregisterHelper = [weak](std::function<void(bool, std::string)> completion) {
+            auto xpc = weak.lock();
+            if (!xpc) return completion(false, "无法卸载 Helper");
+            xpc->unregisterHelper(std::move(completion));
+        };
+    }
     // The engine connects to the helper as its last initialisation step.
     chargeService_ = std::make_unique<ChargeService>(main_, batteryService_, xpcClient_, std::move(hooks));
     step("ChargeService");
@@ -108,6 +134,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     schedulerHooks.settings = settings_;
     taskScheduler_ = std::make_unique<TaskScheduler>(main_, std::move(schedulerHooks));
     step("TaskScheduler");
+    highPowerAppService_ = std::make_unique<HighPowerAppService>(main_, settings_);
+    step("HighPowerAppService");
 
     {
         auto defaults = platform::UserDefaults::standard();
@@ -139,6 +167,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("StatusBarController");
         interface_->buildSettingsWindow(*this);
         step("MainWindowController");
+    }
+
+    // Runs that arrive before this point would find no engine; from here on they do.
+    if (options_.intents) {
+        intentService_ = std::make_unique<AppIntentService>(main_, *options_.intents);
+        if (intentService_->start()) step("AppIntentService");
     }
 
     if (interface_) {
@@ -351,6 +385,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    if (intentService_) intentService_->withdraw();
     if (!chargeService_) return;
     // The last minute of samples is written while the helper answers, and
     // waited for only within the same bound: quitting takes no longer.
@@ -359,8 +394,11 @@ void AppDelegate::applicationWillTerminate() {
     std::future<void> historyWritten = batteryService_->saveHistoryNow();
     if (settings_->stopChargingOnAppQuit()) chargeService_->enableCharging();
     batteryService_->stop();
+    auto lidClosedSleep = giveBackClamshellSleep(main_, xpcClient_);
     auto handBack = chargeService_->cleanup();
     handBack->waitFor(seconds(kHandBackBound));
+    const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    lidClosedSleep->waitFor(seconds(std::max(left, 0.0)));
     historyWritten.wait_until(deadline);
 }
 

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/automation/AppIntentService.h"
 #include "app/automation/TaskScheduler.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
 #include "app/charge/XPCClient.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
@@ -38,6 +40,8 @@ struct AppDelegateOptions {
     std::shared_ptr<SettingsManager> settings;
     // The helper link; null: the real one to the helper's service.
     std::shared_ptr<XPCClient> xpcClient;
+    // How the real link installs and removes the helper; null: it cannot.
+    std::shared_ptr<HelperInstaller> helperInstaller;
     // The engine's surroundings; the machine facts and the gauging
     // watcher are filled in when left empty.
     ChargeServiceHooks chargeHooks;
@@ -47,6 +51,8 @@ struct AppDelegateOptions {
     // Where the battery histories are kept between runs; empty: in memory
     // only.
     std::filesystem::path historyFile;
+    // The system's Shortcuts host; null: none.
+    platform::Intents* intents = nullptr;
     // The onboarding state; null: the process-wide one.
     std::shared_ptr<OnboardingManager> onboarding;
     // How the login item is kept; none: the system's record, not reachable.
@@ -100,6 +106,7 @@ public:
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
     TaskScheduler& taskScheduler() { return *taskScheduler_; }
+    HighPowerAppService& highPowerAppService() { return *highPowerAppService_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
     OnboardingManager& onboardingManager() { return *onboardingManager_; }
     LaunchAtLoginService& launchAtLoginService() { return *launchAtLoginService_; }
@@ -140,6 +147,7 @@ private:
     std::unique_ptr<AppleBatteryGaugingMonitor> gauging_;
     std::unique_ptr<ChargeService> chargeService_;
     std::unique_ptr<SleepService> sleepService_;
+    std::unique_ptr<AppIntentService> intentService_;
     std::shared_ptr<OnboardingManager> onboardingManager_;
     std::unique_ptr<LaunchAtLoginService> launchAtLoginService_;
     std::unique_ptr<UpdateChecker> updateChecker_;
@@ -148,6 +156,7 @@ private:
     DesktopPowerGraphController* desktopPowerGraphController_ = nullptr;
     std::unique_ptr<TaskScheduler> taskScheduler_;
     ui::ReduceMotionSource reduceMotion_;
+    std::unique_ptr<HighPowerAppService> highPowerAppService_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

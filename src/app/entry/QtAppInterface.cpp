@@ -20,6 +20,8 @@ QtAppInterface::~QtAppInterface() = default;
 void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
     StatusBarOptions options;
     options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
+    options.hooks.startEnergyMonitoring = [&delegate] { delegate.highPowerAppService().startMonitoring(); };
+    options.hooks.stopEnergyMonitoring = [&delegate] { delegate.highPowerAppService().stopMonitoring(); };
     if (quit_) options.hooks.terminate = quit_;
     options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
     options.hooks.widgetRegionContains = [](ui::Point p) { return PopoverWidgetRegionRegistry::shared().contains(p); };
@@ -32,6 +34,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
         services.reduceMotion = &delegate.reduceMotion();
+        services.highPowerAppService = &delegate.highPowerAppService();
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;
@@ -48,6 +51,7 @@ void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
     services.launchAtLoginService = &delegate.launchAtLoginService();
     services.updateChecker = &delegate.updateChecker();
     services.taskScheduler = &delegate.taskScheduler();
+    services.highPowerAppService = &delegate.highPowerAppService();
     mainWindow_ = std::make_unique<MainWindowController>(main_, services);
     // The histories read the window's visibility from the behaviour service.
     dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {

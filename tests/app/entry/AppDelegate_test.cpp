@@ -20,7 +20,7 @@ TEST_F(EntryTest, LaunchCreatesTheServicesInOrderThenTheWindowsAndOpensSettingsA
     auto delegate = launch();
     EXPECT_EQ(delegate->launchSteps(),
               (Steps{"SettingsManager", "BatteryService", "XPCClient", "ChargeService", "OnboardingManager",
-                     "LaunchAtLoginService", "SleepService", "TaskScheduler", "UpdateChecker", "BatteryService.start",
+                     "LaunchAtLoginService", "SleepService", "TaskScheduler", "HighPowerAppService", "UpdateChecker", "BatteryService.start",
                      "NotificationService.requestAuthorizationIfNeeded", "AppleBatteryGaugingMonitor.start",
                      "StatusBarController", "MainWindowController"}));
     EXPECT_EQ(ui.calls, (Steps{"buildStatusItem", "buildSettingsWindow"}));
