@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libxcb1-dev
   nlohmann-json3-dev libplist-dev libhowardhinnant-date-dev libssl-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei openssl
 )
 
 missing=()

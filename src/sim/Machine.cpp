@@ -97,6 +97,7 @@ Machine::Machine(MachineProfile profile, Options options)
           return MachinePorts::AdapterPlug{in.adapterConnected, in.adapterWatts};
       }),
       power_([this] { sleep(); }),
+      ioreport_(profile_),
       clock_([this] { emit({SystemEvent::ClockChanged}); }),
       bootSession_(newBootSession()) {
     if (!hasBattery_) {
@@ -115,6 +116,7 @@ std::optional<std::string> Machine::sysctlString(const std::string& name) const 
     if (name == "hw.machine") return profile_.architecture;
     if (name == "hw.model") return profile_.model;
     if (name == "kern.osproductversion") return profile_.osVersion;
+    if (name == "machdep.cpu.brand_string" && !profile_.cpuBrand.empty()) return profile_.cpuBrand;
     if (name == "kern.bootsessionuuid") return bootSession_;
     return std::nullopt;
 }
@@ -314,6 +316,29 @@ void Machine::step(Duration simulated) {
     }
     emit(events);
     power_.advance(simulated);
+    const double dt = std::max(0.0, simulated.count());
+    const bool sleeping = powerInputs().sleeping;
+    ioreport_.advance(dt, loadSplit(), sleeping);
+    processes_.advance(dt, sleeping);
+}
+
+void Machine::setLoadSplit(double displayWatts, double usbWatts) {
+    if (!std::isfinite(displayWatts) || !std::isfinite(usbWatts) || displayWatts < 0 || usbWatts < 0) return;
+    std::lock_guard lock(mutex_);
+    displayWatts_ = displayWatts;
+    usbWatts_ = usbWatts;
+}
+
+MachineIOReport::Split Machine::loadSplit() const {
+    std::lock_guard lock(mutex_);
+    const double load = std::max(0.0, battery_.loadWatts);
+    MachineIOReport::Split split;
+    split.display = std::min(displayWatts_, load);
+    split.usb = std::min(usbWatts_, load - split.display);
+    const double rest = load - split.display - split.usb;
+    split.soc = rest * kSocShareOfRest;
+    split.other = rest - split.soc;
+    return split;
 }
 
 // --- Driving -------------------------------------------------------------------

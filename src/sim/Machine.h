@@ -20,10 +20,15 @@
 #include "platform/PropertyValue.h"
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
+#include "sim/MachineDisplays.h"
+#include "sim/MachineIOReport.h"
+#include "sim/MachineLoginItems.h"
 #include "sim/MachineClock.h"
 #include "sim/MachineNotices.h"
+#include "sim/MachinePasteboard.h"
 #include "sim/MachinePorts.h"
 #include "sim/MachinePower.h"
+#include "sim/MachineProcesses.h"
 #include "sim/MachineProfile.h"
 #include "sim/MachineSmartCharge.h"
 #include "sim/MachineStatus.h"
@@ -87,6 +92,11 @@ public:
     void setTemperature(double celsius);
     void setAmbientTemperature(double celsius);
     void setSystemLoad(double watts);
+    // How much of the system load the display and USB take; the system-on-chip
+    // takes a share of the rest (kSocShareOfRest), the remainder is other.
+    void setLoadSplit(double displayWatts, double usbWatts);
+    static constexpr double kSocShareOfRest = 0.75;
+    MachineIOReport::Split loadSplit() const;
     void setCycleCount(int cycles);
     void setCapacities(double designMah, double fullChargeMah);
     void sleep();   // sleeping at once, announced as will-sleep
@@ -121,15 +131,22 @@ public:
     MachinePower& power() { return power_; }
     const MachinePower& power() const { return power_; }
     const MachineNotices& notices() const { return notices_; }
+    MachinePasteboard& pasteboard() { return pasteboard_; }
     // Opened addresses and running applications.
     MachineWorkspace& workspace() { return workspace_; }
     const MachineWorkspace& workspace() const { return workspace_; }
+    MachineLoginItems& loginItems() { return loginItems_; }
     // The time zone and the movable wall clock; a change is announced as
     // ClockChanged.
     MachineClock& clock() { return clock_; }
     const MachineClock& clock() const { return clock_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
+    // The IOReport library with its energy counters, and the processes;
+    // both advance with step().
+    MachineIOReport& ioreport() { return ioreport_; }
+    MachineProcesses& processes() { return processes_; }
+    MachineDisplays& displays() { return displays_; }
     const MachinePorts& ports() const { return ports_; }
 
     MachineStatus status() const;
@@ -180,9 +197,16 @@ private:
     std::shared_ptr<Observers> observers_;
     MachineSmartCharge smartCharge_;
     MachineNotices notices_;
+    MachinePasteboard pasteboard_;
     MachineWorkspace workspace_;
+    MachineLoginItems loginItems_;
     MachinePorts ports_;
     MachinePower power_;
+    double displayWatts_ = 1.5;
+    double usbWatts_ = 0;
+    MachineIOReport ioreport_;
+    MachineProcesses processes_;
+    MachineDisplays displays_;
     MachineClock clock_;
     const std::string bootSession_;
 };

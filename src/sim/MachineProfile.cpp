@@ -8,6 +8,7 @@ MachineProfile MachineProfile::appleSiliconSequoia() {
     p.architecture = "arm64";
     p.model = "Mac14,2";
     p.osVersion = "15.5";
+    p.cpuBrand = "Apple M2";
     p.battery = BatterySpec{4400, 4180, 120, 70, "bq40z651", "F5D2451A3B7Q1LXA"};
     return p;
 }
@@ -18,6 +19,7 @@ MachineProfile MachineProfile::appleSiliconTahoe() {
     p.architecture = "arm64";
     p.model = "Mac16,1";
     p.osVersion = "26.4";
+    p.cpuBrand = "Apple M4 Pro";
     p.battery = BatterySpec{6075, 5960, 48, 96, "bq40z651", "F5D3612C8K2M7PQB"};
     return p;
 }
@@ -28,6 +30,7 @@ MachineProfile MachineProfile::intel() {
     p.architecture = "x86_64";
     p.model = "MacBookPro16,1";
     p.osVersion = "14.7";
+    p.cpuBrand = "Intel(R) Core(TM) i9-9880H CPU @ 2.30GHz";
     p.battery = BatterySpec{8790, 7910, 412, 96, "bq20z451", "D86938501ZJL9Q7AX"};
     return p;
 }

@@ -21,6 +21,7 @@ struct MachineProfile {
     std::string architecture;  // hw.machine: "arm64" or "x86_64"
     std::string model;         // hw.model
     std::string osVersion;     // kern.osproductversion
+    std::string cpuBrand;      // machdep.cpu.brand_string; empty: the system has none
     BatterySpec battery;
 
     bool isAppleSilicon() const { return architecture == "arm64"; }

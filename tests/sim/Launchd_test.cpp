@@ -72,7 +72,7 @@ std::string ask(const fs::path& root, const std::string& service, const std::str
         return "<no connection>";
     }
     std::string out = line + "\n";
-    if (::write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
+    if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) {
         ::close(fd);
         return "<write failed>";
     }
@@ -129,23 +129,36 @@ protected:
         ASSERT_TRUE(daemon_.ready()) << daemon_.startupLog();
         fs::create_directories(root() / "usr" / "libexec");
         fs::copy_file(KELVARA_LAUNCHD_TEST_JOB, root() / "usr" / "libexec" / "testjob");
+        fs::permissions(root() / "usr" / "libexec" / "testjob", fs::perms(0755));
+        ASSERT_EQ(chown("root:wheel", root() / "usr" / "libexec" / "testjob").exitCode, 0);
     }
     const fs::path& root() const { return daemon_.root(); }
-    ProcessResult pmset(std::vector<std::string> args) const {
-        args.insert(args.begin(), (root() / "usr" / "bin" / "pmset").string());
+    ProcessResult chown(const std::string& owner, const fs::path& file) const {
+        return daemon_.tool({"sudo", "chown", owner, file.string()});
+    }
+    // A file of the administrator's, as a Mac's /Library/LaunchDaemons holds.
+    void writeAdministrators(const fs::path& path, const std::string& text) const {
+        writeFile(path, text);
+        fs::permissions(path, fs::perms(0644));
+        auto r = chown("root:wheel", path);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    ProcessResult runInRoot(const std::string& tool, std::vector<std::string> args) const {
+        args.insert(args.begin(), (root() / tool).string());
         ::setenv("KELVARA_SIM_ROOT", root().c_str(), 1);
         auto result = runProgram(args);
         ::unsetenv("KELVARA_SIM_ROOT");
         return result;
     }
+    ProcessResult pmset(std::vector<std::string> args) const { return runInRoot("usr/bin/pmset", std::move(args)); }
 
     SimdTestDaemon daemon_;
 };
 
 TEST_F(LaunchdTest, StartsTheDaemonOnTheFirstConnectionAndAgainAfterItExits) {
     const std::string service = "com.kelvara.test.echo";
-    writeFile(root() / "Library" / "LaunchDaemons" / (service + ".plist"),
-              plist(service, arguments({"/usr/libexec/testjob", "echo", service}), service, "Echo"));
+    writeAdministrators(root() / "Library" / "LaunchDaemons" / (service + ".plist"),
+                        plist(service, arguments({"/usr/libexec/testjob", "echo", service}), service, "Echo"));
     auto list = jobs(daemon_);
     auto job = jobNamed(list, service);
     ASSERT_TRUE(job) << list.dump();
@@ -179,11 +192,11 @@ TEST_F(LaunchdTest, RefusesJobsWhosePathsLeaveTheRoot) {
          "<key>StandardOutPath</key><string>/Library/../../escaped.log</string>"},
     };
     for (const auto& [label, keys] : bad) {
-        writeFile(root() / "Library" / "LaunchDaemons" / (label + ".plist"), plist(label, keys, label));
+        writeAdministrators(root() / "Library" / "LaunchDaemons" / (label + ".plist"), plist(label, keys, label));
     }
-    writeFile(root() / "Library" / "LaunchDaemons" / "com.kelvara.test.good.plist",
-              plist("com.kelvara.test.good", "<key>Program</key><string>/usr/libexec/testjob</string>",
-                    "com.kelvara.test.good"));
+    writeAdministrators(root() / "Library" / "LaunchDaemons" / "com.kelvara.test.good.plist",
+                        plist("com.kelvara.test.good", "<key>Program</key><string>/usr/libexec/testjob</string>",
+                              "com.kelvara.test.good"));
     auto list = jobs(daemon_);
     EXPECT_TRUE(jobNamed(list, "com.kelvara.test.good")) << list.dump();
     for (const auto& [label, keys] : bad) {
@@ -198,8 +211,8 @@ TEST_F(LaunchdTest, DaemonHoldsThePrivilegedChannelAndItsChildrenRunPmsetAsRoot)
     EXPECT_EQ(before.out, "Battery Power:\n lowpowermode         0\nAC Power:\n lowpowermode         0\n");
 
     const std::string service = "com.kelvara.test.root";
-    writeFile(root() / "Library" / "LaunchDaemons" / (service + ".plist"),
-              plist(service, arguments({"/usr/libexec/testjob", "privileged", service}), service, "Root"));
+    writeAdministrators(root() / "Library" / "LaunchDaemons" / (service + ".plist"),
+                        plist(service, arguments({"/usr/libexec/testjob", "privileged", service}), service, "Root"));
     ASSERT_TRUE(jobNamed(jobs(daemon_), service));
     // On for both sources through the channel, then off for AC by the child pmset.
     EXPECT_EQ(ask(root(), service, ""), "channel=ok pmset=0");
@@ -223,6 +236,124 @@ TEST_F(LaunchdTest, DaemonHoldsThePrivilegedChannelAndItsChildrenRunPmsetAsRoot)
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {"-a", "lowpowermode", "2"}, {"-x", "lowpowermode", "1"}, {"-g", "bogus"}}) {
         EXPECT_EQ(pmset(args).exitCode, 1);
+    }
+}
+
+TEST_F(LaunchdTest, LoadsFromLaunchDaemonsOnlyWhatRootWheelOwnsAndOnlyItsOwnerCanWrite) {
+    const std::string service = "com.kelvara.test.owned";
+    const fs::path file = root() / "Library" / "LaunchDaemons" / (service + ".plist");
+    writeFile(file, plist(service, arguments({"/usr/libexec/testjob", "echo", service}), service, "Echo"));
+    fs::permissions(file, fs::perms(0644));
+    EXPECT_FALSE(jobNamed(jobs(daemon_), service));  // the user's file
+
+    ASSERT_EQ(chown("root:staff", file).exitCode, 0);
+    EXPECT_FALSE(jobNamed(jobs(daemon_), service));
+    fs::permissions(file, fs::perms(0664));
+    ASSERT_EQ(chown("root:wheel", file).exitCode, 0);
+    EXPECT_FALSE(jobNamed(jobs(daemon_), service));  // the group may write it
+    fs::permissions(file, fs::perms(0644));
+    EXPECT_FALSE(jobNamed(jobs(daemon_), service));  // a change since the chown: the user's again
+
+    ASSERT_EQ(chown("root:wheel", file).exitCode, 0);
+    auto list = jobs(daemon_);
+    auto job = jobNamed(list, service);
+    ASSERT_TRUE(job) << list.dump();
+    EXPECT_EQ((*job)["sourceOwner"], "root:wheel 644");
+    EXPECT_EQ((*job)["programOwner"], "root:wheel 755");
+
+    // The program must stay the administrator's: one the user replaced does not start.
+    fs::remove(root() / "usr" / "libexec" / "testjob");
+    fs::copy_file(KELVARA_LAUNCHD_TEST_JOB, root() / "usr" / "libexec" / "testjob");
+    EXPECT_NE(ask(root(), service, "ping"), "ping");
+    list = jobs(daemon_);
+    ASSERT_TRUE(jobNamed(list, service));
+    EXPECT_EQ((*jobNamed(list, service))["programOwner"], "user 755");
+    EXPECT_EQ(readFile(root() / "Library" / "Logs" / "Echo.log"), "");
+}
+
+TEST_F(LaunchdTest, ChownAndLaunchctlNeedRoot) {
+    const fs::path file = root() / "Library" / "LaunchDaemons" / "com.kelvara.test.user.plist";
+    writeFile(file, plist("com.kelvara.test.user", "<key>Program</key><string>/usr/libexec/testjob</string>",
+                          "com.kelvara.test.user"));
+    auto chowned = runInRoot("usr/sbin/chown", {"root:wheel", file.string()});
+    EXPECT_EQ(chowned.exitCode, 1);
+    EXPECT_EQ(chowned.err, "chown: " + file.string() + ": Operation not permitted\n");
+    EXPECT_EQ(daemon_.tool({"sudo", "chown", "root", "/etc/passwd"}).exitCode, 1);  // outside the Mac
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"bootstrap", "system", file.string()}, "Bootstrap failed: Operation not permitted\n"},
+        {{"bootout", "system/com.kelvara.test.user"}, "Boot-out failed: Operation not permitted\n"},
+        {{"kickstart", "-k", "system/com.kelvara.test.user"}, "Kickstart failed: Operation not permitted\n"},
+    };
+    for (const auto& [args, err] : refused) {
+        auto r = runInRoot("bin/launchctl", args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, err);
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"bogus"}, {"bootout", "com.kelvara.test.user"}, {"bootstrap", "gui/501", file.string()},
+             {"kickstart", "-x", "system/a"}, {"kickstart", "system/"}}) {
+        EXPECT_EQ(runInRoot("bin/launchctl", args).exitCode, 64);
+    }
+}
+
+std::string adminScript(const std::string& command) {
+    std::string escaped;
+    for (char c : command) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return "do shell script \"" + escaped + "\" with administrator privileges";
+}
+
+TEST_F(LaunchdTest, AdministratorPromptRunsTheCommandAsRootWithTheMachinesLaunchctl) {
+    const std::string label = "com.kelvara.test.admin";
+    const fs::path file = root() / "Library" / "LaunchDaemons" / (label + ".plist");
+    writeFile(root() / "tmp" / "job.plist", plist(label, arguments({"/usr/libexec/testjob", "echo", label}), label));
+    fs::create_directories(file.parent_path());
+    const std::string install = "cp '" + (root() / "tmp" / "job.plist").string() + "' '" + file.string() +
+                                "' && chmod 644 '" + file.string() + "' && chown root:wheel '" + file.string() +
+                                "' && launchctl bootstrap system '" + file.string() +
+                                "' && launchctl kickstart -k system/" + label + " && echo installed";
+
+    ASSERT_EQ(daemon_.tool({"admin-prompt", "cancel"}).exitCode, 0);
+    auto cancelled = runInRoot("usr/bin/osascript", {"-e", adminScript(install)});
+    EXPECT_EQ(cancelled.exitCode, 1);
+    EXPECT_EQ(cancelled.err, "0:" + std::to_string(adminScript(install).size()) +
+                                 ": execution error: User canceled. (-128)\n");
+    EXPECT_FALSE(fs::exists(file));
+
+    ASSERT_EQ(daemon_.tool({"admin-prompt", "approve"}).exitCode, 0);
+    auto installed = runInRoot("usr/bin/osascript", {"-e", adminScript(install)});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err << installed.out;
+    EXPECT_EQ(installed.out, "installed\n");
+    auto list = jobs(daemon_);
+    auto job = jobNamed(list, label);
+    ASSERT_TRUE(job) << list.dump();
+    EXPECT_EQ((*job)["runs"], 1);  // started by the kickstart, before any connection
+    EXPECT_EQ((*job)["sourceOwner"], "root:wheel 644");
+    EXPECT_EQ(ask(root(), label, "hello"), "hello");
+
+    // A booted-out job stays out although its property list is still there.
+    auto bootout = runInRoot("usr/bin/osascript", {"-e", adminScript("launchctl bootout system/" + label)});
+    ASSERT_EQ(bootout.exitCode, 0) << bootout.err;
+    EXPECT_FALSE(jobNamed(jobs(daemon_), label));
+    auto again = runInRoot("usr/bin/osascript", {"-e", adminScript("launchctl bootout system/" + label)});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("execution error: Boot-out failed: No such process (1)"), std::string::npos) << again.err;
+    auto back = runInRoot("usr/bin/osascript", {"-e", adminScript("launchctl bootstrap system " + file.string())});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_TRUE(jobNamed(jobs(daemon_), label));
+
+    // The output and status of the command, and the string's escapes.
+    auto quoted = runInRoot("usr/bin/osascript", {"-e", adminScript("printf '%s' \"a\\\\b \\$HOME\"")});
+    EXPECT_EQ(quoted.out, "a\\b $HOME\n");
+    auto failed = runInRoot("usr/bin/osascript", {"-e", adminScript("echo oops >&2; exit 3")});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("execution error: oops (3)"), std::string::npos) << failed.err;
+    for (const auto& script : {std::string("do shell script \"true\""), std::string("display dialog \"x\""),
+                               std::string("do shell script \"a\\q\" with administrator privileges")}) {
+        EXPECT_EQ(runInRoot("usr/bin/osascript", {"-e", script}).exitCode, 1) << script;
     }
 }
 
@@ -379,6 +510,20 @@ TEST_F(LaunchdTest, ServiceManagementRegistersASignedDaemonFromTheAppBundle) {
     EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::NotRegistered);
     EXPECT_FALSE(fs::exists(root() / "run" / "xpc" / (service + ".sock")));
     EXPECT_FALSE(sm.unregisterDaemon(macPlist).ok);
+
+    // With approval required the registration waits, unloaded, for the user's switch.
+    ASSERT_EQ(daemon_.tool({"approval", "required"}).exitCode, 0);
+    ASSERT_TRUE(sm.registerDaemon(macPlist).ok);
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::RequiresApproval);
+    EXPECT_TRUE(sm.registerDaemon(macPlist).ok);
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::RequiresApproval);
+    EXPECT_FALSE(jobNamed(jobs(daemon_), service));
+    EXPECT_EQ(daemon_.tool({"approve", "com.kelvara.test.other"}).exitCode, 1);
+    auto approved = daemon_.tool({"approve", service});
+    ASSERT_EQ(approved.exitCode, 0) << approved.err;
+    EXPECT_EQ(sm.daemonStatus(macPlist), DaemonServiceStatus::Enabled);
+    EXPECT_EQ(ask(root(), service, "again"), "again");
+    EXPECT_EQ(daemon_.tool({"approve", service}).exitCode, 1);  // nothing waits any more
 }
 
 TEST_F(LaunchdTest, ARegisteredDaemonHoldsThePrivilegedChannelOnlyWhileItsSignatureVerifies) {

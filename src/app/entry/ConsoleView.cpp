@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/entry/ConsoleEnergyText.h"
+#include "app/entry/ConsoleShellCommands.h"
 #include "app/entry/ConsoleSleepCommands.h"
 #include "app/entry/ConsoleTaskCommands.h"
 #include "app/model/SMCInventoryReader.h"
@@ -155,7 +157,7 @@ std::optional<std::string> modeCommand(ChargeService& engine, const std::string&
 }  // namespace
 
 ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText)
-    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
+    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main), care_(main, delegate) {}
 
 const char* ConsoleView::help() {
     return "命令: limit N | below80 on|off | discharge on|off | full | "
@@ -165,7 +167,10 @@ const char* ConsoleView::help() {
            "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
-           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | "
+           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
+           "helper install|install-admin|remove|retry|status | "
+           "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | "
+           "care limit N | care lowpower 策略 | care lid on|off | "
            "task add HH:MM 重复 操作 [N] | tasks | history | catchup on|off | quit";
 }
 
@@ -175,7 +180,9 @@ void ConsoleView::start() {
 
 std::string ConsoleView::outputLine() const {
     std::string item = itemText_ ? itemText_() : std::string();
-    return item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
+    std::string line = item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
+    if (auto onboarding = onboardingState(delegate_); !onboarding.empty()) line = onboarding + " | " + line;
+    return line;
 }
 
 std::string ConsoleView::statusLine() const {
@@ -188,6 +195,7 @@ std::string ConsoleView::statusLine() const {
                   status.isPluggedIn ? "已接入" : "未接入", status.isCharging ? "充电中" : "未充电",
                   modeText(engine.chargeMode()), static_cast<long long>(engine.chargeLimit()),
                   engine.autoDischargeEnabled() ? "开" : "关", helper.c_str(), watts.c_str()) +
+           breakdownConsoleText(status) + topAppsConsoleText(delegate_.highPowerAppService().topApps()) +
            modeDetails(engine);
 }
 
@@ -198,6 +206,8 @@ std::string ConsoleView::handle(const std::string& line) {
     if (command.empty()) return "";
     auto& engine = delegate_.chargeService();
     if (auto answer = modeCommand(engine, line)) return *answer;
+    if (command == "onboarding" && argument == "preset") return onboardingPreset(delegate_, extra);
+    if (command == "care") return care_.handle(argument, extra);
     if (auto answer = taskCommand(delegate_, line)) return *answer;
     if (!extra.empty()) return help();
     if (command == "limit") {
@@ -244,6 +254,34 @@ std::string ConsoleView::handle(const std::string& line) {
         return "";
     }
     if (auto answer = sleepCommand(delegate_, command, argument)) return *answer;
+    // The accessibility setting, as the system would change it.
+    if (command == "reducemotion" && (argument == "on" || argument == "off")) {
+        delegate_.reduceMotion().reduceMotion.set(argument == "on");
+        return "";
+    }
+    if (command == "helper") {
+        // Results come later (a prompt may wait for the password); they are
+        // printed when they do.
+        auto report = [](bool ok, std::string message) {
+            std::printf("Helper %s：%s\n", ok ? "完成" : "失败", message.c_str());
+            std::fflush(stdout);
+        };
+        if (argument == "install") {
+            engine.installPrivilegedHelper(report);
+        } else if (argument == "install-admin") {
+            engine.installPrivilegedHelperWithAdmin(report);
+        } else if (argument == "remove") {
+            engine.uninstallPrivilegedHelper(report);
+        } else if (argument == "retry") {
+            delegate_.xpcClient().retryConnection();
+        } else if (argument == "status") {
+            return "Helper 状态：" + delegate_.xpcClient().daemonStatusText();
+        } else {
+            return help();
+        }
+        return "";
+    }
+    if (auto answer = shellCommand(delegate_, command, argument)) return *answer;
     if (command == "magsafe") {
         auto mode = fromRawText<MagSafeLEDMode>(argument);
         if (!mode) return help();

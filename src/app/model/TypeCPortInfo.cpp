@@ -121,12 +121,21 @@ std::optional<std::int64_t> TypeCPortInfo::chargerDeclaredMaxPowerMW() const {
 }
 
 bool TypeCPortInfo::isPrimaryInlet(const TypeCPortInfo& port, const std::vector<TypeCPortInfo>& among) {
+    // By position, not by name: two ports may share a display name, and only
+    // one of them is the inlet. The port is an element of the list, or else
+    // stands for the first element equal to it.
+    const TypeCPortInfo* self = nullptr;
+    if (!among.empty() && &port >= among.data() && &port < among.data() + among.size()) {
+        self = &port;
+    } else if (auto it = std::find(among.begin(), among.end(), port); it != among.end()) {
+        self = &*it;
+    }
     const TypeCPortInfo* inlet = nullptr;
     for (const auto& candidate : among) {
         if (!isChargingPowered(candidate)) continue;
         if (!inlet || *candidate.negotiatedPowerMW > *inlet->negotiatedPowerMW) inlet = &candidate;
     }
-    return inlet && inlet->displayName() == port.displayName();
+    return inlet && inlet == self;
 }
 
 std::optional<double> TypeCPortInfo::liveInletWatts(const TypeCPortInfo& port, const std::vector<TypeCPortInfo>& among,

@@ -63,7 +63,7 @@ struct TypeCPortInfo {
     ConnectionIndicatorRole connectionIndicatorRole(const std::vector<TypeCPortInfo>& among,
                                                     const BatteryStatus& status) const;
     // Whether the port is the charging inlet: the one with the largest
-    // contract, the earlier on a tie.
+    // contract, the earlier on a tie. Decided by position in the list.
     static bool isPrimaryInlet(const TypeCPortInfo& port, const std::vector<TypeCPortInfo>& among);
     // The adapter's live input in W while the port is the inlet.
     static std::optional<double> liveInletWatts(const TypeCPortInfo& port, const std::vector<TypeCPortInfo>& among,

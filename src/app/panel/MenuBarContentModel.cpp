@@ -8,6 +8,7 @@
 #include "app/charge/XPCClient.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
+#include "app/panel/PopoverWidgetRegionRegistry.h"
 #include "base/EnumText.h"
 
 namespace kelvara::app {
@@ -61,7 +62,9 @@ MenuBarContentModel::WidgetInfo MenuBarContentModel::info(PopoverWidgetKey key) 
 MenuBarContentModel::MenuBarContentModel(MenuBarContentServices services)
     : services_(std::move(services)),
       header_(headerActions(services_)),
-      helperBanner_(*services_.main, bannerActions(services_)) {
+      helperBanner_(*services_.main, bannerActions(services_)),
+      regions_(services_.regions ? services_.regions : &PopoverWidgetRegionRegistry::shared()),
+      editor_(*services_.settings, *services_.main, *regions_) {
     refresh();
     lastEditMode_ = editMode();  // the first state is no change
 }
@@ -115,6 +118,7 @@ void MenuBarContentModel::refresh() {
     banner.needsApproval = charge.helperNeedsApproval();
     helperBanner_.setInput(std::move(banner));
 
+    editor_.sync(shownWidgets());
     const bool edit = editMode();
     if (lastEditMode_ && *lastEditMode_ != edit) {
         lastEditMode_ = edit;

@@ -14,6 +14,7 @@
 #include "app/panel/ChargeControlHeaderModel.h"
 #include "app/panel/HelperBannerModel.h"
 #include "app/panel/MenuBarContentServices.h"
+#include "app/panel/WidgetEditModel.h"
 
 namespace kelvara::app {
 
@@ -67,7 +68,8 @@ public:
     double editPanelHeight() const { return editPanelHeight_; }
 
     // Reads the services into the header, the banner and edit-mode tracking;
-    // a change of edit mode since the last refresh is reported to the host.
+    // a change of edit mode since the last refresh is reported to the host,
+    // and a dragged mark whose card left the list is cleared.
     void refresh();
 
     int lowerBound() const;
@@ -78,6 +80,8 @@ public:
 
     ChargeControlHeaderModel& header() { return header_; }
     const ChargeControlHeaderModel& header() const { return header_; }
+    WidgetEditModel& editor() { return editor_; }
+    PopoverWidgetRegionRegistry& regions() const { return *regions_; }
     HelperBannerModel& helperBanner() { return helperBanner_; }
     const HelperBannerModel& helperBanner() const { return helperBanner_; }
 
@@ -102,6 +106,8 @@ private:
     MenuBarContentServices services_;
     ChargeControlHeaderModel header_;
     HelperBannerModel helperBanner_;
+    PopoverWidgetRegionRegistry* regions_;
+    WidgetEditModel editor_;
     double widgetContentHeight_ = kInitialMeasuredHeight;
     double editPanelHeight_ = kInitialMeasuredHeight;
     std::optional<bool> lastEditMode_;

@@ -3,11 +3,17 @@
 // application; the optional inputs may be absent until their subsystems exist.
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "app/energy/HighPowerApp.h"
 #include "app/energy/PowerDisplayState.h"
 #include "app/panel/BannerCheckResult.h"
 #include "base/Executor.h"
 #include "base/Published.h"
+
+namespace kelvara::ui {
+class ReduceMotionSource;
+}
 
 namespace kelvara::app {
 
@@ -15,6 +21,8 @@ class SettingsManager;
 class BatteryService;
 class ChargeService;
 class XPCClient;
+class PopoverWidgetRegionRegistry;
+class HighPowerAppService;
 
 struct MenuBarContentServices {
     // Required.
@@ -24,8 +32,12 @@ struct MenuBarContentServices {
     ChargeService* charge = nullptr;
     XPCClient* xpc = nullptr;
 
+    // Optional: the applications drawing the most power; none: no list.
+    HighPowerAppService* highPowerAppService = nullptr;
     // Optional: the power figures for the power-flow card; none: the battery status.
     Published<PowerDisplayState>* powerDisplay = nullptr;
+    // Optional: the reduce-motion setting for the power-flow diagram; none: motion on.
+    ui::ReduceMotionSource* reduceMotion = nullptr;
     // Optional: the latest conflict check; none: no system-check banner.
     Published<std::optional<BannerCheckResult>>* systemCheck = nullptr;
     std::function<void()> openSystemBatterySettings;
@@ -33,6 +45,13 @@ struct MenuBarContentServices {
     std::function<bool()> nativeControlReady;
     // Posts the helper-install notice; none: the application's notices.
     std::function<void()> helperInstallSuccess;
+
+    // Optional: the applications drawing the most power, and whether a first
+    // measurement was applied; none: an empty list, still measuring.
+    Published<std::vector<HighPowerApp>>* topApps = nullptr;
+    Published<bool>* hasMeasurement = nullptr;
+    // Optional: where the cards report their frames; none: the shared registry.
+    PopoverWidgetRegionRegistry* regions = nullptr;
 
     std::function<void()> onOpenSettings;
     std::function<void()> onQuit;  // for the host; no control calls it

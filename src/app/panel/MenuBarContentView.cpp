@@ -1,6 +1,10 @@
 #include "app/panel/MenuBarContentView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QWindow>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,16 +15,25 @@
 #include <cmath>
 
 #include "app/charge/ChargeService.h"
+#include "app/charts/PowerFlowSankeyView.h"
 #include "app/charge/XPCClient.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
 #include "app/panel/BannerViews.h"
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/ChargeControlHeader.h"
+#include "app/ui/ReduceMotionSource.h"
 #include "app/ui/SymbolIcons.h"
 #include "app/ui/ToneLabel.h"
-#include "app/panel/PlaceholderWidgets.h"
+#include "app/panel/HighUsageList.h"
+#include "app/panel/PopoverCard.h"
 #include "app/panel/PopoverHealthView.h"
+#include "app/panel/PopoverLevelGraphView.h"
+#include "app/panel/PopoverMetricGraphView.h"
+#include "app/panel/PopoverWidgetRegionRegistry.h"
+#include "app/panel/PortsWidgetView.h"
+#include "app/panel/WidgetEditPanel.h"
+#include "app/panel/WidgetRegionReporter.h"
 #include "app/panel/PopoverSpecsView.h"
 
 namespace kelvara::app {
@@ -28,7 +41,7 @@ namespace kelvara::app {
 namespace {
 
 using Model = MenuBarContentModel;
-constexpr int kShadowReserve = 4;
+constexpr int kShadowReserve = PopoverCard::kShadowReserve;
 const QColor kGreen = QColor::fromRgbF(0.204f, 0.78f, 0.349f);
 const QColor kOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 
@@ -46,33 +59,6 @@ QColor secondary(const QWidget* w) {
     c.setAlphaF(float(kSecondaryOpacity));
     return c;
 }
-
-// A widget card: the body on a rounded, lightly filled rectangle, with room
-// for its edge shadow.
-class PopoverCard final : public QWidget {
-public:
-    PopoverCard(QWidget* body, QWidget* parent) : QWidget(parent) {
-        auto* l = new QVBoxLayout(this);
-        l->setContentsMargins(12 + kShadowReserve, 10 + kShadowReserve, 12 + kShadowReserve, 10 + kShadowReserve);
-        body->setParent(this);
-        l->addWidget(body);
-        setToolTip(QString::fromUtf8(Model::kCardTooltip));
-    }
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(kShadowReserve, kShadowReserve, -kShadowReserve, -kShadowReserve);
-        QPainterPath shape;
-        shape.addRoundedRect(r, 16, 16);
-        QColor shadow(0, 0, 0, int(0.28 * 255 * 0.35));
-        p.setPen(QPen(shadow, 2.5));
-        p.drawPath(shape);
-        // Light or dark as the palette is now, so a switch shows at once.
-        const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        p.fillPath(shape, QColor::fromRgbF(1, 1, 1, dark ? 0.08f : 0.78f));
-    }
-};
 
 // A row of symbol and texts that acts on a click.
 class ClickRow final : public QWidget {
@@ -157,11 +143,14 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     // panel's one background shows through the list.
     list_->setAutoFillBackground(false);
     column->addWidget(scroll_);
+    new WidgetRegionReporter(scroll_->viewport(), this, model_->regions(), std::nullopt);
 
     editPanelSlot_ = new QWidget(this);
     auto* slotLayout = new QVBoxLayout(editPanelSlot_);
     slotLayout->setContentsMargins(0, 12, 0, 0);
     slotLayout->setSpacing(10);
+    editPanel_ = new WidgetEditPanel(model_->editor(), editPanelSlot_);
+    slotLayout->addWidget(editPanel_);
     editPanelSlot_->hide();
     column->addWidget(editPanelSlot_);
 
@@ -171,11 +160,21 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     systemCheckBanner_ = new SystemCheckBannerView([this] { model_->openSystemBatterySettings(); }, list_);
     for (auto* w : std::initializer_list<QWidget*>{notice_, helperBanner_, systemCheckBanner_}) w->hide();
     {
+        // The power-flow diagram follows the displayed power figures.
         const auto& s = model_->services();
-        const PowerDisplayState display =
-            s.powerDisplay ? s.powerDisplay->get() : PowerDisplayState{s.battery->status()};
-        flow_ = new PowerFlowSankeyPlaceholder(display.status, display.freshness, display.breakdownHeld,
-                                               PowerFlowGeometry{}, list_);
+        auto* flow = new PowerFlowSankeyView(*s.main, PowerFlowGeometry{}, list_);
+        flow_ = flow;
+        if (s.powerDisplay) {
+            subscriptions_.push_back(
+                s.powerDisplay->subscribe([flow](const PowerDisplayState& d) { flow->setDisplay(d); }));
+        } else {
+            subscriptions_.push_back(s.battery->status.subscribe(
+                [flow](const BatteryStatus& status) { flow->setDisplay(PowerDisplayState{status}); }));
+        }
+        if (s.reduceMotion) {
+            subscriptions_.push_back(
+                s.reduceMotion->reduceMotion.subscribe([flow](bool on) { flow->setReduceMotion(on); }));
+        }
     }
 
     // Redraw shortly after any shown service announces a change.
@@ -184,6 +183,13 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     subscriptions_.push_back(s.settings->objectWillChange.connect(later));
     subscriptions_.push_back(s.charge->objectWillChange.connect(later));
     subscriptions_.push_back(s.battery->status.observeChanges([later](const BatteryStatus&) { later(); }));
+    // The high-usage list's height follows its items.
+    if (s.topApps) subscriptions_.push_back(s.topApps->observeChanges([later](const auto&) { later(); }));
+    if (s.hasMeasurement) subscriptions_.push_back(s.hasMeasurement->observeChanges([later](bool) { later(); }));
+    // The ports widget draws the displayed status: its height follows it.
+    if (s.powerDisplay) {
+        subscriptions_.push_back(s.powerDisplay->observeChanges([later](const PowerDisplayState&) { later(); }));
+    }
     subscriptions_.push_back(s.xpc->isConnected.observeChanges([later](bool) { later(); }));
     subscriptions_.push_back(s.xpc->isHelperInstalled.observeChanges([later](bool) { later(); }));
     if (s.systemCheck) {
@@ -192,10 +198,15 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     }
     model_->helperBanner().onChange = later;
 
+    // The reorder gesture and Return see input before the widgets under them.
+    qApp->installEventFilter(this);
     refresh();
 }
 
-MenuBarContentView::~MenuBarContentView() { model_->helperBanner().onChange = nullptr; }
+MenuBarContentView::~MenuBarContentView() {
+    qApp->removeEventFilter(this);
+    model_->helperBanner().onChange = nullptr;
+}
 
 void MenuBarContentView::scheduleRefresh() {
     if (refreshPending_) return;
@@ -205,7 +216,7 @@ void MenuBarContentView::scheduleRefresh() {
 
 bool MenuBarContentView::dark() const { return palette().color(QPalette::Window).lightness() < 128; }
 
-QWidget* MenuBarContentView::card(PopoverWidgetKey key) const {
+PopoverCard* MenuBarContentView::card(PopoverWidgetKey key) const {
     auto it = cards_.find(key);
     return it == cards_.end() ? nullptr : it->second;
 }
@@ -228,7 +239,17 @@ void MenuBarContentView::refresh() {
     barInput.appearance = dark() ? ui::Appearance::dark : ui::Appearance::light;
     bar_->setInput(barInput);
     rebuildList();
-    editPanelSlot_->setVisible(model_->editMode());
+    const bool editing = model_->editMode();
+    auto& editor = model_->editor();
+    const auto* motion = model_->services().reduceMotion;
+    const bool reduceMotion = motion && motion->reduceMotion();
+    for (auto& [key, card] : cards_) {
+        card->setEditMode(editing, QString::fromStdString(WidgetEditModel::minusTooltip(key)),
+                          [this, k = key] { model_->editor().remove(k); });
+        card->setDragged(editor.isDragged(key), reduceMotion);
+    }
+    if (editing) editPanel_->sync(model_->reduceTransparency());
+    editPanelSlot_->setVisible(editing);
     measure();
     update();
 }
@@ -258,8 +279,19 @@ void MenuBarContentView::rebuildList() {
             ++it;
         }
     }
+    // Widgets that stay are only moved: hiding one would end a drag that
+    // started on it.
+    std::vector<QWidget*> staying{flow_};
+    for (auto key : keys) {
+        PopoverCard*& card = cards_[key];
+        if (!card) card = makeCard(key);
+        staying.push_back(card);
+    }
+    if (notice) staying.push_back(notice_);
+    if (helper) staying.push_back(helperBanner_);
+    if (check) staying.push_back(systemCheckBanner_);
     while (auto* item = listLayout_->takeAt(0)) {
-        if (auto* w = item->widget()) w->hide();
+        if (auto* w = item->widget(); w && std::find(staying.begin(), staying.end(), w) == staying.end()) w->hide();
         delete item;
     }
     const auto add = [this](QWidget* w, int top) {
@@ -268,21 +300,78 @@ void MenuBarContentView::rebuildList() {
         w->show();
     };
     add(flow_, 0);
-    for (auto key : keys) {
-        QWidget*& c = cards_[key];
-        if (!c) c = makeCard(key);
-        add(c, int(Model::kCardTopPadding));
-    }
+    for (auto key : keys) add(cards_[key], int(Model::kCardTopPadding));
     if (notice) add(notice_, 12);
     if (helper) add(helperBanner_, 10);
     if (check) add(systemCheckBanner_, 12);
     listLayout_->addStretch(1);
 }
 
-QWidget* MenuBarContentView::makeCard(PopoverWidgetKey key) {
-    auto* c = new PopoverCard(widgetBody(key), list_);
-    c->setObjectName(QString::fromStdString(std::string(rawText(key))));
+PopoverCard* MenuBarContentView::makeCard(PopoverWidgetKey key) {
+    const std::string raw(rawText(key));
+    auto* c = new PopoverCard(widgetBody(key), *model_->services().main, list_);
+    c->setObjectName(QString::fromStdString(raw));
+    new WidgetRegionReporter(c, this, model_->regions(), raw);
     return c;
+}
+
+std::optional<PopoverWidgetKey> MenuBarContentView::cardKeyOf(QWidget* widget) const {
+    if (!widget) return std::nullopt;
+    for (const auto& [key, card] : cards_) {
+        if (widget == card || card->isAncestorOf(widget)) return key;
+    }
+    return std::nullopt;
+}
+
+// In edit mode a press on a card starts its reorder gesture at once and the
+// events still reach the controls inside the card; Return ends edit mode
+// unless a text field takes it. Input is watched where it enters the
+// panel's window, once per event, before it reaches any widget.
+bool MenuBarContentView::eventFilter(QObject* watched, QEvent* event) {
+    // A widget in the list changed its size (rows came or went): measure
+    // again once the layouts have settled.
+    if (watched == list_ && event->type() == QEvent::LayoutRequest) {
+        scheduleRefresh();
+        return false;
+    }
+    if (!model_->editMode() || !window()->windowHandle() || watched != static_cast<QObject*>(window()->windowHandle())) {
+        return false;
+    }
+    const auto at = [this](QEvent* e) {
+        const QPointF p = mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition());
+        return ui::Point{p.x(), p.y()};
+    };
+    auto& editor = model_->editor();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton) break;
+            const QPoint local = window()->mapFromGlobal(mouse->globalPosition().toPoint());
+            dragged_ = cardKeyOf(window()->childAt(local));
+            if (dragged_) editor.dragChanged(*dragged_, at(event));
+            break;
+        }
+        case QEvent::MouseMove:
+            if (dragged_) editor.dragChanged(*dragged_, at(event));
+            break;
+        case QEvent::MouseButtonRelease:
+            if (dragged_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                dragged_.reset();
+                editor.dragEnded();
+            }
+            break;
+        case QEvent::KeyPress: {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            if ((k == Qt::Key_Return || k == Qt::Key_Enter) && !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+                editor.done();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
 }
 
 QWidget* MenuBarContentView::widgetBody(PopoverWidgetKey key) {
@@ -292,19 +381,25 @@ QWidget* MenuBarContentView::widgetBody(PopoverWidgetKey key) {
         case PopoverWidgetKey::specs: return new PopoverSpecsView(&s.battery->status);
         case PopoverWidgetKey::powerMode: return powerModeWidget();
         case PopoverWidgetKey::health: return new PopoverHealthView(&s.battery->status);
-        case PopoverWidgetKey::ports:
-            return new PortsWidgetPlaceholder(s.powerDisplay ? s.powerDisplay->get().status : s.battery->status(),
-                                              *s.settings);
-        case PopoverWidgetKey::levelGraph: return new PopoverLevelGraphPlaceholder(*s.battery);
+        case PopoverWidgetKey::ports: {
+            auto* ports = new PortsWidgetView(*s.settings);
+            if (s.powerDisplay) {
+                ports->follow(*s.powerDisplay);
+            } else {
+                ports->follow(s.battery->status);
+            }
+            return ports;
+        }
+        case PopoverWidgetKey::levelGraph: return new PopoverLevelGraphView(s.battery);
         case PopoverWidgetKey::tempGraph:
-            return new PopoverMetricGraphPlaceholder("电池温度", "flame", ui::Color::rgb(1, 0.584, 0),
-                                                     PopoverGraphMetric::temperature, *s.battery);
+            return new PopoverMetricGraphView(s.battery, "电池温度", "flame", ui::Color::rgb(1, 0.584, 0),
+                                              PopoverMetricGraphView::Metric::temperature);
         case PopoverWidgetKey::wattsGraph:
-            return new PopoverMetricGraphPlaceholder("功耗", "bolt.fill", ui::Color::rgb(0.686, 0.322, 0.871),
-                                                     PopoverGraphMetric::watts, *s.battery);
+            return new PopoverMetricGraphView(s.battery, "功耗", "bolt.fill", ui::Color::rgb(0.686, 0.322, 0.871),
+                                              PopoverMetricGraphView::Metric::watts);
         case PopoverWidgetKey::capacityGraph:
-            return new PopoverMetricGraphPlaceholder("最大容量", "heart.fill", ui::Color::rgb(1, 0.176, 0.333),
-                                                     PopoverGraphMetric::capacity, *s.battery);
+            return new PopoverMetricGraphView(s.battery, "最大容量", "heart.fill", ui::Color::rgb(1, 0.176, 0.333),
+                                              PopoverMetricGraphView::Metric::capacity);
     }
     return new QWidget;
 }
@@ -352,12 +447,38 @@ QWidget* MenuBarContentView::highUsageWidget() {
     heading->addWidget(label("高功耗：", 10, QFont::Medium, std::nullopt, box));
     heading->addStretch(1);
     column->addLayout(heading);
-    column->addWidget(new HighUsageListPlaceholder(3, true, true, box));
+    auto* list = new HighUsageList(3, true, box);
+    column->addWidget(list);
+    // The list follows both published values; the subscriptions live as
+    // long as the widget.
+    const auto& s = model_->services();
+    auto state = std::make_shared<std::pair<std::vector<HighPowerApp>, bool>>(
+        s.topApps ? s.topApps->get() : std::vector<HighPowerApp>{}, s.hasMeasurement && s.hasMeasurement->get());
+    const auto show = [list, state] { list->setInput(state->first, !state->second); };
+    auto subscriptions = std::make_shared<std::vector<Subscription>>();
+    // Heard before the value is stored: draw the one delivered.
+    if (s.topApps) {
+        subscriptions->push_back(s.topApps->observeChanges([state, show](const std::vector<HighPowerApp>& apps) {
+            state->first = apps;
+            show();
+        }));
+    }
+    if (s.hasMeasurement) {
+        subscriptions->push_back(s.hasMeasurement->observeChanges([state, show](bool measured) {
+            state->second = measured;
+            show();
+        }));
+    }
+    show();
+    connect(list, &QObject::destroyed, [subscriptions] { subscriptions->clear(); });
     return box;
 }
 
 void MenuBarContentView::measure() {
     const int listWidth = int(Model::kWidth - 2 * Model::kHorizontalPadding);
+    // Settle the layouts of widgets that changed inside the cards first, so
+    // the list's size hint is today's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     list_->adjustSize();
     const double natural = listLayout_->hasHeightForWidth() ? listLayout_->heightForWidth(listWidth)
                                                             : listLayout_->sizeHint().height();

@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/panel/MenuBarContentModel.h"
+#include "app/panel/PopoverCard.h"
 #include "base/Signal.h"
 
 class QScrollArea;
@@ -21,6 +23,7 @@ namespace kelvara::app {
 class BatteryPercentageBar;
 class ChargeControlHeader;
 class HelperBannerView;
+class WidgetEditPanel;
 class SystemCheckBannerView;
 
 class MenuBarContentView final : public QWidget {
@@ -44,19 +47,22 @@ public:
     BatteryPercentageBar* chargeBar() const { return bar_; }
     QScrollArea* widgetList() const { return scroll_; }
     // The card of a shown widget, or null.
-    QWidget* card(PopoverWidgetKey key) const;
+    PopoverCard* card(PopoverWidgetKey key) const;
     HelperBannerView* helperBanner() const { return helperBanner_; }
     SystemCheckBannerView* systemCheckBanner() const { return systemCheckBanner_; }
     // Where the widget edit panel goes; empty and hidden until it exists.
     QWidget* editPanelSlot() const { return editPanelSlot_; }
+    WidgetEditPanel* editPanel() const { return editPanel_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRefresh();
     void rebuildList();
-    QWidget* makeCard(PopoverWidgetKey key);
+    PopoverCard* makeCard(PopoverWidgetKey key);
+    std::optional<PopoverWidgetKey> cardKeyOf(QWidget* widget) const;
     QWidget* widgetBody(PopoverWidgetKey key);
     QWidget* powerModeWidget();
     QWidget* highUsageWidget();
@@ -73,7 +79,9 @@ private:
     QLabel* notice_ = nullptr;
     HelperBannerView* helperBanner_ = nullptr;
     SystemCheckBannerView* systemCheckBanner_ = nullptr;
-    std::map<PopoverWidgetKey, QWidget*> cards_;
+    WidgetEditPanel* editPanel_ = nullptr;
+    std::map<PopoverWidgetKey, PopoverCard*> cards_;
+    std::optional<PopoverWidgetKey> dragged_;  // the card a press in edit mode started on
     std::vector<PopoverWidgetKey> shownKeys_;
     std::vector<bool> shownExtras_;
     QWidget* flow_ = nullptr;

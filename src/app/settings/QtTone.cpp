@@ -33,6 +33,8 @@ QColor toQColor(Tone tone, const QPalette& palette) {
         case Tint::accent: c = palette.color(QPalette::Highlight); break;
         case Tint::controlBackground: c = palette.color(QPalette::Base); break;
         case Tint::clear: return QColor(0, 0, 0, 0);
+        case Tint::white: c = QColor(255, 255, 255); break;
+        case Tint::indigo: c = QColor::fromRgbF(0.4f, 0.4f, 0.8f); break;
         default: c = named(tone.tint, dark); break;
     }
     c.setAlphaF(float(c.alphaF() * tone.opacity));

@@ -11,6 +11,8 @@ enum class Tint {
     accent,             // the accent (selection) colour
     controlBackground,  // the colour behind controls
     clear,
+    white,
+    indigo,  // sRGB 0.4, 0.4, 0.8
     blue,
     green,
     orange,

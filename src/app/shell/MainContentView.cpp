@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include "app/settings/BatteryCareView.h"
+#include "app/settings/ShortcutsSettingsView.h"
 #include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/SidebarView.h"

@@ -29,6 +29,14 @@ bool focusTakes(QWindow& window, const QKeyEvent& key) {
 
 }  // namespace
 
+bool QtPanelMonitors::openedByPanel(const QWindow& window) const {
+    const QWindow* panelWindow = panel_.windowHandle();
+    for (const QWindow* w = window.transientParent(); w; w = w->transientParent()) {
+        if (w == panelWindow) return true;
+    }
+    return false;
+}
+
 QtPanelMonitors::QtPanelMonitors(const QWidget& panel, int panelLevel, QObject* parent)
     : QObject(parent), panel_(panel), panelLevel_(panelLevel) {}
 
@@ -73,7 +81,9 @@ bool QtPanelMonitors::eventFilter(QObject* watched, QEvent* event) {
     const bool inPanel = window == panel_.windowHandle();
     PanelEvent e;
     e.window = window;
-    e.windowLevel = inPanel ? panelLevel_ : 0;
+    // A popup the panel opened (the power-flow details) stands at the
+    // panel's level: using it is not leaving the panel.
+    e.windowLevel = inPanel || openedByPanel(*window) ? panelLevel_ : 0;
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const auto button = mouse->button();

@@ -4,10 +4,11 @@
 // are both approximated by this application turning inactive; a menu starts
 // tracking when any QMenu of this application is shown. A press on the
 // panel's window where none of its content is (its shadow) is a press
-// outside the panel.
+// outside the panel. A popup window the panel opened counts as the panel's.
 #include <QObject>
 
 class QWidget;
+class QWindow;
 
 #include "app/shell/PanelMonitors.h"
 
@@ -29,6 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool openedByPanel(const QWindow& window) const;
+
     const QWidget& panel_;
     int panelLevel_;
     PanelMonitorHandlers handlers_;

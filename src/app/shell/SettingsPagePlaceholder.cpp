@@ -18,16 +18,6 @@ QWidget* placeholder(const std::string& title, const std::string& detail,
     return page;
 }
 
-const char* focusTitle(std::optional<BatteryCareFocus> focus) {
-    if (!focus) return "电池保养";
-    switch (*focus) {
-        case BatteryCareFocus::charge: return "充电控制";
-        case BatteryCareFocus::sleep: return "睡眠行为";
-        case BatteryCareFocus::energy: return "能源使用";
-    }
-    return "电池保养";
-}
-
 }  // namespace
 
 SettingsPagePlaceholder::SettingsPagePlaceholder(const std::string& title, const std::string& detail,
@@ -57,29 +47,12 @@ QWidget* makeDashboardView(BatteryService&, ChargeService&, SettingsManager&, Hi
     return placeholder("仪表板", "能量流向、规格与历史", std::move(energyRefreshTimer));
 }
 
-QWidget* makeBatteryCareView(BatteryService&, ChargeService&, SettingsManager&, SleepService*, HighPowerAppService*,
-                             std::optional<BatteryCareFocus> focus,
-                             std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer) {
-    return placeholder(focusTitle(focus), "电池保养", std::move(energyRefreshTimer));
-}
-
 QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager) {
     if (!taskScheduler) return placeholder("定时设置", "任务与历史");
     return new AutomationView(*taskScheduler, settingsManager);
 }
 
-QWidget* makeShortcutsSettingsView() { return placeholder("捷径", ""); }
 
-QWidget* makePopoverSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
-    return placeholder("翻盖", "面板组件与翻盖坞");
-}
 
-QWidget* makeMenuBarSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
-    return placeholder("菜单栏", "菜单栏项目");
-}
-
-QWidget* makeAppearanceView(SettingsManager&, ChargeService&, LaunchAtLoginService*, UpdateChecker*) {
-    return placeholder("其他", "外观、语言、登录项、助手与更新");
-}
 
 }  // namespace kelvara::app

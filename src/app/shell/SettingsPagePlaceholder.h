@@ -37,12 +37,8 @@ private:
 QWidget* makeDashboardView(BatteryService& batteryService, ChargeService& chargeService,
                            SettingsManager& settingsManager, HighPowerAppService* highPowerAppService,
                            std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer);
-QWidget* makeBatteryCareView(BatteryService& batteryService, ChargeService& chargeService,
-                             SettingsManager& settingsManager, SleepService* sleepService,
-                             HighPowerAppService* highPowerAppService, std::optional<BatteryCareFocus> focus,
-                             std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer);
 QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager);
-QWidget* makeShortcutsSettingsView();
+// The real pages, built by the settings pages' library.
 QWidget* makePopoverSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
                                  ChargeService& chargeService);
 QWidget* makeMenuBarSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,

@@ -11,7 +11,7 @@ namespace kelvara::app {
 
 class SettingsPageRefreshTimer {
 public:
-    SettingsPageRefreshTimer(Executor& main, Duration interval) : timer_(main), interval_(interval) {}
+    SettingsPageRefreshTimer(Executor& main, Duration interval) : main_(main), timer_(main), interval_(interval) {}
 
     [[nodiscard]] Subscription subscribe(std::function<void()> fn) {
         auto subscription = tick_.connect([fn = std::move(fn)] { fn(); });
@@ -19,8 +19,11 @@ public:
         return subscription;
     }
     Duration interval() const { return interval_; }
+    // The main thread's executor the tick runs on; pages post their own work there.
+    Executor& executor() const { return main_; }
 
 private:
+    Executor& main_;
     Signal<> tick_;
     Timer timer_;
     Duration interval_;

@@ -9,6 +9,30 @@ namespace {
 // Entries for the keys that are not their own text.
 const std::unordered_map<std::string_view, std::string_view>& table() {
     static const std::unordered_map<std::string_view, std::string_view> entries = {
+        // The USB-C ports widget.
+        {"ports.title", "端口与线缆"},
+        {"ports.technicalDetails", "技术细节"},
+        {"ports.noConnectedPorts", "没有端口连接着设备"},
+        {"ports.column.port", "端口"},
+        {"ports.power", "功率"},
+        {"ports.data", "数据"},
+        {"ports.protocol", "协议"},
+        {"ports.displayRunning", "显示器正在运行"},
+        {"ports.powerFlowing", "正在传输电力"},
+        {"ports.section.measured", "实测"},
+        {"ports.negotiated", "协商的供电合约：%@"},
+        {"ports.noContract", "没有协商的供电合约"},
+        {"ports.dpVideo", "DisplayPort 视频输出"},
+        {"ports.dataBullet", "数据连接：%@"},
+        {"ports.pdBullet", "USB PD 版本：%@"},
+        {"ports.section.known", "已知身份"},
+        {"ports.madeBy", "制造商：%@（厂商 ID %d）"},
+        {"ports.madeByWithPid", "制造商：%@（厂商 ID %d，产品 ID %d）"},
+        {"ports.section.charger", "充电器"},
+        {"ports.chargerMax", "声明的最大功率：%@ W"},
+        {"ports.section.pdProfiles", "供电档位"},
+        {"ports.current", "当前"},
+        {"ports.noEmarker", "线缆没有报告 e-marker 芯片，其能力无法确认。"},
     };
     return entries;
 }

@@ -70,6 +70,12 @@ std::optional<int> RemoteConnection::claimInheritedPrivilegedFd() {
     return static_cast<int>(fd);
 }
 
+std::shared_ptr<RemoteConnection> RemoteConnection::connectAsCaller(const std::filesystem::path& root,
+                                                                   std::string* error) {
+    if (auto fd = claimInheritedPrivilegedFd()) return adopt(*fd, true);
+    return connect(remote::socketPath(root), error);
+}
+
 struct RemoteConnection::State {
     struct Pending {
         bool done = false;

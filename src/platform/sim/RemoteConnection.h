@@ -30,6 +30,9 @@ public:
     // once: the variable is cleared and the descriptor closed on exec, so it
     // never leaks further. Null when there is none.
     static std::optional<int> claimInheritedPrivilegedFd();
+    // What a command-line tool of the simulated Mac uses: the inherited
+    // privileged channel when it runs as root, else the root's socket.
+    static std::shared_ptr<RemoteConnection> connectAsCaller(const std::filesystem::path& root, std::string* error);
 
     ~RemoteConnection();
     RemoteConnection(const RemoteConnection&) = delete;

@@ -13,6 +13,7 @@
 #include "sim/MachineStatus.h"
 #include "sim/SmcBlock.h"
 #include "sim/SmcKey.h"
+#include "sim/chown/ChownTool.h"
 
 namespace kelvara::sim {
 
@@ -117,7 +118,12 @@ int CliTool::execute(const CliCommand& c) {
         }
         case Kind::Level: return control({{"action", "level"}, {"percent", *c.value}});
         case Kind::Temperature: return control({{"action", "temperature"}, {"celsius", *c.value}});
-        case Kind::Load: return control({{"action", "load"}, {"watts", *c.value}});
+        case Kind::Load: {
+            json args = {{"action", "load"}, {"watts", *c.value}};
+            if (c.displayWatts) args["display"] = *c.displayWatts;
+            if (c.usbWatts) args["usb"] = *c.usbWatts;
+            return control(std::move(args));
+        }
         case Kind::Sleep: return sleep(c.flag);
         case Kind::Idle: return idle(*c.value);
         case Kind::Assertions: return assertions(c.json);
@@ -130,7 +136,17 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Sudo: return sudo(c.sudoArgs);
         case Kind::Sign: return sign(c);
         case Kind::Launchd: return launchd(c.json);
+        case Kind::Approval: return request("launchd.approval", {{"required", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::Approve: return request("launchd.approve", {{"label", c.identifier}}) ? 0 : fail(lastError_);
+        case Kind::AdminPrompt: return request("osascript.prompt", {{"approve", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::Chown:
+            return ChownTool([this](const std::string& op, json args, std::string* error) {
+                auto reply = request(op, std::move(args));
+                if (!reply) *error = lastError_;
+                return reply;
+            }, err_).run(c.sudoArgs);
         case Kind::Notices: return notices(c.json);
+        case Kind::Pasteboard: return pasteboard(c.json);
         case Kind::Native: return native(c.json);
         case Kind::NativeLimit: {
             json args = {{"enabled", c.value.has_value()}};
@@ -142,6 +158,14 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Opened: return opened(c.json);
         case Kind::AppLaunch: return launchApp(c);
         case Kind::AppQuit: return quitApp(c.identifier);
+        case Kind::ShortcutsList: return shortcutsList(c.json);
+        case Kind::ShortcutsRun: return shortcutsRun(c.action, c.parameters);
+        case Kind::ShortcutsSay: return shortcutsSay(c.action);
+        case Kind::Energy: return energy(c);
+        case Kind::LoginItems: return loginItems(c.json);
+        case Kind::LoginItemsApproval:
+            return request("loginitems.approval", {{"on", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::LoginItemsRefuse: return request("loginitems.refuse", {{"on", c.flag}}) ? 0 : fail(lastError_);
         case Kind::TimeZone: return clock("clock.timezone", {{"name", c.clockText}});
         case Kind::ClockSet: return clock("clock.set", {{"local", c.clockText}});
         case Kind::ClockShift: return clock("clock.shift", {{"seconds", *c.value}});
@@ -318,6 +342,12 @@ int CliTool::sudo(std::vector<std::string> args) {
         args = {"sign", path.string(), "--identifier", inner->identifier};
         if (!inner->team.empty()) args.insert(args.end(), {"--team", inner->team});
         if (inner->flag) args.push_back("--developer-id");
+    } else if (inner && inner->kind == CliCommand::Kind::Chown) {
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            std::error_code ec;
+            auto path = std::filesystem::absolute(args[i], ec);
+            if (!ec) args[i] = path.lexically_normal().string();
+        }
     }
     auto reply = request("sudo", {{"argv", args}}, 90);
     if (!reply) return fail(lastError_);
@@ -358,12 +388,13 @@ int CliTool::launchd(bool json) {
         std::string state = job.value("state", std::string());
         if (job.value("pid", 0) > 0) state += " (pid " + std::to_string(job.value("pid", 0)) + ")";
         const auto& lastExit = job["lastExit"];
-        std::fprintf(out_, "%s: %s, %d start(s)%s%s\n  program:  %s\n  services: %s\n  from:     %s\n",
+        std::fprintf(out_, "%s: %s, %d start(s)%s%s\n  program:  %s (%s)\n  services: %s\n  from:     %s (%s)\n",
                      job.value("label", std::string()).c_str(), state.c_str(), job.value("runs", 0),
                      lastExit.is_number() ? (", last exit " + std::to_string(lastExit.get<int>())).c_str() : "",
                      job.value("registered", false) ? ", registered" : "",
-                     job.value("program", std::string()).c_str(), services.c_str(),
-                     job.value("source", std::string()).c_str());
+                     job.value("program", std::string()).c_str(), job.value("programOwner", std::string()).c_str(),
+                     services.c_str(), job.value("source", std::string()).c_str(),
+                     job.value("sourceOwner", std::string()).c_str());
     }
     return 0;
 }
@@ -386,6 +417,20 @@ int CliTool::notices(bool asJson) {
         std::fprintf(out_, "%s  %s%s\n    %s\n    %s\n", stamp, notice.value("identifier", std::string()).c_str(),
                      notice.value("shown", false) ? "" : " (replaced)", notice.value("title", std::string()).c_str(),
                      notice.value("body", std::string()).c_str());
+    }
+    return 0;
+}
+
+int CliTool::pasteboard(bool asJson) {
+    auto reply = request("pasteboard.get");
+    if (!reply) return fail(lastError_);
+    const json text = reply->value("text", json());
+    if (asJson) {
+        std::fprintf(out_, "%s\n", json{{"text", text}}.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+    } else if (text.is_string()) {
+        std::fprintf(out_, "%s\n", text.get<std::string>().c_str());
+    } else {
+        std::fputs("the pasteboard is empty\n", out_);
     }
     return 0;
 }

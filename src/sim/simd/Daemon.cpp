@@ -14,9 +14,11 @@ Daemon::Daemon(DaemonOptions options)
       machine_(options_.profile),
       driver_(machine_, executor_),
       identities_(CodeIdentityStore::defaultFile(options_.root)),
-      launchd_(options_.root, identities_, [this](int fd, int pid) { server_.serve(fd, true, "launchd job", {}, pid); }),
+      owners_(FileOwners::defaultFile(options_.root)),
+      launchd_(options_.root, identities_, owners_, [this](int fd, int pid) { server_.serve(fd, true, "launchd job", {}, pid); }),
+      intents_(machine_.profile().osMajorVersion() >= 13),
       context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, true, "privileged tool", {}, pid); },
-               &identities_, &launchd_},
+               &identities_, &launchd_, &owners_, &intents_},
       server_(context_) {}
 
 Daemon::~Daemon() {
@@ -25,18 +27,22 @@ Daemon::~Daemon() {
 }
 
 void Daemon::installTools() {
-    // The programs run /usr/bin/pmset and /usr/bin/open of the simulated
-    // Mac: the ones built beside this daemon, copied in fresh at every start.
+    // The programs run the simulated Mac's own tools (/usr/bin/pmset,
+    // /usr/bin/open, /bin/launchctl, /usr/sbin/chown, /usr/bin/osascript):
+    // the ones built beside this daemon, copied in fresh at every start.
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return;
-    for (const char* tool : {"pmset", "open"}) {
+    const std::pair<const char*, const char*> tools[] = {
+        {"pmset", "usr/bin"},  {"open", "usr/bin"},     {"launchctl", "bin"},
+        {"chown", "usr/sbin"}, {"osascript", "usr/bin"}};
+    for (const auto& [tool, folder] : tools) {
         auto source = self.parent_path() / tool;
         if (!std::filesystem::is_regular_file(source, ec)) {
-            Log::writef("kelvara-simd", "no %s beside %s; /usr/bin/%s not installed", tool, self.c_str(), tool);
+            Log::writef("kelvara-simd", "no %s beside %s; /%s/%s not installed", tool, self.c_str(), folder, tool);
             continue;
         }
-        auto target = options_.root / "usr" / "bin" / tool;
+        auto target = options_.root / folder / tool;
         auto temp = target;
         temp += ".new";
         std::filesystem::create_directories(target.parent_path(), ec);
@@ -68,9 +74,15 @@ bool Daemon::open(std::string* error) {
         return false;
     }
     Log::setFile((logs / "kelvara-simd.log").string());
+    // The user's home holds the folders the application writes into.
+    for (const char* folder : {"Downloads", "Desktop"}) {
+        std::filesystem::create_directories(platform::SimulationRoot::homeFolder() / folder, ec);
+        if (ec) Log::writef("kelvara-simd", "cannot create the home folder %s: %s", folder, ec.message().c_str());
+    }
     if (!server_.listen(platform::sim::remote::socketPath(options_.root), error)) return false;
     // Only with the root's lock held: another daemon may serve it.
     identities_.load();
+    owners_.load();
     installTools();
     writePolicyFileOnChange();
     return true;

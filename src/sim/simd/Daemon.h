@@ -8,6 +8,7 @@
 #include "sim/Machine.h"
 #include "sim/MachineDriver.h"
 #include "sim/simd/CodeIdentityStore.h"
+#include "sim/simd/FileOwners.h"
 #include "sim/simd/DaemonOptions.h"
 #include "sim/simd/Launchd.h"
 #include "sim/simd/RequestHandler.h"
@@ -38,7 +39,9 @@ private:
     Machine machine_;
     MachineDriver driver_;
     CodeIdentityStore identities_;
+    FileOwners owners_;
     Launchd launchd_;
+    IntentsHost intents_;
     RequestHandler::Context context_;
     SocketServer server_;
 };

@@ -84,15 +84,17 @@ std::optional<pid_t> parentOf(pid_t pid) {
 
 }  // namespace
 
-Launchd::Launchd(std::filesystem::path root, CodeIdentityStore& identities, ServePrivileged servePrivileged)
-    : root_(std::move(root)), identities_(identities), servePrivileged_(std::move(servePrivileged)) {}
+Launchd::Launchd(std::filesystem::path root, CodeIdentityStore& identities, FileOwners& owners,
+                 ServePrivileged servePrivileged)
+    : root_(std::move(root)), identities_(identities), owners_(owners), servePrivileged_(std::move(servePrivileged)) {}
 
 Launchd::~Launchd() { stop(); }
 
 std::optional<Launchd::Stamp> Launchd::stampOf(const std::filesystem::path& file) {
     struct stat st{};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return Stamp{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, static_cast<std::uintmax_t>(st.st_size)};
+    return Stamp{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                 st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec, static_cast<std::uintmax_t>(st.st_size)};
 }
 
 std::filesystem::path Launchd::hostPathOf(const std::string& macPlistPath) const {
@@ -111,6 +113,9 @@ void Launchd::start() {
             try {
                 auto j = nlohmann::json::parse(in);
                 for (const auto& p : j.at("plists")) registered_.insert(p.get<std::string>());
+                for (const auto& p : j.value("awaitingApproval", nlohmann::json::array())) {
+                    awaitingApproval_.insert(p.get<std::string>());
+                }
             } catch (const nlohmann::json::exception&) {
                 Log::write(kLog, "registrations unreadable; starting with none");
             }
@@ -160,16 +165,23 @@ void Launchd::stop() {
 
 void Launchd::rescanLocked() {
     lastScan_ = std::chrono::steady_clock::now();
+    // A new owner may make a refused job acceptable.
+    if (auto owners = owners_.generation(); owners != ownersSeen_) {
+        ownersSeen_ = owners;
+        failed_.clear();
+    }
     std::map<std::filesystem::path, std::pair<Stamp, bool>> sources;
     std::error_code ec;
     const auto folder = root_ / "Library" / "LaunchDaemons";
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() != ".plist") continue;
+        if (bootedOut_.count(it->path())) continue;
         if (auto stamp = stampOf(it->path())) sources[it->path()] = {*stamp, false};
     }
     for (const auto& mac : registered_) {
+        if (awaitingApproval_.count(mac)) continue;
         auto host = hostPathOf(mac);
-        if (host.empty()) continue;
+        if (host.empty() || bootedOut_.count(host)) continue;
         if (auto stamp = stampOf(host)) sources[host] = {*stamp, true};
     }
     std::vector<std::string> gone;
@@ -218,6 +230,13 @@ bool Launchd::loadLocked(const std::filesystem::path& source, bool registered, c
         if (!identities_.identityOfFile(definition->program)) {
             if (error) *error = "the program is not signed";
             return false;
+        }
+    } else {
+        for (const auto& file : {source, definition->program}) {
+            if (auto why = owners_.notAdministrators(file)) {
+                if (error) *error = *why;
+                return false;
+            }
         }
     }
     if (jobs_.count(definition->label)) {
@@ -286,13 +305,18 @@ void Launchd::unloadLocked(const std::string& label) {
     Job& job = it->second;
     for (int& fd : job.listeners) closeFd(fd);
     for (const auto& p : job.socketPaths) ::unlink(p.c_str());
-    if (job.pid > 0) {
-        ::kill(job.pid, SIGTERM);
-        stopping_.push_back({job.pid, job.pidfd, std::chrono::steady_clock::now() + kStopGrace});
-        Log::writef(kLog, "%s: stopping pid %d", label.c_str(), job.pid);
-    }
+    stopProcessLocked(label, job);
     jobs_.erase(it);
     Log::writef(kLog, "unloaded %s", label.c_str());
+}
+
+void Launchd::stopProcessLocked(const std::string& label, Job& job) {
+    if (job.pid <= 0) return;
+    ::kill(job.pid, SIGTERM);
+    stopping_.push_back({job.pid, job.pidfd, std::chrono::steady_clock::now() + kStopGrace});
+    Log::writef(kLog, "%s: stopping pid %d", label.c_str(), job.pid);
+    job.pid = -1;
+    job.pidfd = -1;
 }
 
 void Launchd::reapLocked() {
@@ -348,6 +372,13 @@ void Launchd::spawnLocked(Job& job) {
 
     // Checked at every start: the program may have changed since the job
     // was loaded.
+    if (!job.registered) {
+        if (auto why = owners_.notAdministrators(definition.program)) {
+            Log::writef(kLog, "%s: not started: %s", definition.label.c_str(), why->c_str());
+            drainBacklog(job);
+            return;
+        }
+    }
     bool privileged = true;
     if (job.registered) {
         auto identity = identities_.identityOfFile(definition.program);
@@ -532,6 +563,8 @@ std::vector<Launchd::JobInfo> Launchd::list() {
         info.services = job.definition.services;
         info.source = job.source.string();
         info.registered = job.registered;
+        info.sourceOwner = owners_.describe(job.source);
+        info.programOwner = owners_.describe(job.definition.program);
         out.push_back(std::move(info));
     }
     wake();
@@ -543,8 +576,9 @@ platform::DaemonServiceStatus Launchd::status(const std::string& macPlistPath) {
     if (host.empty() || !LaunchdJobSpec::fromFile(host, root_, nullptr)) return platform::DaemonServiceStatus::NotFound;
     std::lock_guard lock(mutex_);
     const std::string key = std::filesystem::path(macPlistPath).lexically_normal().string();
-    return registered_.count(key) ? platform::DaemonServiceStatus::Enabled
-                                  : platform::DaemonServiceStatus::NotRegistered;
+    if (!registered_.count(key)) return platform::DaemonServiceStatus::NotRegistered;
+    return awaitingApproval_.count(key) ? platform::DaemonServiceStatus::RequiresApproval
+                                        : platform::DaemonServiceStatus::Enabled;
 }
 
 void Launchd::saveRegistrationsLocked() {
@@ -554,7 +588,7 @@ void Launchd::saveRegistrationsLocked() {
     const std::string temp = file.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::trunc);
-        out << nlohmann::json{{"plists", registered_}}.dump(2) << "\n";
+        out << nlohmann::json{{"plists", registered_}, {"awaitingApproval", awaitingApproval_}}.dump(2) << "\n";
         if (!out) {
             Log::writef(kLog, "cannot write %s", temp.c_str());
             return;
@@ -577,12 +611,22 @@ bool Launchd::registerDaemon(const std::string& macPlistPath, std::string* error
     if (!stamp) return fail("找不到属性列表：" + macPlistPath);
     std::lock_guard lock(mutex_);
     if (registered_.count(key)) {
+        if (awaitingApproval_.count(key)) return true;
         for (const auto& [label, job] : jobs_) {
             if (job.source == host) return true;
         }
     }
+    if (approvalRequired_) {
+        if (!LaunchdJobSpec::fromFile(host, root_, error)) return false;
+        registered_.insert(key);
+        awaitingApproval_.insert(key);
+        saveRegistrationsLocked();
+        Log::writef(kLog, "registered %s; it waits for the user's approval", key.c_str());
+        return true;
+    }
     std::string why;
     failed_.erase(host);
+    bootedOut_.erase(host);
     if (!loadLocked(host, true, *stamp, &why)) return fail("无法注册守护进程：" + why);
     registered_.insert(key);
     saveRegistrationsLocked();
@@ -597,6 +641,7 @@ bool Launchd::unregisterDaemon(const std::string& macPlistPath, std::string* err
         if (error) *error = "服务未注册";
         return false;
     }
+    awaitingApproval_.erase(key);
     saveRegistrationsLocked();
     auto host = hostPathOf(key);
     std::vector<std::string> labels;
@@ -609,6 +654,105 @@ bool Launchd::unregisterDaemon(const std::string& macPlistPath, std::string* err
     return true;
 }
 
+void Launchd::setApprovalRequired(bool required) {
+    std::lock_guard lock(mutex_);
+    approvalRequired_ = required;
+    Log::writef(kLog, "new registrations %s", required ? "wait for the user's approval" : "are approved at once");
+}
+
+bool Launchd::approvalRequired() {
+    std::lock_guard lock(mutex_);
+    return approvalRequired_;
+}
+
+bool Launchd::approve(const std::string& label, std::string* error) {
+    std::lock_guard lock(mutex_);
+    for (const auto& mac : awaitingApproval_) {
+        auto host = hostPathOf(mac);
+        auto spec = host.empty() ? std::nullopt : LaunchdJobSpec::fromFile(host, root_, nullptr);
+        auto stamp = stampOf(host);
+        if (!spec || spec->label != label || !stamp) continue;
+        awaitingApproval_.erase(mac);
+        saveRegistrationsLocked();
+        Log::writef(kLog, "the user approved %s", label.c_str());
+        failed_.erase(host);
+        std::string why;
+        if (!loadLocked(host, true, *stamp, &why)) {
+            failed_[host] = *stamp;
+            if (error) *error = "approved, but not loaded: " + why;
+            return false;
+        }
+        return true;
+    }
+    if (error) *error = "no registration of " + label + " awaits approval";
+    return false;
+}
+
+bool Launchd::bootstrap(const std::string& plistPath, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::filesystem::path host = std::filesystem::path(plistPath).lexically_normal();
+    auto rel = host.lexically_relative(root_);
+    if (rel.empty() || *rel.begin() == "..") host = hostPathOf(plistPath);
+    if (host.empty()) return fail(plistPath + ": not a path on this Mac");
+    if (host.parent_path() != root_ / "Library" / "LaunchDaemons") {
+        return fail(plistPath + ": the system domain loads property lists from /Library/LaunchDaemons");
+    }
+    auto stamp = stampOf(host);
+    if (!stamp) return fail(plistPath + ": No such file or directory");
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, job] : jobs_) {
+        if (job.source == host) return fail(label + ": service already loaded");
+    }
+    bootedOut_.erase(host);
+    failed_.erase(host);
+    std::string why;
+    if (!loadLocked(host, false, *stamp, &why)) {
+        failed_[host] = *stamp;
+        return fail(why);
+    }
+    return true;
+}
+
+bool Launchd::bootout(const std::string& label, std::string* error) {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(label);
+    if (it == jobs_.end()) {
+        if (error) *error = "No such process";
+        return false;
+    }
+    bootedOut_.insert(it->second.source);
+    unloadLocked(label);
+    return true;
+}
+
+bool Launchd::kickstart(const std::string& label, bool kill, std::string* error) {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(label);
+    if (it == jobs_.end()) {
+        if (error) *error = "No such process";
+        return false;
+    }
+    Job& job = it->second;
+    if (job.pid > 0 && !kill) return true;
+    stopProcessLocked(label, job);
+    spawnLocked(job);
+    wake();
+    return true;
+}
+
+void Launchd::addRootProcess(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    rootProcesses_.insert(pid);
+}
+
+void Launchd::removeRootProcess(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    if (auto it = rootProcesses_.find(pid); it != rootProcesses_.end()) rootProcesses_.erase(it);
+}
+
 bool Launchd::isJobOrDescendant(pid_t pid) {
     std::set<pid_t> running;
     {
@@ -616,6 +760,7 @@ bool Launchd::isJobOrDescendant(pid_t pid) {
         for (const auto& [label, job] : jobs_) {
             if (job.pid > 0 && job.privileged) running.insert(job.pid);
         }
+        running.insert(rootProcesses_.begin(), rootProcesses_.end());
     }
     if (running.empty()) return false;
     for (int depth = 0; depth < 64 && pid > 1; ++depth) {

@@ -9,7 +9,9 @@
 // the next connection starts it again. A registered job holds the privileged
 // channel only while its program's signature verifies: anyone may put a
 // bundle in /Applications, while the LaunchDaemons folder is the
-// administrator's.
+// administrator's: a property list there, and the program it names, load
+// only when recorded as root:wheel and writable by their owner alone. A job
+// booted out stays out until it is bootstrapped again.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,7 @@
 
 #include "platform/ServiceManagement.h"
 #include "sim/simd/CodeIdentityStore.h"
+#include "sim/simd/FileOwners.h"
 #include "sim/simd/LaunchdJobSpec.h"
 
 namespace kelvara::sim {
@@ -51,9 +54,12 @@ public:
         std::vector<std::string> services;
         std::string source;  // host path of the property list
         bool registered = false;
+        std::string sourceOwner;   // "root:wheel 644", see FileOwners::describe
+        std::string programOwner;
     };
 
-    Launchd(std::filesystem::path root, CodeIdentityStore& identities, ServePrivileged servePrivileged);
+    Launchd(std::filesystem::path root, CodeIdentityStore& identities, FileOwners& owners,
+            ServePrivileged servePrivileged);
     ~Launchd();
     Launchd(const Launchd&) = delete;
     Launchd& operator=(const Launchd&) = delete;
@@ -68,10 +74,26 @@ public:
     bool registerDaemon(const std::string& macPlistPath, std::string* error);
     bool unregisterDaemon(const std::string& macPlistPath, std::string* error);
 
-    // A running job's process or one it started (directly or further down),
-    // of a job that holds the privileged channel: they run as root on the
-    // simulated Mac.
+    // With approval required, a new registration waits (status 2, not
+    // loaded) until the user switches it on under Login Items: approve.
+    void setApprovalRequired(bool required);
+    bool approvalRequired();
+    bool approve(const std::string& label, std::string* error);
+
+    // launchctl's system domain. The property list of a bootstrap is a host
+    // path under the root or a Mac path, inside /Library/LaunchDaemons.
+    bool bootstrap(const std::string& plistPath, std::string* error);
+    bool bootout(const std::string& label, std::string* error);
+    // Starts the job now; with kill, a running instance is stopped first.
+    bool kickstart(const std::string& label, bool kill, std::string* error);
+
+    // A running job's process (of a job that holds the privileged channel),
+    // a process run as root on the administrator's behalf, or one they
+    // started (directly or further down): they run as root on the simulated
+    // Mac.
     bool isJobOrDescendant(pid_t pid);
+    void addRootProcess(pid_t pid);
+    void removeRootProcess(pid_t pid);
 
     static std::filesystem::path registrationsFile(const std::filesystem::path& root) {
         return root / "var" / "db" / "launchd" / "registered.json";
@@ -80,6 +102,7 @@ public:
 private:
     struct Stamp {
         std::int64_t mtimeNs = 0;
+        std::int64_t ctimeNs = 0;  // a change of mode counts too
         std::uintmax_t size = 0;
         bool operator==(const Stamp&) const = default;
     };
@@ -109,6 +132,7 @@ private:
     void rescanLocked();
     bool loadLocked(const std::filesystem::path& source, bool registered, const Stamp& stamp, std::string* error);
     void unloadLocked(const std::string& label);
+    void stopProcessLocked(const std::string& label, Job& job);
     bool bindLocked(Job& job, std::string* error);
     void spawnLocked(Job& job);
     void reapLocked();
@@ -120,12 +144,18 @@ private:
 
     const std::filesystem::path root_;
     CodeIdentityStore& identities_;
+    FileOwners& owners_;
     const ServePrivileged servePrivileged_;
 
     std::mutex mutex_;
     std::map<std::string, Job> jobs_;
     std::set<std::string> registered_;  // Mac paths of registered property lists
+    std::set<std::string> awaitingApproval_;
+    std::multiset<pid_t> rootProcesses_;  // of those, the ones the user has not approved
+    bool approvalRequired_ = false;
     std::map<std::filesystem::path, Stamp> failed_;  // not retried until the file changes
+    std::set<std::filesystem::path> bootedOut_;      // not loaded until bootstrapped
+    std::uint64_t ownersSeen_ = 0;                   // FileOwners::generation at the last scan
     std::vector<Stopping> stopping_;
     std::chrono::steady_clock::time_point lastScan_{};
     bool stopped_ = false;

@@ -7,14 +7,19 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 
 #include "EntryFixture.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/QtAppInterface.h"
+#include "app/charts/PowerFlowDetailsPopup.h"
+#include "app/charts/PowerFlowSankeyView.h"
 #include "app/panel/ChargeControlHeader.h"
 #include "app/panel/HeaderButton.h"
 #include "app/panel/MenuBarContentView.h"
+#include "app/panel/WidgetEditPanel.h"
+#include "app/model/SettingsManager.h"
 #include "app/shell/StatusBarController.h"
 #include "support/OffscreenApplication.h"
 
@@ -177,6 +182,113 @@ TEST_F(PanelFromStatusItemTest, EscapeInTheLimitFieldDropsTheDraftThenClosesTheP
     key(Qt::Key_0);
     key(Qt::Key_Return);
     EXPECT_EQ(limit(), 90);
+}
+
+// The power-flow diagram in the panel over the simulated Mac: the battery
+// joins once it has charged for a while, the MacBook tile folds the outputs,
+// an output tile opens the details, and the details never outlive the panel.
+TEST_F(PanelFromStatusItemTest, PowerFlowDiagramFollowsTheMachine) {
+    machine.setAdapterWatts(96);
+    machine.setHardwarePercent(50);
+    machine.setSystemLoad(15);
+    openPanel();
+    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    ASSERT_NE(flow, nullptr);
+    settle(3);
+    EXPECT_TRUE(flow->model().flowing());
+    EXPECT_TRUE(flow->model().batteryNodeShown());
+    EXPECT_TRUE(flow->model().sweepTicking());
+    const auto clickTile = [&](const std::string& id) {
+        const auto rect = flow->tileRect(id);
+        ASSERT_TRUE(rect) << id;
+        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {},
+                          flow->mapTo(&panel(), rect->center().toPoint()));
+        settle(0);
+    };
+    clickTile("macbook");
+    EXPECT_FALSE(flow->model().expanded());
+    clickTile("macbook");
+    clickTile("out.other");
+    auto* popup = flow->detailsPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    EXPECT_TRUE(windows.isPanelVisible()) << "opening the details is not leaving the panel";
+    const QImage shot = panel().grab().toImage();
+    EXPECT_TRUE(shot.save(QString(KELVARA_SCREENSHOT_DIR) + "/panel_power_flow.png"));
+
+    // Escape in the details closes them and leaves the panel up.
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+    settle(0);
+    EXPECT_FALSE(flow->detailsPopup());
+    EXPECT_FALSE(flow->model().showingDetails());
+    EXPECT_TRUE(windows.isPanelVisible());
+
+    // Closing the panel takes the details along; they do not come back.
+    clickTile("out.other");
+    ASSERT_TRUE(flow->detailsPopup());
+    windows.statusBarController()->model().togglePopover();
+    settle(1);
+    ASSERT_FALSE(windows.isPanelVisible());
+    EXPECT_FALSE(flow->detailsPopup());
+    EXPECT_FALSE(flow->model().sweepTicking());
+    windows.statusBarController()->model().togglePopover();
+    settle(1);
+    ASSERT_TRUE(windows.isPanelVisible());
+    EXPECT_FALSE(flow->detailsPopup());
+    EXPECT_FALSE(flow->model().showingDetails());
+}
+
+// Mouse input on the real panel: a long press on a card enters edit mode, a
+// drag of one card onto another changes the stored order once, and Return
+// ends edit mode.
+TEST_F(PanelFromStatusItemTest, LongPressThenDragReordersTheCards) {
+    openPanel();
+    auto& settings = delegate->settings();
+    for (const auto& raw : allKeys()) setEnabled(*fromRawText<PopoverWidgetKey>(raw), false, settings);
+    setEnabled(PopoverWidgetKey::specs, true, settings);
+    setEnabled(PopoverWidgetKey::health, true, settings);
+    settle();
+    for (int turn = 0; turn < 20 && !laidOut(); ++turn) settle(0);
+    QWindow* window = panel().windowHandle();
+    const auto centre = [&](PopoverWidgetKey key) {
+        QWidget* card = content().card(key);
+        return card->mapTo(&panel(), card->rect().center());
+    };
+
+    // Outside any card (the power-flow diagram at the top of the list): no edit mode.
+    const QPoint bar = content().widgetList()->mapTo(&panel(), QPoint(content().widgetList()->width() / 2, 30));
+    QTest::mousePress(window, Qt::LeftButton, {}, bar);
+    main.advance(seconds(0.6));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bar);
+    settle();
+    EXPECT_FALSE(settings.popoverEditMode());
+
+    QTest::mousePress(window, Qt::LeftButton, {}, centre(PopoverWidgetKey::health));
+    main.advance(seconds(0.6));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centre(PopoverWidgetKey::health));
+    settle();
+    ASSERT_TRUE(settings.popoverEditMode());
+    for (int turn = 0; turn < 20 && !laidOut(); ++turn) settle(0);
+    ASSERT_TRUE(content().editPanel()->isVisible());
+    ASSERT_NE(content().card(PopoverWidgetKey::health)->minusButton(), nullptr);
+
+    int changes = 0;
+    auto watch = settings.popoverWidgetOrder.observeChanges([&](const std::vector<std::string>&) { ++changes; });
+    const QPoint from = centre(PopoverWidgetKey::health);
+    const QPoint onto = centre(PopoverWidgetKey::specs);
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    EXPECT_EQ(settings.draggingPopoverWidget(), std::optional<std::string>("health"));
+    QTest::mouseMove(window, onto);
+    QTest::mouseMove(window, onto + QPoint(0, 2));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onto);
+    settle();
+    EXPECT_EQ(changes, 1);
+    const auto order = settings.normalizedPopoverWidgetOrder();
+    EXPECT_LT(std::find(order.begin(), order.end(), "health"), std::find(order.begin(), order.end(), "specs"));
+    EXPECT_LT(content().card(PopoverWidgetKey::health)->y(), content().card(PopoverWidgetKey::specs)->y());
+    EXPECT_EQ(settings.draggingPopoverWidget(), std::nullopt);
+
+    key(Qt::Key_Return);
+    EXPECT_FALSE(settings.popoverEditMode());
 }
 
 }  // namespace

@@ -153,3 +153,27 @@ TEST(TypeCPortDescriptions, InletAndIndicatorRoles) {
 }
 
 }  // namespace
+
+// Two ports can carry the same display name (a description and number the
+// registry repeats); only the first of two equal chargers is the inlet.
+TEST(TypeCPortDescriptions, InletIsDecidedByPositionNotByName) {
+    auto first = charger("USB-C", 1, 20000, 3000, 60000);
+    auto second = charger("USB-C", 1, 20000, 3000, 60000);
+    second.deviceVendorID = 0x05AC;  // same name, another port
+    const std::vector<TypeCPortInfo> ports{first, second};
+    ASSERT_EQ(ports[0].displayName(), ports[1].displayName());
+    EXPECT_TRUE(TypeCPortInfo::isPrimaryInlet(ports[0], ports));
+    EXPECT_FALSE(TypeCPortInfo::isPrimaryInlet(ports[1], ports));
+
+    BatteryStatus live;
+    live.hasLivePowerTelemetry = true;
+    live.isPluggedIn = true;
+    live.adapterInputPower = 42;
+    EXPECT_EQ(TypeCPortInfo::liveInletWatts(ports[0], ports, live), 42);
+    EXPECT_EQ(TypeCPortInfo::liveInletWatts(ports[1], ports, live), std::nullopt);
+
+    // Entirely equal ports: the elements themselves still tell them apart.
+    const std::vector<TypeCPortInfo> twins{first, first};
+    EXPECT_TRUE(TypeCPortInfo::isPrimaryInlet(twins[0], twins));
+    EXPECT_FALSE(TypeCPortInfo::isPrimaryInlet(twins[1], twins));
+}

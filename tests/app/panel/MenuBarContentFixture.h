@@ -8,6 +8,7 @@
 #include "app/charge/ChargeServiceFixture.h"
 #include "app/model/SettingsManager.h"
 #include "app/panel/MenuBarContentServices.h"
+#include "app/panel/PopoverWidgetRegionRegistry.h"
 
 namespace kelvara::app::testing {
 
@@ -15,6 +16,9 @@ struct MenuBarContentTest : ChargeEngineTest {
     std::shared_ptr<SettingsManager> settings = std::make_shared<SettingsManager>(nullptr, nullptr, nullptr);
     Published<std::optional<BannerCheckResult>> systemCheck{std::nullopt};
     bool nativeReady = false;
+    PopoverWidgetRegionRegistry regions;
+    Published<std::vector<HighPowerApp>> topApps{{}};
+    Published<bool> hasMeasurement{false};
     std::vector<std::string> calls;
 
     MenuBarContentServices services(double maximumHeight = 1200) {
@@ -25,6 +29,9 @@ struct MenuBarContentTest : ChargeEngineTest {
         s.charge = engine.get();
         s.xpc = xpc.get();
         s.systemCheck = &systemCheck;
+        s.regions = &regions;
+        s.topApps = &topApps;
+        s.hasMeasurement = &hasMeasurement;
         s.nativeControlReady = [this] { return nativeReady; };
         s.openSystemBatterySettings = [this] { calls.push_back("battery settings"); };
         s.helperInstallSuccess = [this] { calls.push_back("install notice"); };

@@ -9,12 +9,19 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "MenuBarContentFixture.h"
 #include "app/panel/BannerViews.h"
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/ChargeControlHeader.h"
 #include "app/panel/HeaderButton.h"
+#include "app/panel/HighUsageList.h"
+#include "app/panel/HighUsageRow.h"
+#include "app/panel/WidgetEditPanel.h"
+#include "app/ui/SymbolIcons.h"
+#include "app/model/BatteryService.h"
+#include "app/model/SettingsManager.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
@@ -56,6 +63,11 @@ struct ContentViewTest : testing::MenuBarContentTest {
         QApplication::sendEvent(&w, &press);
     }
     static std::string text(const HeaderButton* b) { return b->accessibleName().toStdString(); }
+    MenuBarContentModel& model() { return view->model(); }
+    void settle(double secs) {
+        main.advance(seconds(secs));
+        settle();
+    }
 };
 
 TEST_F(ContentViewTest, DraggingTheLimitHandleSetsTheEngineLimit) {
@@ -200,6 +212,173 @@ TEST_F(ContentViewTest, ScreenshotOfTheWholePanel) {
         const QString file =
             QString(KELVARA_SCREENSHOT_DIR) + (dark ? "/panel-content-dark.png" : "/panel-content-light.png");
         EXPECT_TRUE(shot.save(file));
+        view.reset();
+        engine.reset();
+    }
+}
+
+
+// The cards report where they are; scrolling moves them and a card out of
+// sight no longer matches; a hidden card leaves the registry.
+TEST_F(ContentViewTest, CardsReportTheirFramesInTheContent) {
+    open(420);
+    showOnly({K::specs, K::health, K::levelGraph, K::tempGraph});
+    settle();
+    const auto frameOf = [&](K key) {
+        QWidget* card = view->card(key);
+        const QPoint at = card->mapTo(view.get(), QPoint(0, 0));
+        return ui::Rect{double(at.x()), double(at.y()), double(card->width()), double(card->height())};
+    };
+    ASSERT_EQ(regions.frames().size(), 4u);
+    EXPECT_EQ(regions.frames().at("specs"), frameOf(K::specs));
+    ASSERT_TRUE(regions.viewport());
+    const ui::Rect viewport = *regions.viewport();
+    EXPECT_EQ(viewport.y, view->widgetList()->mapTo(view.get(), QPoint(0, 0)).y());
+    // The last graph lies below the visible list.
+    const ui::Rect temp = frameOf(K::tempGraph);
+    ASSERT_GT(temp.maxY(), viewport.maxY());
+    const ui::Point lastCardBottom{temp.midX(), temp.maxY() - 2};
+    EXPECT_FALSE(regions.contains(lastCardBottom));
+    EXPECT_EQ(regions.regionID({frameOf(K::specs).midX(), frameOf(K::specs).midY()}), "specs");
+    // Header and bar: no widget there.
+    EXPECT_FALSE(regions.contains({200, 10}));
+
+    view->widgetList()->verticalScrollBar()->setValue(view->widgetList()->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(regions.frames().at("tempGraph"), frameOf(K::tempGraph));
+    const ui::Rect scrolled = frameOf(K::tempGraph);
+    EXPECT_EQ(regions.regionID({scrolled.midX(), scrolled.maxY() - 2}), "tempGraph");
+
+    setEnabled(K::specs, false, *settings);
+    settle();
+    EXPECT_EQ(regions.frames().count("specs"), 0u);
+    view.reset();
+    EXPECT_TRUE(regions.frames().empty());
+    EXPECT_FALSE(regions.viewport());
+}
+
+TEST_F(ContentViewTest, EditModeShowsMinusButtonsChipsAndTheDraggedLook) {
+    open();
+    showOnly({K::specs, K::health});
+    settle();
+    EXPECT_EQ(view->card(K::health)->toolTip().toStdString(), "长按进入编辑模式。");
+    EXPECT_FALSE(view->editPanelSlot()->isVisible());
+    calls.clear();
+    settings->popoverEditMode = true;
+    settle();
+    // The edit panel's appearance goes through the size handshake.
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "size"), calls.end());
+    EXPECT_TRUE(view->editPanelSlot()->isVisible());
+    EXPECT_TRUE(view->card(K::health)->toolTip().isEmpty());
+    auto* minus = view->card(K::health)->minusButton();
+    ASSERT_TRUE(minus);
+    EXPECT_TRUE(minus->isVisible());
+    EXPECT_EQ(minus->toolTip().toStdString(), "移除「电池健康」小工具");
+    EXPECT_EQ(minus->y(), view->card(K::health)->y() + PopoverCard::kShadowReserve - 8);
+    EXPECT_EQ(view->editPanel()->chips().size(), 7u);
+
+    // A still press dims the card over 0.12 s; it stays so until release.
+    model().editor().dragChanged(K::health, {0, 0});
+    settle(0);
+    main.advance(seconds(0.06));
+    const double halfway = view->card(K::health)->dragProgress();
+    EXPECT_GT(halfway, 0.5);  // ease-out: more than half way at half time
+    EXPECT_LT(halfway, 1.0);
+    main.advance(seconds(0.1));
+    EXPECT_EQ(view->card(K::health)->dragProgress(), 1.0);
+    EXPECT_EQ(view->card(K::specs)->dragProgress(), 0.0);
+
+    // Minus while dragged: the card goes, the chip appears, and the widget
+    // added back from its chip is undimmed.
+    minus->click();
+    settle();
+    EXPECT_FALSE(view->card(K::health));
+    EXPECT_EQ(settings->draggingPopoverWidget(), std::nullopt);
+    auto chips = view->editPanel()->chips();
+    auto chip = std::find_if(chips.begin(), chips.end(), [](WidgetChip* c) { return c->chip().key == K::health; });
+    ASSERT_NE(chip, chips.end());
+    EXPECT_EQ((*chip)->toolTip().toStdString(), "点击添加「电池健康」");
+    (*chip)->click();
+    settle();
+    main.advance(seconds(0.2));
+    ASSERT_TRUE(view->card(K::health));
+    EXPECT_EQ(view->card(K::health)->dragProgress(), 0.0);
+    EXPECT_EQ(view->editPanel()->chips().size(), 7u);
+
+    view->editPanel()->doneButton()->click();
+    settle();
+    EXPECT_FALSE(settings->popoverEditMode());
+    EXPECT_FALSE(view->editPanelSlot()->isVisible());
+    EXPECT_FALSE(view->card(K::health)->minusButton()->isVisible());
+}
+
+// The panel's high-usage widget: three rows, compact, measuring until the
+// first measurement is applied.
+TEST_F(ContentViewTest, HighUsageWidgetFollowsThePublishedList) {
+    open();
+    showOnly({K::highUsage});
+    settle();
+    auto* list = view->card(K::highUsage)->findChild<HighUsageList*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->model().emptyText, "正在测量…");
+    const double before = view->model().widgetContentHeight();
+    std::vector<HighPowerApp> apps;
+    for (int i = 0; i < 5; ++i) apps.push_back({"pid:" + std::to_string(i), "App", 6.0 - i, std::nullopt, std::nullopt});
+    topApps = apps;
+    hasMeasurement = true;
+    settle();
+    ASSERT_EQ(list->rows().size(), 3u);
+    EXPECT_EQ(list->model().rows[0].power, "6.0 W");
+    EXPECT_EQ(list->model().sizes.fontSize, 10);  // compact
+    // Taller now: the host hears of it.
+    EXPECT_GT(view->model().widgetContentHeight(), before);
+    topApps = std::vector<HighPowerApp>{};
+    settle();
+    EXPECT_EQ(list->model().emptyText, "没有高功耗的应用程序");
+}
+
+TEST_F(ContentViewTest, ScreenshotsOfEveryWidgetAndOfEditMode) {
+    for (const bool dark : {false, true}) {
+        open();
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, dark ? QColor(38, 38, 42) : QColor(245, 245, 247));
+        palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(20, 20, 24));
+        palette.setColor(QPalette::Base, dark ? QColor(70, 70, 76) : QColor(255, 255, 255));
+        view->setPalette(palette);
+        settings->popoverEditMode = false;
+        for (const auto& raw : allKeys()) setEnabled(*fromRawText<K>(raw), true, *settings);
+        std::vector<LevelSample> level;
+        std::vector<MetricSample> temp;
+        for (int i = 0; i < 40; ++i) {
+            level.push_back({WallTime{}, 50.0 + i});
+            temp.push_back({WallTime{}, 30 + 0.1 * i});
+        }
+        battery->levelHistory = level;
+        battery->temperatureHistory = temp;
+        hasMeasurement = true;
+        topApps = std::vector<HighPowerApp>{{"/Applications/Demo.app", "Demo", 6.0, std::nullopt, std::nullopt},
+                                            {"pid:7", "kernel_task", 1.26, std::nullopt, std::nullopt}};
+        settle();
+        const auto shoot = [&](const char* name) {
+            view->widgetList()->setFixedHeight(int(view->model().widgetContentHeight()));
+            const int edit = settings->popoverEditMode() ? int(view->model().editPanelHeight()) : 0;
+            view->resize(402, 129 + int(view->model().widgetContentHeight()) + edit);
+            QApplication::processEvents();
+            const QPixmap shot = view->grab();
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_TRUE(shot.save(QString(KELVARA_SCREENSHOT_DIR) + "/" + name + (dark ? "-dark.png" : "-light.png")));
+        };
+        shoot("panel-every-widget");
+        settings->popoverEditMode = true;
+        setEnabled(K::ports, false, *settings);
+        setEnabled(K::wattsGraph, false, *settings);
+        setEnabled(K::powerMode, false, *settings);
+        settle();
+        model().editor().dragChanged(K::health, {0, 0});
+        settle(0);
+        main.advance(seconds(0.2));
+        shoot("panel-edit-mode");
+        EXPECT_EQ(ui::SymbolIcons::unknownNamesDrawn(), std::vector<std::string>{});
         view.reset();
         engine.reset();
     }

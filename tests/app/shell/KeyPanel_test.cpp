@@ -132,5 +132,35 @@ TEST_F(KeyPanelTest, PressOnTheShadowIsAPressOutsideThePanel) {
     panel.hide();
 }
 
+// The power-flow details open in a popup window of the panel: clicks and
+// keys there are not a press outside the panel, and Escape goes to the popup.
+TEST_F(KeyPanelTest, PopupOpenedByThePanelCountsAsThePanel) {
+    panel.show();
+    QtPanelMonitors monitors(panel, KeyPanel::kLevel);
+    std::vector<PanelEvent> seen;
+    PanelMonitorHandlers handlers;
+    handlers.localEvent = [&](const PanelEvent& e) {
+        seen.push_back(e);
+        return EventDisposition::pass;
+    };
+    monitors.install(std::move(handlers));
+    QWidget popup(&panel, Qt::Popup);
+    popup.resize(100, 100);
+    popup.show();
+    ASSERT_TRUE(popup.windowHandle());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), popup.mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(popup.windowHandle(), &press);
+    QWidget other;
+    other.show();
+    QApplication::sendEvent(other.windowHandle(), &press);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].window, popup.windowHandle());
+    EXPECT_EQ(seen[0].windowLevel, KeyPanel::kLevel);
+    EXPECT_EQ(seen[1].windowLevel, 0);
+    popup.hide();
+    panel.hide();
+}
+
 }  // namespace
 }  // namespace kelvara::app

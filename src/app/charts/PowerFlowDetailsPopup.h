@@ -1,0 +1,34 @@
+#pragma once
+// The popup that holds the power-flow details beside the output column.
+// Esc or a click elsewhere closes it; whatever closes it, onClosed is told.
+#include <QFrame>
+#include <functional>
+
+#include "app/energy/PowerFlowComponents.h"
+#include "base/Executor.h"
+
+namespace kelvara::app {
+
+class PowerFlowDetailsView;
+
+class PowerFlowDetailsPopup final : public QFrame {
+    Q_OBJECT
+public:
+    PowerFlowDetailsPopup(Executor& main, QWidget* anchor);
+
+    void setComponents(const PowerFlowComponents& components);
+    // anchor: the global point at the middle of the column's trailing edge.
+    void showBeside(QPoint anchor);
+    PowerFlowDetailsView* details() const { return details_; }
+
+    std::function<void()> onClosed;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PowerFlowDetailsView* details_;
+};
+
+}  // namespace kelvara::app

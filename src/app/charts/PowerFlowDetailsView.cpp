@@ -1,0 +1,130 @@
+#include "app/charts/PowerFlowDetailsView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/charts/DetailsWidgets.h"
+#include "app/charts/PowerChannelBreakdownView.h"
+#include "app/ui/StringTable.h"
+
+namespace kelvara::app {
+
+namespace {
+
+using details::kSecondary;
+using details::label;
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette p = line->palette();
+    QColor c = p.color(QPalette::WindowText);
+    c.setAlphaF(0.15f);
+    p.setColor(QPalette::WindowText, c);
+    line->setPalette(p);
+    return line;
+}
+
+QHBoxLayout* line(QWidget* symbolOwner, const std::string& symbol, int size, QWidget* name, QWidget* value) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    if (!symbol.empty()) row->addWidget(new details::SymbolSlot(symbol, size, symbolOwner));
+    row->addWidget(name);
+    row->addStretch(1);
+    row->addWidget(value);
+    return row;
+}
+
+QLayout* sectionTitle(const std::string& title, const std::string& count, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(label(title, 11, QFont::DemiBold, 1, parent));
+    row->addStretch(1);
+    row->addWidget(label(count, 10, QFont::Normal, kSecondary, parent));
+    return row;
+}
+
+QWidget* componentRow(const PowerFlowDetailRow& r, QWidget* parent) {
+    auto* cell = new QWidget(parent);
+    auto* lines = new QVBoxLayout(cell);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    lines->addLayout(line(cell, r.symbol, 12, label(r.name, 12, QFont::Normal, 1, cell),
+                          label(r.watts, 12, QFont::DemiBold, 1, cell)));
+    lines->addWidget(label(r.explanation, 10, QFont::Normal, kSecondary, cell, true));
+    cell->setAccessibleName(QString::fromStdString(r.name + " " + r.watts));
+    return cell;
+}
+
+}  // namespace
+
+PowerFlowDetailsView::PowerFlowDetailsView(Executor& main, QWidget* parent) : QScrollArea(parent), main_(main) {
+    setFixedSize(kWidth, kHeight);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(true);
+    setAccessibleName(QString::fromUtf8(PowerFlowDetailsContent::kTitle));
+    viewport()->setAutoFillBackground(false);
+}
+
+void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) {
+    content_ = PowerFlowDetailsContent::of(components);
+    const int scrolled = verticalScrollBar()->value();
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(label(ui::localized(PowerFlowDetailsContent::kTitle), 15, QFont::DemiBold, 1, body));
+    column->addLayout(sectionTitle(ui::localized("输入"), content_.inputsCount, body));
+    for (const auto& r : content_.inputs) column->addWidget(componentRow(r, body));
+    column->addWidget(divider(body));
+    column->addLayout(line(body, "laptopcomputer", 12,
+                           label(ui::localized("MacBook 总负载"), 12, QFont::Normal, 1, body),
+                           label(content_.loadWatts, 12, QFont::Bold, 1, body)));
+    if (content_.chargingWatts) {
+        column->addLayout(line(body, "battery.100.bolt", 11,
+                               label(ui::localized("流向电池充电"), 11, QFont::Normal, kSecondary, body),
+                               label(*content_.chargingWatts, 11, QFont::Normal, kSecondary, body)));
+    }
+    column->addLayout(sectionTitle(ui::localized("负载去向"), content_.outputsCount, body));
+    for (const auto& r : content_.outputs) column->addWidget(componentRow(r, body));
+
+    breakdown_ = new PowerChannelBreakdownView(main_, content_.channels, content_.channelsSampleAt, openGroups_, body);
+    column->addWidget(breakdown_);
+
+    // PLACEHOLDER: the display-power diagnostics panel goes here once it exists.
+    auto* diagnostics = label(ui::localized("显示功率诊断（待接入）"), 10, QFont::Normal, kSecondary, body, true);
+    diagnostics->setObjectName("displayPowerDiagnosticsPlaceholder");
+    column->addWidget(diagnostics);
+
+    if (content_.usbUnavailable) {
+        auto* usb = new QWidget(body);
+        auto* lines = new QVBoxLayout(usb);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        auto* head = new QHBoxLayout;
+        head->addWidget(label(ui::localized(PowerFlowDetailsContent::kUSBTitle), 11, QFont::Normal, kSecondary, usb));
+        head->addStretch(1);
+        head->addWidget(label(ui::localized("未提供"), 11, QFont::Normal, kSecondary, usb));
+        lines->addLayout(head);
+        lines->addWidget(
+            label(ui::localized(PowerFlowDetailsContent::kUSBText), 10, QFont::Normal, kSecondary, usb, true));
+        usb->setObjectName("usbUnavailable");
+        column->addWidget(usb);
+    }
+    column->addWidget(divider(body));
+    column->addWidget(label(content_.closingNote, 10, QFont::Normal, kSecondary, body, true));
+    column->addStretch(1);
+
+    body->setAutoFillBackground(false);
+    // The old content goes with setWidget.
+    setWidget(body);
+    body->setAutoFillBackground(false);
+    verticalScrollBar()->setValue(scrolled);
+}
+
+}  // namespace kelvara::app

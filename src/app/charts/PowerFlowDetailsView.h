@@ -1,0 +1,35 @@
+#pragma once
+// The power-flow details: a 350 × 600 scrolling list of the inputs, the
+// whole-Mac load, the charging flow, the outputs, the channel breakdown, the
+// display diagnostics, the USB notice and a closing note. Rebuilt for each
+// new snapshot; the scroll position and the open breakdown groups stay.
+#include <QScrollArea>
+#include <set>
+
+#include "app/charts/PowerFlowDetailsContent.h"
+#include "base/Executor.h"
+
+namespace kelvara::app {
+
+class PowerChannelBreakdownView;
+
+class PowerFlowDetailsView final : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 350;
+    static constexpr int kHeight = 600;
+
+    explicit PowerFlowDetailsView(Executor& main, QWidget* parent = nullptr);
+
+    void setComponents(const PowerFlowComponents& components);
+    const PowerFlowDetailsContent& content() const { return content_; }
+    PowerChannelBreakdownView* breakdown() const { return breakdown_; }
+
+private:
+    Executor& main_;
+    PowerFlowDetailsContent content_;
+    std::set<PowerChannelCategory> openGroups_;
+    PowerChannelBreakdownView* breakdown_ = nullptr;
+};
+
+}  // namespace kelvara::app

@@ -1,0 +1,404 @@
+#include "app/charts/PowerFlowSankeyView.h"
+
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolTip>
+#include <cmath>
+
+#include "app/charts/FlowTileShape.h"
+#include "app/charts/PowerFlowDetailsPopup.h"
+#include "app/charts/PowerFlowNodeStyle.h"
+#include "app/charts/PowerFlowTileMetrics.h"
+#include "app/ui/PowerPlugGlyph.h"
+#include "app/ui/QtGeometry.h"
+#include "app/ui/SymbolIcons.h"
+
+namespace kelvara::app {
+
+namespace {
+
+constexpr double kFlowAnimation = 0.8;
+constexpr double kBatteryNodeAnimation = 0.35;
+
+QColor qt(const ui::Color& c) { return ui::toQt(c); }
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QFont pixelFont(double pixelSize, QFont::Weight weight) {
+    QFont f;
+    f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    f.setWeight(weight);
+    return f;
+}
+
+// One line centred on a point, shrunk (down to minimumScale) to fit width.
+void drawFitted(QPainter& p, const QString& text, QPointF center, double width, double pixelSize,
+                QFont::Weight weight, double minimumScale) {
+    QFont f = pixelFont(pixelSize, weight);
+    const double natural = QFontMetricsF(f).horizontalAdvance(text);
+    if (natural > width && natural > 0) {
+        f.setPixelSize(std::max(1, int(std::floor(pixelSize * std::max(minimumScale, width / natural)))));
+    }
+    p.setFont(f);
+    const QFontMetricsF m(f);
+    const QRectF box(center.x() - width / 2, center.y() - m.height() / 2, width, m.height());
+    p.drawText(box, Qt::AlignCenter, m.elidedText(text, Qt::ElideRight, width));
+}
+
+QRectF tileFrame(const PowerFlowTileItem& t) {
+    const double h = PowerFlowTileMetrics::of(t.height, t.powerText.has_value()).frameHeight;
+    return {t.x, t.centerY - h / 2, t.width, h};
+}
+
+// The icon's own frame (the highlighted copy's mask covers it).
+QRectF iconFrame(const PowerFlowTileItem& t) {
+    const auto m = PowerFlowTileMetrics::of(t.height, t.powerText.has_value());
+    const QPointF c(t.x + t.width / 2, t.centerY + m.iconOffset);
+    if (t.symbol) return {c.x() - m.symbolPointSize / 2, c.y() - m.symbolPointSize / 2, m.symbolPointSize,
+                          m.symbolPointSize};
+    return {c.x() - m.glyphWidth / 2, c.y() - m.glyphHeight / 2, m.glyphWidth, m.glyphHeight};
+}
+
+void drawIcon(QPainter& p, const PowerFlowTileItem& t, const QColor& color) {
+    const QRectF r = iconFrame(t);
+    if (t.symbol) {
+        ui::SymbolIcons::draw(p, r, *t.symbol, color);
+        return;
+    }
+    // The glyph is built y-up in its own box and flipped there, once.
+    const QPainterPath plug =
+        ui::toQt(ui::PowerPlugGlyph::path({0, 0, r.width(), r.height()}), r.height()).translated(r.topLeft());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(plug);
+    p.restore();
+}
+
+}  // namespace
+
+PowerFlowSankeyView::PowerFlowSankeyView(Executor& main, PowerFlowGeometry geometry, QWidget* parent)
+    : QWidget(parent), main_(main), model_(main, geometry), animator_(main) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(std::ceil(geometry.height + 2 * kPadding + kNoticeRoom)));
+    setAccessibleName(QString::fromUtf8("功率流向"));
+    model_.onChange = [this](PowerFlowSankeyModel::Change c) { changed(c); };
+    lastKey_ = model_.animationKey();
+}
+
+PowerFlowSankeyView::~PowerFlowSankeyView() {
+    model_.onChange = nullptr;
+    if (popup_) {
+        popup_->onClosed = nullptr;
+        delete popup_;
+    }
+}
+
+QSize PowerFlowSankeyView::sizeHint() const {
+    return {400, int(std::ceil(model_.geometry().height + 2 * kPadding + kNoticeRoom))};
+}
+
+QSize PowerFlowSankeyView::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+double PowerFlowSankeyView::canvasWidth() const { return std::max(0.0, width() - 2 * kPadding); }
+
+bool PowerFlowSankeyView::dark() const { return palette().color(QPalette::Window).lightness() < 128; }
+
+void PowerFlowSankeyView::setDisplay(const PowerDisplayState& display) { model_.setDisplay(display); }
+
+void PowerFlowSankeyView::setReduceMotion(bool on) { model_.setReduceMotion(on); }
+
+void PowerFlowSankeyView::changed(PowerFlowSankeyModel::Change change) {
+    using Change = PowerFlowSankeyModel::Change;
+    switch (change) {
+        case Change::content: {
+            const auto key = model_.animationKey();
+            if (key != lastKey_) {
+                lastKey_ = key;
+                animate(kFlowAnimation);
+            }
+            if (popup_) popup_->setComponents(model_.components());
+            break;
+        }
+        case Change::batteryNode: animate(kBatteryNodeAnimation); break;
+        case Change::details: syncDetails(); break;
+        case Change::sweepFrame: {
+            // Only where the streak was and is now needs painting again.
+            const QRectF now = litColumns();
+            update(now.united(lastLit_).toAlignedRect());
+            lastLit_ = now;
+            return;
+        }
+    }
+    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+    cache_.reset();
+    update();
+}
+
+QRectF PowerFlowSankeyView::litColumns() const {
+    const double w = canvasWidth();
+    const PowerFlowSweepMask mask(model_.sweepContext(w), 0, 1, PowerFlowSweepProfile::band());
+    const auto state = mask.state(model_.now());
+    if (state.mode != PowerFlowSweepMask::Mode::moved) return {};
+    // The widest streak of both profiles: the bands' tail, the tiles' front.
+    const auto frame = mask.gradientFrame();
+    const double left = frame.x + state.translation;
+    const double from = left + (0.5 - PowerFlowSweepProfile::band().trailingWidth) * frame.width;
+    const double to = left + (0.5 + PowerFlowSweepProfile::tile().leadingWidth) * frame.width;
+    return QRectF(kPadding + from - 1, 0, to - from + 2, height());
+}
+
+void PowerFlowSankeyView::animate(double duration) {
+    // From what was on screen before the model changed, so nothing jumps.
+    from_ = from_ && fraction_ < 1 ? PowerFlowScene::interpolate(*from_, lastTarget_, fraction_) : lastTarget_;
+    fraction_ = 0;
+    std::optional<ui::Animation> curve;
+    if (!model_.reduceMotion()) curve = ui::Animation::easeInOut(duration);
+    animator_.run(curve, [this](double f) {
+        fraction_ = f;
+        if (f >= 1) from_.reset();
+        update();
+    });
+}
+
+PowerFlowScene PowerFlowSankeyView::shownScene() const {
+    auto target = PowerFlowScene::build(model_, canvasWidth());
+    if (!from_ || fraction_ >= 1) return target;
+    return PowerFlowScene::interpolate(*from_, target, fraction_);
+}
+
+void PowerFlowSankeyView::syncDetails() {
+    if (!model_.showingDetails()) {
+        if (popup_) popup_->close();
+        return;
+    }
+    const auto scene = shownScene();
+    if (!scene.outputColumn) return;
+    if (!popup_) {
+        popup_ = new PowerFlowDetailsPopup(main_, this);
+        popup_->onClosed = [this] {
+            // Closed for any reason (Esc, a click elsewhere, the anchor gone).
+            popup_->deleteLater();
+            popup_ = nullptr;
+            model_.closeDetails();
+        };
+    }
+    popup_->setComponents(model_.components());
+    const double right = kPadding + scene.outputColumn->x + scene.outputColumn->width;
+    popup_->showBeside(mapToGlobal(QPointF(right, kPadding + scene.height / 2)).toPoint());
+}
+
+std::optional<QRectF> PowerFlowSankeyView::tileRect(const std::string& id) const {
+    const auto scene = shownScene();
+    const auto* t = scene.tile(id);
+    if (!t) return std::nullopt;
+    return tileFrame(*t).translated(kPadding, kPadding);
+}
+
+const PowerFlowTileItem* PowerFlowSankeyView::tileAt(QPointF p, const PowerFlowScene& scene) const {
+    const QPointF local = p - QPointF(kPadding, kPadding);
+    for (auto it = scene.tiles.rbegin(); it != scene.tiles.rend(); ++it) {
+        if (tileFrame(*it).contains(local)) return &*it;
+    }
+    return nullptr;
+}
+
+void PowerFlowSankeyView::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    const auto scene = shownScene();
+    const auto* t = tileAt(e->position(), scene);
+    if (!t) return;
+    switch (t->action) {
+        case PowerFlowTileAction::toggleExpanded: model_.toggleExpanded(); break;
+        case PowerFlowTileAction::openDetails: model_.openDetails(); break;
+        case PowerFlowTileAction::none: break;
+    }
+}
+
+bool PowerFlowSankeyView::event(QEvent* e) {
+    if (e->type() == QEvent::PaletteChange) cache_.reset();
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const auto scene = shownScene();
+        const auto* t = tileAt(help->pos(), scene);
+        if (t && !t->help.empty()) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(t->help), this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void PowerFlowSankeyView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    model_.setWidth(canvasWidth());
+    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+    cache_.reset();
+}
+
+void PowerFlowSankeyView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    model_.setWidth(canvasWidth());
+    model_.appear();
+    lastKey_ = model_.animationKey();
+    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+}
+
+void PowerFlowSankeyView::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // Also sent when the window is minimised.
+    animator_.stop();
+    from_.reset();
+    fraction_ = 1;
+    model_.disappear();
+}
+
+void PowerFlowSankeyView::paintTracks(QPainter& p, const PowerFlowScene& scene) const {
+    const bool isDark = dark();
+    const QColor primary = palette().color(QPalette::WindowText);
+    for (const auto& b : scene.bands) {
+        const QPainterPath g = b.shape.path(b.width).translated(b.x, 0);
+        p.fillPath(g, withAlpha(primary, isDark ? 0.10 : 0.05));
+        p.fillPath(g, QColor::fromRgbF(1, 1, 1, isDark ? 0.04f : 0.14f));
+    }
+}
+
+void PowerFlowSankeyView::paintFlows(QPainter& p, const PowerFlowScene& scene) {
+    const auto context = model_.sweepContext(scene.width);
+    const MonoTime now = model_.now();
+    for (const auto& b : scene.bands) {
+        const QRectF frame(b.x, b.canvasTop, b.width, b.canvasHeight);
+        sweep_.paint(p, frame, PowerFlowSweepMask(context, b.x, b.canvasHeight, PowerFlowSweepProfile::band()), now,
+                     [&](QPainter& q) {
+                         QLinearGradient flow(QPointF(b.x, 0), QPointF(b.x + b.width, 0));
+                         flow.setColorAt(0, qt(b.colors[0]));
+                         flow.setColorAt(0.18, qt(b.colors[0]));
+                         flow.setColorAt(1, qt(b.colors[1]));
+                         q.fillPath(b.shape.path(b.width).translated(b.x, 0), flow);
+                     });
+    }
+}
+
+void PowerFlowSankeyView::paintTiles(QPainter& p, const PowerFlowScene& scene) const {
+    const bool isDark = dark();
+    const QColor primary = palette().color(QPalette::WindowText);
+    for (const auto& b : scene.bands) {
+        if (b.text.empty() || b.width <= 8) continue;
+        const QPointF c(b.x + b.width / 2, (b.shape.fromY + b.shape.toY) / 2);
+        const QString text = QString::fromStdString(b.text);
+        p.setPen(QColor::fromRgbF(0, 0, 0, isDark ? 0.22f : 0.08f));
+        drawFitted(p, text, c + QPointF(0, 0.4), b.width - 8, 12, QFont::DemiBold, 0.65);
+        p.setPen(withAlpha(primary, 0.92));
+        drawFitted(p, text, c, b.width - 8, 12, QFont::DemiBold, 0.65);
+    }
+    for (const auto& t : scene.tiles) {
+        const QRectF frame = tileFrame(t);
+        const FlowTileShape shape{t.leading, t.trailing};
+        const QPainterPath outline = shape.path(frame.width(), frame.height()).translated(frame.topLeft());
+        // The frosted material as a translucent fill, then its layers and edge shadow.
+        QPen shadow(QColor::fromRgbF(0, 0, 0, 0.28f * 0.35f), 2.5);
+        p.strokePath(outline, shadow);
+        p.fillPath(outline, isDark ? QColor::fromRgbF(0.24f, 0.24f, 0.27f, 0.72f)
+                                   : QColor::fromRgbF(0.98f, 0.98f, 0.99f, 0.72f));
+        p.fillPath(outline, QColor::fromRgbF(1, 1, 1, 0.06f));
+        QLinearGradient sheen(frame.topLeft(), frame.bottomLeft());
+        sheen.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.10f));
+        sheen.setColorAt(0.5, Qt::transparent);
+        sheen.setColorAt(1, Qt::transparent);
+        p.fillPath(outline, sheen);
+        QPen edge(QColor::fromRgbF(1, 1, 1, 0.14f), 0.5);
+        edge.setCapStyle(Qt::FlatCap);
+        edge.setJoinStyle(Qt::MiterJoin);
+        p.strokePath(outline, edge);
+
+        drawIcon(p, t, qt(t.color.value_or(neutralColor(isDark ? ui::Appearance::dark : ui::Appearance::light))));
+        if (t.powerText) {
+            const auto m = PowerFlowTileMetrics::of(t.height, true);
+            p.setPen(withAlpha(primary, 0.85));
+            drawFitted(p, QString::fromStdString(*t.powerText), {frame.center().x(), t.centerY + m.captionOffset},
+                       t.width, m.captionPointSize, QFont::DemiBold, 0.75);
+        }
+    }
+    if (scene.notice) {
+        QFont f = pixelFont(8, QFont::Normal);
+        p.setFont(f);
+        p.setPen(withAlpha(primary, 0.55));
+        const QFontMetricsF m(f);
+        // Bottom-leading of the padded frame, lowered by 10.
+        const double bottom = scene.height + kPadding + 10;
+        p.drawText(QPointF(-kPadding, bottom - m.descent()), QString::fromStdString(*scene.notice));
+    }
+}
+
+void PowerFlowSankeyView::paintTileCopies(QPainter& p, const PowerFlowScene& scene) {
+    const auto context = model_.sweepContext(scene.width);
+    const MonoTime now = model_.now();
+    for (const auto& t : scene.tiles) {
+        const QRectF icon = iconFrame(t);
+        sweep_.paint(p, icon, PowerFlowSweepMask(context, icon.x(), icon.height(), PowerFlowSweepProfile::tile()),
+                     now, [&](QPainter& q) { drawIcon(q, t, qt(t.sweepColor)); });
+    }
+}
+
+QImage PowerFlowSankeyView::layer(const std::function<void(QPainter&)>& paint) const {
+    const double ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(kPadding, kPadding);
+    paint(p);
+    return image;
+}
+
+void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
+    const auto scene = shownScene();
+    // What does not move with the streak is painted once per change, in
+    // two layers around the moving copies; an animation paints it all.
+    const bool settled = !from_ || fraction_ >= 1;
+    if (!settled || !cache_ || cache_->under.size() != size() * devicePixelRatioF()) {
+        cache_.reset();
+        if (settled) {
+            cache_ = Cache{layer([&](QPainter& q) { paintTracks(q, scene); }),
+                           layer([&](QPainter& q) { paintTiles(q, scene); })};
+        }
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (cache_) {
+        p.drawImage(QPointF(0, 0), cache_->under);
+    } else {
+        p.save();
+        p.translate(kPadding, kPadding);
+        paintTracks(p, scene);
+        p.restore();
+    }
+    p.translate(kPadding, kPadding);
+    paintFlows(p, scene);
+    if (cache_) {
+        p.save();
+        p.resetTransform();
+        p.drawImage(QPointF(0, 0), cache_->over);
+        p.restore();
+    } else {
+        paintTiles(p, scene);
+    }
+    paintTileCopies(p, scene);
+}
+
+}  // namespace kelvara::app

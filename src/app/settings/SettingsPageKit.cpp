@@ -1,0 +1,222 @@
+#include "app/settings/SettingsPageKit.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QPainter>
+#include <cmath>
+
+#include "app/settings/CardStyle.h"
+#include "app/ui/SymbolIcons.h"
+
+namespace kelvara::app::page {
+
+QFont font(double size, QFont::Weight weight) {
+    QFont f;
+    f.setPixelSize(static_cast<int>(std::lround(size)));
+    f.setWeight(weight);
+    return f;
+}
+
+ui::ToneLabel* label(const std::string& text, double size, QFont::Weight weight, double opacity, QWidget* parent,
+                     std::optional<QColor> fixed, bool wraps) {
+    auto* l = new ui::ToneLabel(QString::fromStdString(text), opacity, parent);
+    // Texts from outside (feed, errors) are never read as markup.
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font(size, weight));
+    if (fixed) l->setFixedColor(*fixed);
+    l->setWordWrap(wraps);
+    return l;
+}
+
+QColor accent(const QWidget* w) { return w->palette().color(QPalette::Highlight); }
+
+bool isDark(const QWidget* w) { return w->palette().color(QPalette::Window).lightness() < 128; }
+
+SymbolView::SymbolView(std::string name, double size, QWidget* parent, Tone tone, double opacity)
+    : QWidget(parent), name_(std::move(name)), tone_(tone), opacity_(opacity) {
+    const int side = static_cast<int>(std::lround(size));
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolView::setName(std::string name) {
+    name_ = std::move(name);
+    update();
+}
+
+void SymbolView::setFixedColor(std::optional<QColor> color) {
+    fixed_ = color;
+    update();
+}
+
+void SymbolView::setOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QColor c = fixed_ ? *fixed_ : tone_ == Tone::accent ? accent(this) : palette().color(QPalette::WindowText);
+    if (!fixed_) c.setAlphaF(static_cast<float>(c.alphaF() * opacity_));
+    QPainter p(this);
+    ui::SymbolIcons::draw(p, QRectF(rect()), name_, c);
+}
+
+}  // namespace kelvara::app::page
+
+namespace kelvara::app::page {
+
+PillButton::PillButton(std::string symbol, std::string text, Style style, std::function<void()> action,
+                       QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)), text_(std::move(text)), style_(style), action_(std::move(action)) {
+    setFont(page::font(style_.textSize, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QString::fromStdString(text_));
+}
+
+void PillButton::setSymbol(std::string symbol) {
+    symbol_ = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
+void PillButton::setText(std::string text) {
+    text_ = std::move(text);
+    setAccessibleName(QString::fromStdString(text_));
+    updateGeometry();
+    update();
+}
+
+void PillButton::click() {
+    if (isEnabled() && action_) action_();
+}
+
+QSize PillButton::sizeHint() const {
+    const QFontMetrics m(font());
+    const double symbol = symbol_.empty() ? 0 : style_.symbolSize + style_.spacing;
+    const double w = style_.padX * 2 + symbol + m.horizontalAdvance(QString::fromStdString(text_));
+    const double h = style_.padY * 2 + std::max<double>(m.height(), style_.symbolSize);
+    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
+}
+
+QColor PillButton::tint() const {
+    switch (style_.tint) {
+        case Style::Tint::accent: return accent(this);
+        case Style::Tint::fixed: return style_.fixed;
+        case Style::Tint::text: break;
+    }
+    return palette().color(QPalette::WindowText);
+}
+
+void PillButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.5);
+    const QColor c = tint();
+    if (style_.fillOpacity) {
+        QColor fill = style_.fillColor.value_or(c);
+        fill.setAlphaF(static_cast<float>(*style_.fillOpacity));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), style_.radius, style_.radius);
+    }
+    double x = style_.padX;
+    if (!symbol_.empty()) {
+        const double s = style_.symbolSize;
+        ui::SymbolIcons::draw(p, QRectF(x, (height() - s) / 2, s, s), symbol_, c);
+        x += s + style_.spacing;
+    }
+    p.setPen(c);
+    p.setFont(font());
+    p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QString::fromStdString(text_));
+}
+
+void PillButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
+}
+
+void PillButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) update();
+    QWidget::changeEvent(event);
+}
+
+RoundedPanel::RoundedPanel(double radius, double fillOpacity, QWidget* parent, std::optional<QColor> fill)
+    : QWidget(parent), radius_(radius), fillOpacity_(fillOpacity), fill_(fill) {}
+
+void RoundedPanel::setFill(std::optional<QColor> fill, double opacity) {
+    fill_ = fill;
+    fillOpacity_ = opacity;
+    update();
+}
+
+void RoundedPanel::setBorder(std::optional<QColor> color, double width) {
+    border_ = color;
+    borderWidth_ = width;
+    update();
+}
+
+void RoundedPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = fill_.value_or(palette().color(QPalette::Base));
+    fill.setAlphaF(static_cast<float>(fill.alphaF() * fillOpacity_));
+    const double inset = border_ ? borderWidth_ / 2 : 0;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    p.setPen(border_ ? QPen(*border_, borderWidth_) : QPen(Qt::NoPen));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, radius_, radius_);
+}
+
+}  // namespace kelvara::app::page
+
+namespace kelvara::app::page {
+
+Card makeCard(QWidget* parent, int spacing) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    auto* frame = new CardStyle(content, parent);
+    return {frame, column};
+}
+
+}  // namespace kelvara::app::page
+
+namespace kelvara::app::page {
+
+SegmentedControl::SegmentedControl(const std::vector<std::string>& labels, std::function<void(std::size_t)> onChoose,
+                                   QWidget* parent)
+    : QWidget(parent), onChoose_(std::move(onChoose)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* segment = new QPushButton(QString::fromStdString(labels[i]), this);
+        segment->setCheckable(true);
+        segment->setFont(page::font(12));
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // clicked, not toggled: a selection shown by the page reports nothing.
+        QObject::connect(segment, &QPushButton::clicked, this, [this, i] { choose(i); });
+        row->addWidget(segment);
+        segments_.push_back(segment);
+    }
+}
+
+void SegmentedControl::setSelected(std::optional<std::size_t> index) {
+    for (std::size_t i = 0; i < segments_.size(); ++i) segments_[i]->setChecked(index == i);
+}
+
+std::optional<std::size_t> SegmentedControl::selected() const {
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (segments_[i]->isChecked()) return i;
+    }
+    return std::nullopt;
+}
+
+void SegmentedControl::choose(std::size_t index) {
+    if (onChoose_) onChoose_(index);
+}
+
+}  // namespace kelvara::app::page
