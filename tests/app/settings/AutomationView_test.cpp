@@ -105,7 +105,8 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark);
         scheduler->executionHistory = std::vector<TaskExecutionRecord>{};
-        for (const auto& t : scheduler->tasks()) scheduler->deleteTask(t);
+        const auto tasks = scheduler->tasks();
+        for (const auto& t : tasks) scheduler->deleteTask(t);
         AutomationView page(*scheduler, settings);
         page.setPalette(paletteFor(dark));
         page.resize(720, 560);
