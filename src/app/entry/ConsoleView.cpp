@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/entry/ConsoleSettingsCommands.h"
 #include "app/entry/ConsoleSleepCommands.h"
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/TypeCPortService.h"
@@ -164,7 +165,9 @@ const char* ConsoleView::help() {
            "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
-           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | quit";
+           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
+           "export | debugfile | feedback [general|bug|feature] | copydiag | resetall | "
+           "preset minimalist|powerUser|healthFocused | quit";
 }
 
 void ConsoleView::start() {
@@ -241,6 +244,7 @@ std::string ConsoleView::handle(const std::string& line) {
         return "";
     }
     if (auto answer = sleepCommand(delegate_, command, argument)) return *answer;
+    if (auto answer = settingsPageCommand(delegate_, command, argument)) return *answer;
     // The accessibility setting, as the system would change it.
     if (command == "reducemotion" && (argument == "on" || argument == "off")) {
         delegate_.reduceMotion().reduceMotion.set(argument == "on");

@@ -4,6 +4,7 @@
 #include "app/settings/AppearanceView.h"
 #include "app/settings/MenuBarSettingsView.h"
 #include "app/settings/PopoverSettingsView.h"
+#include "app/settings/SettingsPages.h"
 #include "app/shell/AppBundleInfo.h"
 #include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/UpdateChecker.h"
@@ -28,6 +29,11 @@ QWidget* makeMenuBarSettingsView(SettingsManager& settingsManager, BatteryServic
 // shows the default and does nothing.
 QWidget* makeAppearanceView(SettingsManager& settingsManager, ChargeService& chargeService,
                             LaunchAtLoginService*, UpdateChecker* updateChecker) {
+    return new AppearanceView(processAppearanceServices(settingsManager, chargeService, updateChecker));
+}
+
+AppearanceServices processAppearanceServices(SettingsManager& settingsManager, ChargeService& chargeService,
+                                             UpdateChecker* updateChecker) {
     AppearanceServices s;
     s.settings = &settingsManager;
     s.charge = &chargeService;
@@ -49,7 +55,7 @@ QWidget* makeAppearanceView(SettingsManager& settingsManager, ChargeService& cha
             return u->objectWillChange.connect(std::move(changed));
         };
     }
-    return new AppearanceView(std::move(s));
+    return s;
 }
 
 }  // namespace kelvara::app
