@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/entry/ConsoleEnergyText.h"
 #include "app/entry/ConsoleSettingsCommands.h"
+#include "app/entry/ConsoleShellCommands.h"
 #include "app/entry/ConsoleSleepCommands.h"
+#include "app/entry/ConsoleTaskCommands.h"
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/TypeCPortService.h"
 #include "base/Format.h"
@@ -155,7 +158,7 @@ std::optional<std::string> modeCommand(ChargeService& engine, const std::string&
 }  // namespace
 
 ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText)
-    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
+    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main), care_(main, delegate) {}
 
 const char* ConsoleView::help() {
     return "命令: limit N | below80 on|off | discharge on|off | full | "
@@ -166,6 +169,10 @@ const char* ConsoleView::help() {
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
            "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
+           "helper install|install-admin|remove|retry|status | "
+           "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | "
+           "care limit N | care lowpower 策略 | care lid on|off | "
+           "task add HH:MM 重复 操作 [N] | tasks | history | catchup on|off | "
            "export | debugfile | feedback [general|bug|feature] | copydiag | resetall | "
            "preset minimalist|powerUser|healthFocused | quit";
 }
@@ -176,7 +183,9 @@ void ConsoleView::start() {
 
 std::string ConsoleView::outputLine() const {
     std::string item = itemText_ ? itemText_() : std::string();
-    return item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
+    std::string line = item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
+    if (auto onboarding = onboardingState(delegate_); !onboarding.empty()) line = onboarding + " | " + line;
+    return line;
 }
 
 std::string ConsoleView::statusLine() const {
@@ -189,6 +198,7 @@ std::string ConsoleView::statusLine() const {
                   status.isPluggedIn ? "已接入" : "未接入", status.isCharging ? "充电中" : "未充电",
                   modeText(engine.chargeMode()), static_cast<long long>(engine.chargeLimit()),
                   engine.autoDischargeEnabled() ? "开" : "关", helper.c_str(), watts.c_str()) +
+           breakdownConsoleText(status) + topAppsConsoleText(delegate_.highPowerAppService().topApps()) +
            modeDetails(engine);
 }
 
@@ -199,6 +209,9 @@ std::string ConsoleView::handle(const std::string& line) {
     if (command.empty()) return "";
     auto& engine = delegate_.chargeService();
     if (auto answer = modeCommand(engine, line)) return *answer;
+    if (command == "onboarding" && argument == "preset") return onboardingPreset(delegate_, extra);
+    if (command == "care") return care_.handle(argument, extra);
+    if (auto answer = taskCommand(delegate_, line)) return *answer;
     if (!extra.empty()) return help();
     if (command == "limit") {
         char* end = nullptr;
@@ -250,6 +263,29 @@ std::string ConsoleView::handle(const std::string& line) {
         delegate_.reduceMotion().reduceMotion.set(argument == "on");
         return "";
     }
+    if (command == "helper") {
+        // Results come later (a prompt may wait for the password); they are
+        // printed when they do.
+        auto report = [](bool ok, std::string message) {
+            std::printf("Helper %s：%s\n", ok ? "完成" : "失败", message.c_str());
+            std::fflush(stdout);
+        };
+        if (argument == "install") {
+            engine.installPrivilegedHelper(report);
+        } else if (argument == "install-admin") {
+            engine.installPrivilegedHelperWithAdmin(report);
+        } else if (argument == "remove") {
+            engine.uninstallPrivilegedHelper(report);
+        } else if (argument == "retry") {
+            delegate_.xpcClient().retryConnection();
+        } else if (argument == "status") {
+            return "Helper 状态：" + delegate_.xpcClient().daemonStatusText();
+        } else {
+            return help();
+        }
+        return "";
+    }
+    if (auto answer = shellCommand(delegate_, command, argument)) return *answer;
     if (command == "magsafe") {
         auto mode = fromRawText<MagSafeLEDMode>(argument);
         if (!mode) return help();

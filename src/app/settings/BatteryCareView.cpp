@@ -5,7 +5,7 @@
 #include "app/charge/XPCClient.h"
 #include "app/settings/BatteryPercentageCardView.h"
 #include "app/settings/CalibrationCardView.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/ChargeLimitCardView.h"
 #include "app/settings/ChargeSwitchCardViews.h"
 #include "app/settings/EnergyManagementCardView.h"
@@ -59,7 +59,7 @@ BatteryCareView::BatteryCareView(std::shared_ptr<SettingsPageRefreshTimer> timer
     model_ = std::make_unique<BatteryCareModel>(timer_->executor(), std::move(services), focus, std::move(link),
                                                 timer_.get());
     setObjectName("BatteryCareView");
-    setWindowTitle(QString::fromStdString(careText(BatteryCareLayout::kTitle)));
+    setWindowTitle(QString::fromStdString(ui::localized(BatteryCareLayout::kTitle)));
     setAccessibleName(windowTitle());
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

@@ -6,7 +6,7 @@
 #include "app/model/SettingsManager.h"
 #include "app/settings/BatteryCareModel.h"
 #include "app/settings/CareCardHeader.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/LabeledSwitch.h"
 #include "app/settings/SegmentedPicker.h"
 #include "app/settings/TintLabel.h"
@@ -17,28 +17,28 @@ using M = HighUsageSettingsCardModel;
 
 HighUsageSettingsCardView::HighUsageSettingsCardView(BatteryCareModel& model, QWidget* parent)
     : CareCardFrame(CardFrame::outlined, 14, parent) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription)));
+    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
     auto& settings = model.settingsManager();
 
     auto* block = new QVBoxLayout;
     block->setSpacing(6);
     block->addWidget(
-        new TintLabel(QString::fromStdString(careText(M::kThresholdHeading)), 12, QFont::Medium, Tint::primary, this));
+        new TintLabel(QString::fromStdString(ui::localized(M::kThresholdHeading)), 12, QFont::Medium, Tint::primary, this));
     std::vector<std::string> labels;
     for (const auto& segment : M::kSegments) labels.emplace_back(segment.label);
     threshold_ = new SegmentedPicker(
         labels, [&settings](int i) { settings.appsEnergyThreshold = M::kSegments[std::size_t(i)].threshold; }, this);
     block->addWidget(threshold_);
     auto* note =
-        new TintLabel(QString::fromStdString(careText(M::kThresholdNote)), 11, QFont::Normal, Tint::secondary, this);
+        new TintLabel(QString::fromStdString(ui::localized(M::kThresholdNote)), 11, QFont::Normal, Tint::secondary, this);
     note->setWraps();
     block->addWidget(note);
     column()->addLayout(block);
 
-    processes_ = new LabeledSwitch(careText(M::kShowProcesses), 13,
+    processes_ = new LabeledSwitch(ui::localized(M::kShowProcesses), 13,
                                    [&settings](bool on) { settings.showProcessesInHighUsage = on; }, this);
     column()->addWidget(processes_);
-    popover_ = new LabeledSwitch(careText(M::kShowInPopover), 13,
+    popover_ = new LabeledSwitch(ui::localized(M::kShowInPopover), 13,
                                  [&settings](bool on) { settings.showHighUsageInPopover = on; }, this);
     column()->addWidget(popover_);
     auto* divider = new QFrame(this);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "app/settings/BatteryCareView.h"
+#include "app/settings/ShortcutsSettingsView.h"
 #include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/SidebarView.h"

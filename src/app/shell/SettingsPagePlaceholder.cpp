@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/settings/AutomationView.h"
+
 namespace kelvara::app {
 
 namespace {
@@ -45,9 +47,11 @@ QWidget* makeDashboardView(BatteryService&, ChargeService&, SettingsManager&, Hi
     return placeholder("仪表板", "能量流向、规格与历史", std::move(energyRefreshTimer));
 }
 
-QWidget* makeAutomationView(TaskScheduler*, SettingsManager&) { return placeholder("定时设置", "任务与历史"); }
+QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager) {
+    if (!taskScheduler) return placeholder("定时设置", "任务与历史");
+    return new AutomationView(*taskScheduler, settingsManager);
+}
 
-QWidget* makeShortcutsSettingsView() { return placeholder("捷径", ""); }
 
 
 

@@ -38,7 +38,6 @@ QWidget* makeDashboardView(BatteryService& batteryService, ChargeService& charge
                            SettingsManager& settingsManager, HighPowerAppService* highPowerAppService,
                            std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer);
 QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager);
-QWidget* makeShortcutsSettingsView();
 // The real pages, built by the settings pages' library.
 QWidget* makePopoverSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
                                  ChargeService& chargeService);

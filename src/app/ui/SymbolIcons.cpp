@@ -212,6 +212,27 @@ void sliderLines(QPainter& p, const QColor& c) {
     p.drawEllipse(QPointF(0.42, 0.75), 0.08, 0.08);
 }
 
+const std::map<std::string, Glyph>& glyphs();
+
+// The named symbol with a stroke across it.
+void slashed(QPainter& p, const QColor& c, const char* name) {
+    glyphs().at(name)(p, c);
+    p.setPen(stroke(c, 0.08));
+    p.drawLine(QPointF(0.12, 0.12), QPointF(0.88, 0.88));
+}
+
+// A dial with its needle at a fraction of the way round.
+void gauge(QPainter& p, const QColor& c, double fraction) {
+    p.setPen(stroke(c, 0.07));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(0.08, 0.12, 0.84, 0.84), -30 * 16, 240 * 16);
+    const double angle = (210 - 240 * fraction) * 3.14159265358979 / 180;
+    p.drawLine(QPointF(0.5, 0.54), QPointF(0.5 + 0.3 * std::cos(angle), 0.54 - 0.3 * std::sin(angle)));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QPointF(0.5, 0.54), 0.06, 0.06);
+}
+
 const std::map<std::string, Glyph>& glyphs() {
     static const std::map<std::string, Glyph> table = {
         // Onboarding, the flip dock and the desktop power graph.
@@ -1087,6 +1108,109 @@ const std::map<std::string, Glyph>& glyphs() {
              p.drawPath(u);
              p.drawLine(QPointF(0.2, 0.36), QPointF(0.36, 0.2));
              p.drawLine(QPointF(0.2, 0.36), QPointF(0.36, 0.52));
+         }},
+        // The shortcuts page. A slashed symbol is its plain one crossed out.
+        {"leaf.slash", [](QPainter& p, const QColor& c) { slashed(p, c, "leaf"); }},
+        {"sailboat.slash", [](QPainter& p, const QColor& c) { slashed(p, c, "sailboat"); }},
+        {"pause.circle",
+         [](QPainter& p, const QColor& c) {
+             ring(p, c, false);
+             p.drawLine(QPointF(0.42, 0.34), QPointF(0.42, 0.66));
+             p.drawLine(QPointF(0.58, 0.34), QPointF(0.58, 0.66));
+         }},
+        {"bolt.battery.charging",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.06, 0.3, 0.78, 0.4), 0.08, 0.08);
+             p.drawLine(QPointF(0.9, 0.43), QPointF(0.9, 0.57));
+             QPainterPath path;
+             path.moveTo(0.5, 0.34);
+             path.lineTo(0.34, 0.52);
+             path.lineTo(0.46, 0.52);
+             path.lineTo(0.4, 0.66);
+             path.lineTo(0.58, 0.47);
+             path.lineTo(0.46, 0.47);
+             path.closeSubpath();
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(path);
+         }},
+        {"gauge.with.needle", [](QPainter& p, const QColor& c) { gauge(p, c, 0.3); }},
+        {"gauge.high", [](QPainter& p, const QColor& c) { gauge(p, c, 0.85); }},
+        {"thermometer.medium", [](QPainter& p, const QColor& c) { thermometer(p, c, 0); }},
+        {"leaf.arrow.triangle.circlepath",
+         [](QPainter& p, const QColor& c) {
+             p.save();
+             p.translate(0.2, 0.2);
+             p.scale(0.6, 0.6);
+             glyphs().at("leaf")(p, c);
+             p.restore();
+             circularArrow(p, c, true);
+         }},
+        {"lightbulb",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             QPainterPath bulb;
+             bulb.moveTo(0.38, 0.68);
+             bulb.cubicTo(0.38, 0.56, 0.2, 0.5, 0.2, 0.34);
+             bulb.cubicTo(0.2, 0.16, 0.34, 0.06, 0.5, 0.06);
+             bulb.cubicTo(0.66, 0.06, 0.8, 0.16, 0.8, 0.34);
+             bulb.cubicTo(0.8, 0.5, 0.62, 0.56, 0.62, 0.68);
+             bulb.closeSubpath();
+             p.drawPath(bulb);
+             p.drawLine(QPointF(0.4, 0.8), QPointF(0.6, 0.8));
+             p.drawLine(QPointF(0.43, 0.92), QPointF(0.57, 0.92));
+         }},
+        {"list.bullet",
+         [](QPainter& p, const QColor& c) {
+             for (double y : {0.22, 0.5, 0.78}) {
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(c);
+                 p.drawEllipse(QPointF(0.14, y), 0.07, 0.07);
+                 p.setPen(stroke(c, 0.08));
+                 p.drawLine(QPointF(0.32, y), QPointF(0.92, y));
+             }
+         }},
+        {"arrow.up.forward.app",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.08));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.08, 0.08, 0.84, 0.84), 0.2, 0.2);
+             p.drawLine(QPointF(0.34, 0.66), QPointF(0.66, 0.34));
+             p.drawLine(QPointF(0.42, 0.34), QPointF(0.66, 0.34));
+             p.drawLine(QPointF(0.66, 0.34), QPointF(0.66, 0.58));
+         }},
+        // The schedule page.
+        {"pencil",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.12));
+             p.drawLine(QPointF(0.22, 0.78), QPointF(0.78, 0.22));
+             p.setPen(stroke(c, 0.06));
+             p.drawLine(QPointF(0.12, 0.88), QPointF(0.2, 0.8));
+         }},
+        {"checkmark",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.14));
+             p.drawLine(QPointF(0.15, 0.52), QPointF(0.4, 0.78));
+             p.drawLine(QPointF(0.4, 0.78), QPointF(0.86, 0.22));
+         }},
+        {"doc.on.doc",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.3, 0.08, 0.55, 0.65), 0.06, 0.06);
+             p.drawRoundedRect(QRectF(0.15, 0.27, 0.55, 0.65), 0.06, 0.06);
+         }},
+        {"plus.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.05, 0.05, 0.9, 0.9));
+             p.setPen(stroke(Qt::white, 0.09));
+             p.drawLine(QPointF(0.3, 0.5), QPointF(0.7, 0.5));
+             p.drawLine(QPointF(0.5, 0.3), QPointF(0.5, 0.7));
          }},
     };
     return table;

@@ -26,7 +26,8 @@ RemoteLink::RemoteLink(std::filesystem::path socketPath, std::shared_ptr<RemoteC
 
 std::optional<SystemEvent> RemoteLink::eventFromName(const std::string& name) {
     for (auto e : {SystemEvent::PowerSourceChanged, SystemEvent::WillSleep, SystemEvent::DidWake,
-                   SystemEvent::LidClosed, SystemEvent::LidOpened, SystemEvent::PowerStateChanged}) {
+                   SystemEvent::LidClosed, SystemEvent::LidOpened, SystemEvent::PowerStateChanged,
+                   SystemEvent::ClockChanged}) {
         if (name == systemEventName(e)) return e;
     }
     return std::nullopt;
@@ -60,7 +61,7 @@ void RemoteLink::ensureSubscribed() {
     std::shared_ptr<RemoteConnection> conn;
     {
         std::lock_guard lock(mutex_);
-        if ((observers_.empty() && powerObservers_.empty()) || !connection_ || subscribedOn_ == connection_.get()) return;
+        if ((observers_.empty() && powerObservers_.empty() && messageObservers_.empty()) || !connection_ || subscribedOn_ == connection_.get()) return;
         conn = connection_;
         subscribedOn_ = conn.get();
     }
@@ -90,6 +91,15 @@ void RemoteLink::deliver(const std::string& name, const json& message) {
             });
         }
         return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, o] : messageObservers_) {
+            if (o.event != name) continue;
+            o.executor->post([fn = o.fn, alive = o.alive, message] {
+                if (alive->load()) (*fn)(message);
+            });
+        }
     }
     auto event = eventFromName(name);
     if (!event) return;
@@ -138,6 +148,25 @@ Subscription RemoteLink::observe(Executor& deliverOn, std::function<void(SystemE
         if (auto self = weak.lock()) {
             std::lock_guard lock(self->mutex_);
             self->observers_.erase(id);
+        }
+    });
+}
+
+Subscription RemoteLink::observeMessages(const std::string& event, Executor& deliverOn, MessageFn fn) {
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    std::uint64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextObserver_++;
+        messageObservers_.emplace(id, MessageObserver{event, &deliverOn, std::make_shared<MessageFn>(std::move(fn)), alive});
+    }
+    if (connection(nullptr)) ensureSubscribed();
+    std::weak_ptr<RemoteLink> weak = weak_from_this();
+    return Subscription([weak, id, alive] {
+        alive->store(false);
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->mutex_);
+            self->messageObservers_.erase(id);
         }
     });
 }

@@ -43,6 +43,11 @@ public:
     using PowerMessageFn = std::function<void(std::uint32_t message, std::uint32_t notificationId)>;
     [[nodiscard]] Subscription observePowerMessages(Executor& deliverOn, PowerMessageFn fn);
 
+    // Messages the daemon sends this process under an event name of the
+    // platform's own (not a system event), posted to deliverOn.
+    using MessageFn = std::function<void(const nlohmann::json& message)>;
+    [[nodiscard]] Subscription observeMessages(const std::string& event, Executor& deliverOn, MessageFn fn);
+
 private:
     struct Observer {
         Executor* executor;
@@ -70,6 +75,13 @@ private:
     RemoteConnection* subscribedOn_ = nullptr;
     std::map<std::uint64_t, Observer> observers_;
     std::map<std::uint64_t, PowerObserver> powerObservers_;
+    struct MessageObserver {
+        std::string event;
+        Executor* executor;
+        std::shared_ptr<MessageFn> fn;
+        std::shared_ptr<std::atomic<bool>> alive;
+    };
+    std::map<std::uint64_t, MessageObserver> messageObservers_;
     std::uint64_t nextObserver_ = 1;
 };
 

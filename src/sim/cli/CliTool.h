@@ -22,7 +22,7 @@ public:
     // the whole system: up to 1.9 points over at 120, 3 at 180).
     static constexpr double kFastestSpeedHoldingTheLimit = 100;
 
-    CliTool(std::FILE* out, std::FILE* err) : out_(out), err_(err) {}
+    CliTool(std::FILE* out, std::FILE* err, std::FILE* in = stdin) : out_(out), err_(err), in_(in) {}
 
     int run(const std::vector<std::string>& args);
 
@@ -44,10 +44,21 @@ private:
     int port(const CliCommand& command);
     // The workspace: CliWorkspace.cpp.
     int opened(bool json);
+    int loginItems(bool json);
     int launchApp(const CliCommand& command);
     int quitApp(const std::string& bundleIdentifier);
+    // The Shortcuts host: CliShortcuts.cpp.
+    int shortcutsList(bool json);
+    int shortcutsRun(const std::string& type, std::vector<std::pair<std::string, std::string>> parameters);
+    int shortcutsSay(const std::string& phrase);
     // The running applications' lines of `status`; empty when there are none.
     std::optional<nlohmann::json> runningApps();
+    // Processes, IOReport and displays: CliEnergy.cpp.
+    int energy(const CliCommand& command);
+    // The Mac's time zone and wall clock: CliClock.cpp.
+    int clock(const std::string& op, nlohmann::json args);
+    // The clock's state and its line of `status` ("text").
+    std::optional<nlohmann::json> clockState();
     // Power management: CliPower.cpp.
     int sleep(bool force);
     int idle(double seconds);
@@ -61,6 +72,7 @@ private:
 
     std::FILE* out_;
     std::FILE* err_;
+    std::FILE* in_;
     std::shared_ptr<platform::sim::RemoteConnection> connection_;
     std::string lastError_;
 };

@@ -16,8 +16,9 @@ Daemon::Daemon(DaemonOptions options)
       identities_(CodeIdentityStore::defaultFile(options_.root)),
       owners_(FileOwners::defaultFile(options_.root)),
       launchd_(options_.root, identities_, owners_, [this](int fd, int pid) { server_.serve(fd, true, "launchd job", {}, pid); }),
+      intents_(machine_.profile().osMajorVersion() >= 13),
       context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, true, "privileged tool", {}, pid); },
-               &identities_, &launchd_, &owners_},
+               &identities_, &launchd_, &owners_, &intents_},
       server_(context_) {}
 
 Daemon::~Daemon() {
@@ -27,13 +28,14 @@ Daemon::~Daemon() {
 
 void Daemon::installTools() {
     // The programs run the simulated Mac's own tools (/usr/bin/pmset,
-    // /usr/bin/open, /bin/launchctl, /usr/sbin/chown): the ones built beside
-    // this daemon, copied in fresh at every start.
+    // /usr/bin/open, /bin/launchctl, /usr/sbin/chown, /usr/bin/osascript):
+    // the ones built beside this daemon, copied in fresh at every start.
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return;
     const std::pair<const char*, const char*> tools[] = {
-        {"pmset", "usr/bin"}, {"open", "usr/bin"}, {"launchctl", "bin"}, {"chown", "usr/sbin"}};
+        {"pmset", "usr/bin"},  {"open", "usr/bin"},     {"launchctl", "bin"},
+        {"chown", "usr/sbin"}, {"osascript", "usr/bin"}};
     for (const auto& [tool, folder] : tools) {
         auto source = self.parent_path() / tool;
         if (!std::filesystem::is_regular_file(source, ec)) {

@@ -41,6 +41,7 @@ private:
     CodeIdentityStore identities_;
     FileOwners owners_;
     Launchd launchd_;
+    IntentsHost intents_;
     RequestHandler::Context context_;
     SocketServer server_;
 };

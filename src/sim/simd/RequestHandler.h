@@ -2,6 +2,7 @@
 // Answers the requests of one connection to kelvara-simd. Runs on that
 // connection's reading thread; the user clients it opened and its event
 // subscription end with it.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include "sim/MachineDriver.h"
 #include "sim/simd/CodeIdentityStore.h"
 #include "sim/simd/FileOwners.h"
+#include "sim/simd/IntentsHost.h"
 #include "sim/simd/Launchd.h"
 
 namespace kelvara::sim {
@@ -33,6 +35,9 @@ public:
         CodeIdentityStore* identities = nullptr;
         Launchd* launchd = nullptr;
         FileOwners* owners = nullptr;
+        IntentsHost* intents = nullptr;
+        // How the user answers osascript's administrator prompt.
+        std::atomic<bool> adminPromptApproves{true};
     };
 
     // peerPid: the process at the other end, which owns what it creates here.
@@ -67,16 +72,22 @@ private:
     // launchctl's system domain and chown: root only.
     nlohmann::json launchctlOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json chown(const nlohmann::json& request);
+    // osascript's `do shell script ... with administrator privileges`.
+    nlohmann::json adminShell(const nlohmann::json& request);
     nlohmann::json pmsetGet();
     nlohmann::json pmsetSet(const nlohmann::json& request);
     nlohmann::json powerUIOp(const std::string& op, const nlohmann::json& request);
     // The user changing the native limit or optimised charging in System
     // Settings.
     nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json clockOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
+    // The Shortcuts host: the application's catalogue, runs and answers.
+    nlohmann::json intentsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json pasteboardOp(const std::string& op, const nlohmann::json& request);
     // Opening addresses and the running applications.
     nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json loginItemsOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;
@@ -84,6 +95,7 @@ private:
     std::function<void(nlohmann::json)> sendEvent_;
     std::map<platform::io_connect_t, std::string> open_;
     Subscription subscription_;
+    std::uint64_t intentsRegistration_ = 0;
     // What this connection holds of power management; the system takes it
     // back when the connection (the process) ends.
     std::set<std::uint32_t> assertions_;

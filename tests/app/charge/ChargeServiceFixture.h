@@ -163,8 +163,13 @@ public:
     void getSystemSmartChargingStateWithReply(shared::FlagFlagTextReply reply) override { reply(false, false, ""); }
     void readInstantPowerTelemetryWithReply(shared::TelemetryReply reply) override { reply(0, 0, 0, 0, false); }
     void postDarwinNotification(const std::string&, shared::FlagReply reply) override { reply(true); }
-    void setClamshellSleepDisabled(bool, shared::FlagTextReply reply) override { reply(true, ""); }
-    void getClamshellSleepDisabledWithReply(shared::FlagReply reply) override { reply(false); }
+    // The helper's own lid-closed flag, as the real one keeps it.
+    bool clamshellSleepDisabled = false;
+    void setClamshellSleepDisabled(bool disabled, shared::FlagTextReply reply) override {
+        command(std::string("setClamshellSleepDisabled ") + (disabled ? "on" : "off"), reply,
+                [this, disabled] { clamshellSleepDisabled = disabled; });
+    }
+    void getClamshellSleepDisabledWithReply(shared::FlagReply reply) override { reply(clamshellSleepDisabled); }
     void restoreOriginalSMCValuesWithReply(shared::IntegerTextReply reply) override {
         calls.push_back("restoreOriginalSMCValues");
         deliver([reply] { reply(2, "已恢复 2 个 SMC 键的原始值"); });

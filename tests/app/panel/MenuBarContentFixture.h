@@ -17,6 +17,8 @@ struct MenuBarContentTest : ChargeEngineTest {
     Published<std::optional<BannerCheckResult>> systemCheck{std::nullopt};
     bool nativeReady = false;
     PopoverWidgetRegionRegistry regions;
+    Published<std::vector<HighPowerApp>> topApps{{}};
+    Published<bool> hasMeasurement{false};
     std::vector<std::string> calls;
 
     MenuBarContentServices services(double maximumHeight = 1200) {
@@ -28,6 +30,8 @@ struct MenuBarContentTest : ChargeEngineTest {
         s.xpc = xpc.get();
         s.systemCheck = &systemCheck;
         s.regions = &regions;
+        s.topApps = &topApps;
+        s.hasMeasurement = &hasMeasurement;
         s.nativeControlReady = [this] { return nativeReady; };
         s.openSystemBatterySettings = [this] { calls.push_back("battery settings"); };
         s.helperInstallSuccess = [this] { calls.push_back("install notice"); };

@@ -1,0 +1,102 @@
+#include "app/charts/DashboardChartSeries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvara::app {
+
+namespace {
+
+double seconds(WallTime t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
+
+ValueRange derivedRange(const std::vector<DashboardChartSample>& samples, DashboardChartMetric metric) {
+    double lo = 0;
+    double hi = minimumSpan(metric);
+    if (!samples.empty()) {
+        auto [min, max] = std::minmax_element(samples.begin(), samples.end(),
+                                              [](const auto& a, const auto& b) { return a.value < b.value; });
+        lo = min->value;
+        hi = max->value;
+    }
+    const double span = std::max(minimumSpan(metric), hi - lo);
+    const double centre = (lo + hi) * 0.5;
+    ValueRange range{centre - 0.6 * span, centre + 0.6 * span};
+    if (!mayGoBelowZero(metric) && range.lower < 0) range = {0, range.upper - range.lower};
+    return range;
+}
+
+}  // namespace
+
+DashboardChartSeries::DashboardChartSeries(std::vector<DashboardChartSample> input, DashboardChartMetric metric,
+                                           std::optional<ValueRange> fixedRange, std::optional<TimeRange> timeRange)
+    : metric_(metric) {
+    if (timeRange && !(timeRange->lower < timeRange->upper)) timeRange.reset();
+    std::erase_if(input, [&](const DashboardChartSample& s) {
+        if (!std::isfinite(s.value)) return true;
+        return timeRange && (s.at < timeRange->lower || s.at > timeRange->upper);
+    });
+    // Stable: of samples sharing a time, input order is kept, so the last one wins below.
+    std::stable_sort(input.begin(), input.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    samples_.reserve(input.size());
+    for (const auto& s : input) {
+        if (!samples_.empty() && samples_.back().at == s.at) {
+            samples_.back() = s;
+        } else {
+            samples_.push_back(s);
+        }
+    }
+    if (timeRange) {
+        timeRange_ = timeRange;
+    } else if (!samples_.empty()) {
+        timeRange_ = TimeRange{samples_.front().at, samples_.back().at};
+    }
+    const bool fixedUsable = fixedRange && std::isfinite(fixedRange->lower) && std::isfinite(fixedRange->upper) &&
+                             fixedRange->upper > fixedRange->lower;
+    range_ = fixedUsable ? *fixedRange : derivedRange(samples_, metric);
+}
+
+std::optional<std::size_t> DashboardChartSeries::nearestIndex(double fraction) const {
+    if (samples_.empty() || !std::isfinite(fraction)) return std::nullopt;
+    if (samples_.size() == 1) return 0;
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    const double start = seconds(timeRange_->lower);
+    const double target = start + (seconds(timeRange_->upper) - start) * fraction;
+    std::size_t low = 0;
+    std::size_t high = samples_.size();
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        if (target > seconds(samples_[middle].at)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low == 0) return 0;
+    if (low >= samples_.size()) return samples_.size() - 1;
+    const double later = seconds(samples_[low].at) - target;
+    const double earlier = target - seconds(samples_[low - 1].at);
+    return later < earlier ? low : low - 1;
+}
+
+ChartPoint DashboardChartSeries::point(std::size_t index, const ChartRect& plot) const {
+    const auto& sample = samples_[index];
+    double xFraction = 0.5;
+    if (timeRange_ && timeRange_->lower < timeRange_->upper) {
+        const double lower = seconds(timeRange_->lower);
+        xFraction = std::clamp((seconds(sample.at) - lower) / (seconds(timeRange_->upper) - lower), 0.0, 1.0);
+    }
+    const double clamped = std::min(std::max(sample.value, range_.lower), range_.upper);
+    const double yFraction = (clamped - range_.lower) / (range_.upper - range_.lower);
+    return {plot.minX() + plot.width * xFraction, plot.maxY() - plot.height * yFraction};
+}
+
+std::vector<TimeTick> DashboardChartSeries::timeTicks() const {
+    if (samples_.empty() || !timeRange_) return {};
+    if (timeRange_->lower < timeRange_->upper) {
+        const auto half = (timeRange_->upper - timeRange_->lower) / 2;
+        return {{0, timeRange_->lower}, {0.5, timeRange_->lower + half}, {1, timeRange_->upper}};
+    }
+    return {{0.5, timeRange_->lower}};
+}
+
+}  // namespace kelvara::app

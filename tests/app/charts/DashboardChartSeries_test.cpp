@@ -1,0 +1,139 @@
+// The prepared data of the dashboard's history charts and where they go.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/charts/DashboardChartLayout.h"
+#include "app/charts/DashboardChartSeries.h"
+
+namespace kelvara::app {
+namespace {
+
+using M = DashboardChartMetric;
+
+WallTime t(double s) {
+    return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(1.7e9 + s)));
+}
+
+std::vector<DashboardChartSample> values(M, std::initializer_list<double> list) {
+    std::vector<DashboardChartSample> out;
+    double at = 0;
+    for (double v : list) out.push_back({t(at++), v});
+    return out;
+}
+
+void expectRange(const ValueRange& r, double lower, double upper) {
+    EXPECT_NEAR(r.lower, lower, 1e-9);
+    EXPECT_NEAR(r.upper, upper, 1e-9);
+}
+
+TEST(DashboardChartSeriesTest, DerivedRangesKeepAMarginAndStayAboveZeroButForTemperature) {
+    struct Case {
+        M metric;
+        std::initializer_list<double> values;
+        double lower;
+        double upper;
+    };
+    const Case cases[] = {
+        {M::percentage, {}, 0, 12},     {M::temperature, {}, -0.4, 4.4}, {M::watts, {}, 0, 6},
+        {M::capacity, {}, 0, 2.4},      {M::cycles, {}, 0, 4.8},         {M::percentage, {80}, 74, 86},
+        {M::percentage, {20, 90}, 13, 97}, {M::temperature, {30, 35}, 29.5, 35.5},
+        {M::temperature, {0, 1}, -1.9, 2.9}, {M::watts, {-5, 10}, 0, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text(c.metric, c.lower));
+        DashboardChartSeries series(values(c.metric, c.values), c.metric);
+        expectRange(series.range(), c.lower, c.upper);
+    }
+    DashboardChartSeries power(values(M::watts, {-5, 10}), M::watts);
+    EXPECT_DOUBLE_EQ(power.point(0, {0, 0, 100, 50}).y, 50);  // drawn on the bottom edge
+    DashboardChartSeries empty({}, M::percentage);
+    EXPECT_FALSE(empty.timeRange());
+    EXPECT_TRUE(empty.timeTicks().empty());
+    EXPECT_FALSE(empty.nearestIndex(0.5));
+}
+
+TEST(DashboardChartSeriesTest, AFixedRangeIsUsedOnlyWhenItIsValid) {
+    struct Case {
+        ValueRange fixed;
+        bool used;
+    };
+    const Case cases[] = {{{0, 100}, true}, {{50, 50}, false}, {{60, 40}, false}, {{0, INFINITY}, false},
+                          {{NAN, 100}, false}};
+    for (const auto& c : cases) {
+        DashboardChartSeries series(values(M::percentage, {60, 70}), M::percentage, c.fixed);
+        if (c.used) {
+            EXPECT_EQ(series.range(), c.fixed);
+        } else {
+            expectRange(series.range(), 59, 71);
+        }
+    }
+    // Outside the fixed range: drawn on its edges.
+    DashboardChartSeries clamped(values(M::percentage, {120, -20}), M::percentage, ValueRange{0, 100});
+    EXPECT_DOUBLE_EQ(clamped.point(0, {0, 10, 100, 50}).y, 10);
+    EXPECT_DOUBLE_EQ(clamped.point(1, {0, 10, 100, 50}).y, 60);
+}
+
+TEST(DashboardChartSeriesTest, SamplesAreCleanedOrderedAndOnePerTime) {
+    DashboardChartSeries series({{t(1), 10}, {t(0), 5}, {t(1), 20}, {t(2), NAN}, {t(3), INFINITY}}, M::percentage);
+    EXPECT_EQ(series.samples(), (std::vector<DashboardChartSample>{{t(0), 5}, {t(1), 20}}));
+
+    // Window ends are inclusive and the window is the time range.
+    DashboardChartSeries windowed({{t(0), 1}, {t(5), 2}, {t(9), 3}, {t(10), 4}}, M::percentage, std::nullopt,
+                                  TimeRange{t(0), t(9)});
+    EXPECT_EQ(windowed.samples().size(), 3u);
+    EXPECT_EQ(windowed.timeRange(), (TimeRange{t(0), t(9)}));
+    DashboardChartSeries later({{t(3), 1}}, M::percentage, std::nullopt, TimeRange{t(0), t(9)});
+    EXPECT_EQ(later.timeRange(), (TimeRange{t(0), t(9)}));
+    DashboardChartSeries none({{t(20), 1}}, M::percentage, std::nullopt, TimeRange{t(0), t(9)});
+    EXPECT_TRUE(none.samples().empty());
+    EXPECT_EQ(none.timeRange(), (TimeRange{t(0), t(9)}));
+    EXPECT_TRUE(none.timeTicks().empty());
+    expectRange(none.range(), 0, 12);
+    // A window of zero width is ignored.
+    DashboardChartSeries zero({{t(1), 1}, {t(8), 2}}, M::percentage, std::nullopt, TimeRange{t(5), t(5)});
+    EXPECT_EQ(zero.samples().size(), 2u);
+    EXPECT_EQ(zero.timeRange(), (TimeRange{t(1), t(8)}));
+}
+
+TEST(DashboardChartSeriesTest, NearestIndexTicksAndPoints) {
+    DashboardChartSeries two({{t(0), 50}, {t(10), 60}}, M::percentage);
+    struct Case {
+        double fraction;
+        std::optional<std::size_t> index;
+    };
+    const Case cases[] = {{-3, 0}, {7, 1}, {0.5, 0}, {0.51, 1}, {NAN, std::nullopt}, {INFINITY, std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(two.nearestIndex(c.fraction), c.index) << c.fraction;
+    EXPECT_EQ(two.timeTicks(), (std::vector<TimeTick>{{0, t(0)}, {0.5, t(5)}, {1, t(10)}}));
+
+    DashboardChartSeries one({{t(4), 80}}, M::percentage);
+    EXPECT_EQ(one.nearestIndex(0.9), 0u);
+    EXPECT_EQ(one.timeTicks(), (std::vector<TimeTick>{{0.5, t(4)}}));
+    EXPECT_EQ(one.point(0, {10, 0, 100, 60}), (ChartPoint{60, 30}));  // centred
+}
+
+TEST(DashboardChartSeriesTest, MetricTexts) {
+    EXPECT_EQ(text(M::percentage, 80), "80%");
+    EXPECT_EQ(text(M::temperature, 31.46), "31.5°C");
+    EXPECT_EQ(text(M::cycles, 356), "356 循环");
+    EXPECT_EQ(text(M::watts, 12.34), "12.3 W");
+    EXPECT_EQ(text(M::capacity, 97.46), "97.5%");
+}
+
+TEST(DashboardChartLayoutTest, PlotAndLabelPlacement) {
+    EXPECT_EQ(DashboardChartLayout::plotRect(300, 150, true), (ChartRect{58, 14, 234, 106}));
+    EXPECT_EQ(DashboardChartLayout::plotRect(300, 150, false), (ChartRect{0, 14, 300, 122}));
+    EXPECT_EQ(DashboardChartLayout::plotRect(100, 50, true), (ChartRect{32, 5, 63, 30}));
+    const ChartRect tiny = DashboardChartLayout::plotRect(0, 0, true);
+    EXPECT_EQ(tiny.width, 1);
+    EXPECT_EQ(tiny.height, 1);
+
+    const ChartRect plot{58, 14, 234, 106};
+    EXPECT_DOUBLE_EQ(DashboardChartLayout::labelCenterX(100, 110, plot), 165);
+    EXPECT_DOUBLE_EQ(DashboardChartLayout::labelCenterX(250, 110, plot), 185);
+    EXPECT_DOUBLE_EQ(DashboardChartLayout::labelCenterX(60, 110, plot), 125);
+    for (double x : {0.0, 40.0, 80.0}) EXPECT_DOUBLE_EQ(DashboardChartLayout::labelCenterX(x, 110, {0, 0, 80, 50}), 40);
+}
+
+}  // namespace
+}  // namespace kelvara::app
