@@ -20,7 +20,7 @@ std::optional<std::string> settingsPageCommand(AppDelegate& delegate, const std:
         return std::nullopt;
     }
     // The general page's own actions, as its buttons run them.
-    AppearanceModel page(processAppearanceServices(delegate.settings(), delegate.chargeService(), nullptr));
+    AppearanceModel page(processAppearanceServices(delegate.settings(), delegate.chargeService(), nullptr, nullptr));
     if (command == "feedback") {
         if (!argument.empty()) {
             bool known = false;
