@@ -10,6 +10,7 @@
 #include "app/charge/XPCHelperConnector.h"
 #include "app/energy/EnergyBreakdownReader.h"
 #include "app/model/TypeCPortService.h"
+#include "app/settings/PopoverSettingsModel.h"
 #include "app/shell/DesktopPowerGraphController.h"
 #include "app/shell/FlipDockController.h"
 #include "app/shell/OnboardingWindowController.h"
@@ -218,6 +219,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     cancellables_.push_back(onboardingManager_->showOnboarding.subscribe(
         weakCapture(this, lifetime_, [](AppDelegate& self, bool show) { self.handleOnboardingVisibility(show); })));
     setupFlipDockBindings();
+    // The flip-dock section's preview button reaches the handler directly.
+    FlipDockSectionModel::setTestAnimationHandler(
+        weakCapture(this, lifetime_, [](AppDelegate& self) { self.handleTestFlipDockAnimation(); }));
     cancellables_.push_back(settings_->showDesktopPowerGraph.observeChanges(
         weakCapture(this, lifetime_, [](AppDelegate& self, bool show) {
             if (!self.desktopPowerGraphController_) return;

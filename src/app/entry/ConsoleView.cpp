@@ -8,6 +8,7 @@
 
 #include "app/charge/ChargeSettingRanges.h"
 #include "app/entry/ConsoleEnergyText.h"
+#include "app/entry/ConsoleSettingsCommands.h"
 #include "app/entry/ConsoleShellCommands.h"
 #include "app/entry/ConsoleSleepCommands.h"
 #include "app/entry/ConsoleTaskCommands.h"
@@ -171,7 +172,9 @@ const char* ConsoleView::help() {
            "helper install|install-admin|remove|retry|status | check | "
            "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | "
            "care limit N | care lowpower 策略 | care lid on|off | "
-           "task add HH:MM 重复 操作 [N] | tasks | history | catchup on|off | quit";
+           "task add HH:MM 重复 操作 [N] | tasks | history | catchup on|off | "
+           "export | debugfile | feedback [general|bug|feature] | copydiag | resetall | "
+           "preset minimalist|powerUser|healthFocused | quit";
 }
 
 void ConsoleView::start() {
@@ -254,6 +257,7 @@ std::string ConsoleView::handle(const std::string& line) {
         return "";
     }
     if (auto answer = sleepCommand(delegate_, command, argument)) return *answer;
+    if (auto answer = settingsPageCommand(delegate_, command, argument)) return *answer;
     if (command == "helper") {
         // Results come later (a prompt may wait for the password); they are
         // printed when they do.

@@ -4,7 +4,9 @@
 #include "app/settings/AppearanceView.h"
 #include "app/settings/MenuBarSettingsView.h"
 #include "app/settings/PopoverSettingsView.h"
+#include "app/settings/SettingsPages.h"
 #include "app/shell/AppBundleInfo.h"
+#include "app/shell/LaunchAtLoginService.h"
 #include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/UpdateChecker.h"
 #include "platform/Pasteboard.h"
@@ -24,10 +26,15 @@ QWidget* makeMenuBarSettingsView(SettingsManager& settingsManager, BatteryServic
     return new MenuBarSettingsView(settingsManager, batteryService, chargeService);
 }
 
-// The login item is bound once the shell carries it; until then its row
-// shows the default and does nothing.
 QWidget* makeAppearanceView(SettingsManager& settingsManager, ChargeService& chargeService,
-                            LaunchAtLoginService*, UpdateChecker* updateChecker) {
+                            LaunchAtLoginService* launchAtLoginService, UpdateChecker* updateChecker) {
+    return new AppearanceView(
+        processAppearanceServices(settingsManager, chargeService, launchAtLoginService, updateChecker));
+}
+
+AppearanceServices processAppearanceServices(SettingsManager& settingsManager, ChargeService& chargeService,
+                                             LaunchAtLoginService* launchAtLoginService,
+                                             UpdateChecker* updateChecker) {
     AppearanceServices s;
     s.settings = &settingsManager;
     s.charge = &chargeService;
@@ -45,11 +52,34 @@ QWidget* makeAppearanceView(SettingsManager& settingsManager, ChargeService& cha
         };
         s.checkForUpdates = [u] { u->checkForUpdates(); };
         s.openDownloadPage = [u] { u->openDownloadPage(); };
-        s.observeShellServices = [u](std::function<void()> changed) {
-            return u->objectWillChange.connect(std::move(changed));
-        };
     }
-    return new AppearanceView(std::move(s));
+    if (auto* l = launchAtLoginService) {
+        s.loginItemState = [l] {
+            LoginItemState state;
+            state.isEnabled = l->isEnabled();
+            switch (l->status().kind) {
+                case LaunchAtLoginStatus::Kind::unknown: state.status = LoginItemState::Status::unknown; break;
+                case LaunchAtLoginStatus::Kind::enabled: state.status = LoginItemState::Status::enabled; break;
+                case LaunchAtLoginStatus::Kind::disabled: state.status = LoginItemState::Status::disabled; break;
+                case LaunchAtLoginStatus::Kind::error: state.status = LoginItemState::Status::error; break;
+            }
+            state.message = l->status().message;
+            return state;
+        };
+        s.setLoginItem = [l](bool on) { return on ? l->enable() : l->disable(); };
+    }
+    s.observeShellServices = [updateChecker, launchAtLoginService](std::function<void()> changed) {
+        std::vector<std::shared_ptr<Subscription>> subscriptions;
+        if (updateChecker) {
+            subscriptions.push_back(std::make_shared<Subscription>(updateChecker->objectWillChange.connect(changed)));
+        }
+        if (launchAtLoginService) {
+            subscriptions.push_back(
+                std::make_shared<Subscription>(launchAtLoginService->objectWillChange.connect(changed)));
+        }
+        return Subscription([subscriptions] {});
+    };
+    return s;
 }
 
 }  // namespace kelvara::app
