@@ -216,7 +216,7 @@ std::string CliCommand::usage() {
            "  shortcuts list [--json]    the actions and spoken shortcuts the application offers\n"
            "  shortcuts run TYPE [NAME=VALUE]\n"
            "                             run an action as Shortcuts would (asks for a missing limit)\n"
-           "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n" +
+           "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n"
            "  timezone NAME              the Mac's time zone (IANA, e.g. Europe/Berlin)\n"
            "  clock set YYYY-MM-DDTHH:MM set the Mac's wall clock, in its time zone\n"
            "  clock shift +3h|-90m|+1d   move the Mac's wall clock (s, m, h, d)\n" +
