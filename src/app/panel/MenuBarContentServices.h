@@ -3,9 +3,7 @@
 // application; the optional inputs may be absent until their subsystems exist.
 #include <functional>
 #include <optional>
-#include <vector>
 
-#include "app/energy/HighPowerApp.h"
 #include "app/energy/PowerDisplayState.h"
 #include "app/panel/BannerCheckResult.h"
 #include "base/Executor.h"
@@ -32,7 +30,7 @@ struct MenuBarContentServices {
     ChargeService* charge = nullptr;
     XPCClient* xpc = nullptr;
 
-    // Optional: the applications drawing the most power; none: no list.
+    // Optional: the applications drawing the most power; none: an empty list, still measuring.
     HighPowerAppService* highPowerAppService = nullptr;
     // Optional: the power figures for the power-flow card; none: the battery status.
     Published<PowerDisplayState>* powerDisplay = nullptr;
@@ -46,10 +44,6 @@ struct MenuBarContentServices {
     // Posts the helper-install notice; none: the application's notices.
     std::function<void()> helperInstallSuccess;
 
-    // Optional: the applications drawing the most power, and whether a first
-    // measurement was applied; none: an empty list, still measuring.
-    Published<std::vector<HighPowerApp>>* topApps = nullptr;
-    Published<bool>* hasMeasurement = nullptr;
     // Optional: where the cards report their frames; none: the shared registry.
     PopoverWidgetRegionRegistry* regions = nullptr;
 

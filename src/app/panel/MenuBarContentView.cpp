@@ -17,6 +17,7 @@
 #include "app/charge/ChargeService.h"
 #include "app/charts/PowerFlowSankeyView.h"
 #include "app/charge/XPCClient.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
 #include "app/panel/BannerViews.h"
@@ -184,8 +185,10 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     subscriptions_.push_back(s.charge->objectWillChange.connect(later));
     subscriptions_.push_back(s.battery->status.observeChanges([later](const BatteryStatus&) { later(); }));
     // The high-usage list's height follows its items.
-    if (s.topApps) subscriptions_.push_back(s.topApps->observeChanges([later](const auto&) { later(); }));
-    if (s.hasMeasurement) subscriptions_.push_back(s.hasMeasurement->observeChanges([later](bool) { later(); }));
+    if (auto* apps = s.highPowerAppService) {
+        subscriptions_.push_back(apps->topApps.observeChanges([later](const auto&) { later(); }));
+        subscriptions_.push_back(apps->hasMeasurement.observeChanges([later](bool) { later(); }));
+    }
     // The ports widget draws the displayed status: its height follows it.
     if (s.powerDisplay) {
         subscriptions_.push_back(s.powerDisplay->observeChanges([later](const PowerDisplayState&) { later(); }));
@@ -451,20 +454,18 @@ QWidget* MenuBarContentView::highUsageWidget() {
     column->addWidget(list);
     // The list follows both published values; the subscriptions live as
     // long as the widget.
-    const auto& s = model_->services();
+    auto* service = model_->services().highPowerAppService;
     auto state = std::make_shared<std::pair<std::vector<HighPowerApp>, bool>>(
-        s.topApps ? s.topApps->get() : std::vector<HighPowerApp>{}, s.hasMeasurement && s.hasMeasurement->get());
+        service ? service->topApps() : std::vector<HighPowerApp>{}, service && service->hasMeasurement());
     const auto show = [list, state] { list->setInput(state->first, !state->second); };
     auto subscriptions = std::make_shared<std::vector<Subscription>>();
     // Heard before the value is stored: draw the one delivered.
-    if (s.topApps) {
-        subscriptions->push_back(s.topApps->observeChanges([state, show](const std::vector<HighPowerApp>& apps) {
+    if (service) {
+        subscriptions->push_back(service->topApps.observeChanges([state, show](const std::vector<HighPowerApp>& apps) {
             state->first = apps;
             show();
         }));
-    }
-    if (s.hasMeasurement) {
-        subscriptions->push_back(s.hasMeasurement->observeChanges([state, show](bool measured) {
+        subscriptions->push_back(service->hasMeasurement.observeChanges([state, show](bool measured) {
             state->second = measured;
             show();
         }));

@@ -324,15 +324,15 @@ TEST_F(ContentViewTest, HighUsageWidgetFollowsThePublishedList) {
     const double before = view->model().widgetContentHeight();
     std::vector<HighPowerApp> apps;
     for (int i = 0; i < 5; ++i) apps.push_back({"pid:" + std::to_string(i), "App", 6.0 - i, std::nullopt, std::nullopt});
-    topApps = apps;
-    hasMeasurement = true;
+    highPower->topApps = apps;
+    highPower->hasMeasurement = true;
     settle();
     ASSERT_EQ(list->rows().size(), 3u);
     EXPECT_EQ(list->model().rows[0].power, "6.0 W");
     EXPECT_EQ(list->model().sizes.fontSize, 10);  // compact
     // Taller now: the host hears of it.
     EXPECT_GT(view->model().widgetContentHeight(), before);
-    topApps = std::vector<HighPowerApp>{};
+    highPower->topApps = std::vector<HighPowerApp>{};
     settle();
     EXPECT_EQ(list->model().emptyText, "没有高功耗的应用程序");
 }
@@ -355,8 +355,8 @@ TEST_F(ContentViewTest, ScreenshotsOfEveryWidgetAndOfEditMode) {
         }
         battery->levelHistory = level;
         battery->temperatureHistory = temp;
-        hasMeasurement = true;
-        topApps = std::vector<HighPowerApp>{{"/Applications/Demo.app", "Demo", 6.0, std::nullopt, std::nullopt},
+        highPower->hasMeasurement = true;
+        highPower->topApps = std::vector<HighPowerApp>{{"/Applications/Demo.app", "Demo", 6.0, std::nullopt, std::nullopt},
                                             {"pid:7", "kernel_task", 1.26, std::nullopt, std::nullopt}};
         settle();
         const auto shoot = [&](const char* name) {
