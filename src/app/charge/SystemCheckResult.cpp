@@ -2,20 +2,8 @@
 
 namespace kelvara::app {
 
-const char* rawText(SystemCheckStatus status) {
-    switch (status) {
-        case SystemCheckStatus::enabled: return "开启";
-        case SystemCheckStatus::disabled: return "关闭";
-        case SystemCheckStatus::uncertain: return "未知";
-    }
-    return "未知";
-}
-
 std::optional<SystemCheckStatus> systemCheckStatusFromText(const std::string& text) {
-    for (auto status : {SystemCheckStatus::enabled, SystemCheckStatus::disabled, SystemCheckStatus::uncertain}) {
-        if (text == rawText(status)) return status;
-    }
-    return std::nullopt;
+    return fromRawText<SystemCheckStatus>(text);
 }
 
 bool SystemCheckResult::hasWarnings() const {

@@ -1,18 +1,18 @@
 #pragma once
 // What the conflict check found: one item per check, and the banner text
 // built from the items that are on.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Clock.h"
+#include "base/EnumText.h"
 
 namespace kelvara::app {
 
 enum class SystemCheckStatus { enabled, disabled, uncertain };
 
-// "开启", "关闭", "未知".
-const char* rawText(SystemCheckStatus status);
 std::optional<SystemCheckStatus> systemCheckStatusFromText(const std::string& text);
 
 struct SystemCheckItem {
@@ -35,3 +35,15 @@ struct SystemCheckResult {
 };
 
 }  // namespace kelvara::app
+
+// "开启", "关闭", "未知".
+template <>
+struct kelvara::EnumTexts<kelvara::app::SystemCheckStatus> {
+    using E = kelvara::app::SystemCheckStatus;
+    static constexpr bool identifiable = true;
+    static constexpr std::array<EnumCase<E>, 3> cases{{
+        {E::enabled, "开启"},
+        {E::disabled, "关闭"},
+        {E::uncertain, "未知"},
+    }};
+};

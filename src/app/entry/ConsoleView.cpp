@@ -289,7 +289,8 @@ std::string ConsoleView::handle(const std::string& line) {
         checkPrint_ = checks.checkResult.subscribe([seen = std::make_shared<int>(0)](const auto& result) {
             if ((*seen)++ != 1 || !result) return;
             for (const auto& item : result->items) {
-                std::printf("%s：%s（%s）\n", item.title.c_str(), item.description.c_str(), rawText(item.status));
+                std::printf("%s：%s（%s）\n", item.title.c_str(), item.description.c_str(),
+                            std::string(rawText(item.status)).c_str());
             }
             std::printf("摘要：%s\n", result->warningSummary().empty() ? "无冲突" : result->warningSummary().c_str());
             std::fflush(stdout);
