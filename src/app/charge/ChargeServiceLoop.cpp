@@ -15,7 +15,9 @@ void ChargeService::checkChargeControl() {
     // next successful call can bring control back.
     if (!isControlAvailable() && !(controlLostToFailure_ && xpcClient_->isConnected())) return;
     auto battery = batteryService_.lock();
-    if (!battery) return;
+    // An asleep Mac runs no application: nothing here may undo what the
+    // helper set for the sleep.
+    if (!battery || battery->isSystemSleeping()) return;
     const BatteryStatus status = battery->status();
     if (isApplying_) return;
 

@@ -103,6 +103,8 @@ public:
 
     // The first service made in this process, null before and after it.
     static BatteryService* shared();
+    // Between the system's will-sleep and did-wake.
+    bool isSystemSleeping() const { return isSystemSleeping_; }
 
     // (Re)creates the refresh timer at the rate the state asks for, and the
     // instant timer if there is none.

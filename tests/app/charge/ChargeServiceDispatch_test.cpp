@@ -71,7 +71,7 @@ TEST_F(ChargeDispatchTest, StatusWhileACommandIsInFlightDoesNothing) {
     advance(6.0);
     publish(90);
     advance(1.0);
-    EXPECT_TRUE(helper->calls.empty());  // not even the state read
+    EXPECT_TRUE(helper->calls.empty()) << ::testing::PrintToString(helper->calls);  // not even the state read
     helper->holdReplies = false;
     helper->releaseAll();
     publish(90);
@@ -165,6 +165,22 @@ TEST_F(ChargeDispatchTest, ReconcileCorrectsTheHelperAtMostEveryFiveSeconds) {
     publish(80);
     EXPECT_EQ(helper->count("getChargingState"), 0);
     advance(0.1);  // exactly 5.0 s after the last read
+    publish(80);
+    EXPECT_EQ(helper->count("getChargingState"), 1);
+}
+
+TEST_F(ChargeDispatchTest, NothingIsDecidedWhileTheMacSleeps) {
+    start(80);
+    publish(80);
+    advance(6.0);
+    platform.send(platform::SystemEvent::WillSleep);
+    helper->calls.clear();
+    helper->reportedCharging = true;  // the helper stopped charging for the sleep
+    publish(70);
+    advance(30);
+    EXPECT_TRUE(helper->calls.empty()) << ::testing::PrintToString(helper->calls);
+    platform.send(platform::SystemEvent::DidWake);
+    helper->calls.clear();
     publish(80);
     EXPECT_EQ(helper->count("getChargingState"), 1);
 }

@@ -265,10 +265,18 @@ public:
     platform::IOKit& iokit() override { return inner_.iokit(); }
     platform::SystemInfo& systemInfo() override { return inner_.systemInfo(); }
     platform::SystemEvents& systemEvents() override { return *this; }
-    Subscription observe(Executor&, std::function<void(platform::SystemEvent)>) override { return {}; }
+    // The machine's own events stay out; a test sends the ones it wants.
+    Subscription observe(Executor&, std::function<void(platform::SystemEvent)> fn) override {
+        observers_.push_back(std::move(fn));
+        return {};
+    }
+    void send(platform::SystemEvent event) {
+        for (auto& fn : observers_) fn(event);
+    }
 
 private:
     platform::Platform& inner_;
+    std::vector<std::function<void(platform::SystemEvent)>> observers_;
 };
 
 inline sim::MachineProfile monterey() {
