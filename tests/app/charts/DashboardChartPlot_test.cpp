@@ -6,6 +6,8 @@
 
 #include "app/charts/DashboardAreaChart.h"
 #include "app/charts/DashboardChartPlot.h"
+#include <QDir>
+
 #include "base/ManualExecutor.h"
 #include "support/OffscreenApplication.h"
 
@@ -134,6 +136,38 @@ TEST(DashboardAreaChartTest, InspectChangeRunsAFifthOfASecondUnlessMotionIsReduc
     motion.reduceMotion = true;
     chart.setPointer(std::nullopt);
     EXPECT_EQ(chart.inspectProgress(), 0);  // at once
+}
+
+}  // namespace
+}  // namespace kelvara::app
+
+namespace kelvara::app {
+namespace {
+
+TEST(DashboardAreaChartTest, ScreenshotsHoveredAndEmpty) {
+    test_support::ensureOffscreenApplication();
+    ManualExecutor main;
+    std::vector<DashboardChartSample> day;
+    for (int i = 0; i < 24 * 12; ++i) day.push_back({t(i * 300.0), 55 + 25 * std::sin(i / 30.0)});
+    for (bool dark : {false, true}) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, dark ? QColor(30, 30, 33) : QColor(246, 246, 248));
+        palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(22, 22, 26));
+        for (bool empty : {false, true}) {
+            DashboardAreaChart chart(main, nullptr, shanghai());
+            chart.setPalette(palette);
+            chart.setAutoFillBackground(true);
+            chart.resize(300, 150);
+            chart.setSeries(DashboardChartSeries(empty ? std::vector<DashboardChartSample>{} : day, M::percentage),
+                            {0.408, 0.733, 0.561, 1, false}, 80);
+            if (!empty) chart.setPointer(ChartPoint{180, 60});
+            main.advance(seconds(1));
+            QDir().mkpath(KELVARA_SCREENSHOT_DIR);
+            const QString name = QString(KELVARA_SCREENSHOT_DIR) + (empty ? "/dashboard-chart-empty" : "/dashboard-chart-hovered") +
+                                 (dark ? "-dark.png" : "-light.png");
+            ASSERT_TRUE(chart.grab().save(name));
+        }
+    }
 }
 
 }  // namespace
