@@ -34,9 +34,6 @@ private:
     std::shared_ptr<SettingsPageRefreshTimer> refreshTimer_;
 };
 
-QWidget* makeDashboardView(BatteryService& batteryService, ChargeService& chargeService,
-                           SettingsManager& settingsManager, HighPowerAppService* highPowerAppService,
-                           std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer);
 QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager);
 QWidget* makePopoverSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
                                  ChargeService& chargeService);
