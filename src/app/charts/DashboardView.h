@@ -47,6 +47,7 @@ public:
 
     void sync();
     const DashboardRefresh& refresh() const { return refresh_; }
+    SettingsPageRefreshTimer* refreshTimer() const { return timer_.get(); }
 
     DashboardPowerFlowCard* powerFlowCard() const { return powerFlow_; }
     const std::vector<DashboardSpecTableCard*>& specTables() const { return specTables_; }
