@@ -116,7 +116,10 @@ void DashboardView::scheduleSync() {
 
 void DashboardView::sync() {
     const auto& battery = services_.batteryService;
-    const auto& status = battery.status();
+    BatteryStatus status = battery.status();
+    // Telemetry leaves the snapshot's low-power flag unset; the charge
+    // engine keeps the system's own state (pmset's) current.
+    status.isLowPowerMode = status.isLowPowerMode || services_.chargeService.isLowPowerModeEnabled();
     powerFlow_->sync(battery.powerDisplay());
     const auto tables = DashboardSpecTables::tables(status);
     for (std::size_t i = 0; i < specTables_.size() && i < tables.size(); ++i) specTables_[i]->setContent(tables[i]);

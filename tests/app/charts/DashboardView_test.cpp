@@ -215,6 +215,10 @@ TEST_F(DashboardViewTest, PageFollowsTheBatteryService) {
                 view->levelCard()->chart()->plotModel().plot().y, 0.5);
 
     EXPECT_EQ(view->powerFlowCard()->shownChips().front().value, "60.0 W");
+    EXPECT_EQ(view->specTables()[0]->shownContent().rows[4].value, "已关闭");
+    engine->isLowPowerModeEnabled = true;  // as the engine reads it on the system's power-state notice
+    main.runUntilIdle();
+    EXPECT_EQ(view->specTables()[0]->shownContent().rows[4].value, "已开启");
     EXPECT_EQ(view->specTables()[2]->shownContent().rows.back().value, "60.00 W 的 96 W");
 
     BatteryStatus s = battery->status();
