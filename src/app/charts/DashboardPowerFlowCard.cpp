@@ -30,6 +30,8 @@ DashboardPowerFlowCard::DashboardPowerFlowCard(const DashboardCardContext& conte
       diagram_(new PowerFlowSankeyView(context.main, PowerFlowGeometry{}, this)) {
     content()->setSpacing(10);
     content()->addLayout(chipsRow_);
+    // The diagram keeps its full height however short the page is.
+    diagram_->setMinimumHeight(diagram_->sizeHint().height());
     content()->addWidget(diagram_, 0, Qt::AlignHCenter);
     if (context.reduceMotion) diagram_->setReduceMotion(context.reduceMotion->reduceMotion());
 }

@@ -44,6 +44,8 @@ DashboardView::DashboardView(Executor& main, std::shared_ptr<SettingsPageRefresh
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack->setSpacing(kRowSpacing);
+    // The scroll area shrinks its widget to the viewport unless told the least it may have.
+    stack->setSizeConstraint(QLayout::SetMinimumSize);
 
     powerFlow_ = new DashboardPowerFlowCard(context, content);
     stack->addWidget(powerFlow_);

@@ -104,6 +104,9 @@ TEST_F(DashboardViewTest, EnergyListRefreshesOnAppearanceAndEveryFiveSecondsOnly
 
     window->show();
     EXPECT_EQ(refreshes, 1);  // the card's call on coming on screen
+    QApplication::processEvents();
+    EXPECT_GE(view->powerFlowCard()->height(), view->powerFlowCard()->minimumSizeHint().height())
+        << "a page taller than the window scrolls; its cards are never squeezed";
     advance(10);
     EXPECT_EQ(refreshes, 3);
 
