@@ -29,13 +29,13 @@ ChartRect lerp(const ChartRect& a, const ChartRect& b, double t) {
             a.height + (b.height - a.height) * t};
 }
 
-QPainterPath path(const std::vector<ChartPoint>& points, bool closed) {
-    QPainterPath p;
-    if (points.empty()) return p;
-    p.moveTo(points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) p.lineTo(points[i].x, points[i].y);
-    if (closed) p.closeSubpath();
-    return p;
+// A polygon rather than a path: the painter fills and strokes it on its
+// faster polyline route, which a full history needs on every frame.
+QPolygonF polygon(const std::vector<ChartPoint>& points) {
+    QPolygonF out;
+    out.reserve(qsizetype(points.size()));
+    for (const auto& point : points) out.append(QPointF(point.x, point.y));
+    return out;
 }
 
 QFont chartFont(double size, QFont::Weight weight) {
@@ -55,6 +55,32 @@ void drawFitted(QPainter& p, const QRectF& box, int flags, const QString& text, 
     }
     p.setFont(f);
     p.drawText(box, flags, text);
+}
+
+// The line thinned to what a pixel column can show: its first, lowest,
+// highest and last points, in order. A full history has several samples
+// per column, and stroking each one costs far more than it shows.
+QPolygonF thinned(const std::vector<ChartPoint>& points) {
+    QPolygonF out;
+    std::size_t i = 0;
+    while (i < points.size()) {
+        const double column = std::floor(points[i].x);
+        std::size_t end = i, low = i, high = i;
+        while (end < points.size() && std::floor(points[end].x) == column) {
+            if (points[end].y < points[low].y) low = end;
+            if (points[end].y > points[high].y) high = end;
+            ++end;
+        }
+        std::size_t keep[] = {i, std::min(low, high), std::max(low, high), end - 1};
+        std::size_t last = points.size();
+        for (std::size_t k : keep) {
+            if (k == last) continue;
+            out.append(QPointF(points[k].x, points[k].y));
+            last = k;
+        }
+        i = end;
+    }
+    return out;
 }
 
 }  // namespace
@@ -147,11 +173,12 @@ void DashboardAreaChart::paintEvent(QPaintEvent*) {
     fill.setColorAt(1, qt(color_, 0.05));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawPath(path(seriesPath(series_, plot, true), true));
+    const QPolygonF area = polygon(seriesPath(series_, plot, true));
+    p.drawPolygon(area);
     QPen line(qt(color_), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(line);
     p.setBrush(Qt::NoBrush);
-    p.drawPath(path(seriesPath(series_, plot, false), false));
+    p.drawPolyline(thinned(seriesPath(series_, plot, false)));
     if (auto dot = model.singleSampleDot()) {
         p.setPen(Qt::NoPen);
         p.setBrush(qt(color_));
