@@ -234,6 +234,13 @@ TEST_F(DashboardViewTest, PageFollowsTheBatteryService) {
     ASSERT_EQ(adapter.rows.size(), 3u);
     for (const auto& row : adapter.rows) EXPECT_EQ(row.value, "—");
     EXPECT_EQ(view->powerFlowCard()->shownChips().front().value, "—");
+
+    settings->accentColorChoice = AccentColorChoice::blue;  // the tint of the page's controls
+    main.runUntilIdle();
+    EXPECT_EQ(view->palette().color(QPalette::Highlight), QColor(0, 122, 255));
+    settings->accentColorChoice = AccentColorChoice::black;
+    main.runUntilIdle();
+    EXPECT_EQ(view->palette().color(QPalette::Highlight), view->palette().color(QPalette::WindowText));
 }
 
 // Whole page with a day of history; the level chart inspected; a card whose
