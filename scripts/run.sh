@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the menu-bar application on the
-# simulated Mac (see run-on-sim.sh). Extra arguments go to kelvara-simd,
+# simulated Mac (see run-on-sim.sh). Extra arguments go to run-on-sim.sh:
+# --helper approval|admin first, then kelvara-simd options,
 # e.g. --speed 120 or --profile intel.
 set -euo pipefail
 cd "$(dirname "$0")/.."

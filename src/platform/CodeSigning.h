@@ -27,9 +27,22 @@ struct CodeIdentity {
     std::vector<CertificateFacts> certificates;
 };
 
+// An executable on disk as its signature describes it, with the SHA-256 of
+// the very bytes that were checked.
+struct StaticCode {
+    CodeIdentity identity;
+    std::string sha256;  // lowercase hex
+};
+
 class CodeSigning {
 public:
     virtual ~CodeSigning() = default;
+    // None when the file is missing, unsigned or its signature does not
+    // verify. The path is a host path.
+    virtual std::optional<StaticCode> staticCodeOfFile(const std::string& path) {
+        (void)path;
+        return std::nullopt;
+    }
     // None when the process is gone, unsigned, or its signature does not
     // verify: callers refuse what they cannot identify.
     virtual std::optional<CodeIdentity> identityOfProcess(std::int32_t pid) = 0;

@@ -29,6 +29,7 @@ const char* systemEventName(SystemEvent event) {
         case SystemEvent::LidClosed: return "lidClosed";
         case SystemEvent::LidOpened: return "lidOpened";
         case SystemEvent::PowerStateChanged: return "powerStateChanged";
+        case SystemEvent::ClockChanged: return "clockChanged";
     }
     return "unknown";
 }

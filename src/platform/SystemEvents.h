@@ -16,6 +16,8 @@ enum class SystemEvent {
     LidOpened,
     // The process's low-power state changed (pmset or the power source).
     PowerStateChanged,
+    // The wall clock was set or the time zone changed.
+    ClockChanged,
 };
 
 const char* systemEventName(SystemEvent event);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileIcon.h"
+
 namespace kelvara::platform {
 
 struct RunningApplication {
@@ -21,6 +23,12 @@ public:
     // False when no application takes the address (or it cannot be handed on).
     virtual bool openURL(const std::string& url) = 0;
     virtual std::vector<RunningApplication> runningApplications() = 0;
+    // The icon the system shows for a file or bundle; the generic
+    // application icon where it has none of its own.
+    virtual FileIcon iconForFile(const std::string& path) {
+        (void)path;
+        return {};
+    }
 
     // The process's workspace, installed at start-up; null until then.
     static std::shared_ptr<Workspace> current();

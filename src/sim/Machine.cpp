@@ -98,6 +98,7 @@ Machine::Machine(MachineProfile profile, Options options)
       }),
       power_([this] { sleep(); }),
       ioreport_(profile_),
+      clock_([this] { emit({SystemEvent::ClockChanged}); }),
       bootSession_(newBootSession()) {
     if (!hasBattery_) {
         for (const char* k : kBatteryKeys) keys_.remove(k);

@@ -20,7 +20,10 @@
 #include "platform/PropertyValue.h"
 #include "platform/SystemEvents.h"
 #include "sim/BatteryPhysics.h"
+#include "sim/MachineDisplays.h"
 #include "sim/MachineIOReport.h"
+#include "sim/MachineLoginItems.h"
+#include "sim/MachineClock.h"
 #include "sim/MachineNotices.h"
 #include "sim/MachinePasteboard.h"
 #include "sim/MachinePorts.h"
@@ -132,12 +135,18 @@ public:
     // Opened addresses and running applications.
     MachineWorkspace& workspace() { return workspace_; }
     const MachineWorkspace& workspace() const { return workspace_; }
+    MachineLoginItems& loginItems() { return loginItems_; }
+    // The time zone and the movable wall clock; a change is announced as
+    // ClockChanged.
+    MachineClock& clock() { return clock_; }
+    const MachineClock& clock() const { return clock_; }
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     // The IOReport library with its energy counters, and the processes;
     // both advance with step().
     MachineIOReport& ioreport() { return ioreport_; }
     MachineProcesses& processes() { return processes_; }
+    MachineDisplays& displays() { return displays_; }
     const MachinePorts& ports() const { return ports_; }
 
     MachineStatus status() const;
@@ -190,12 +199,15 @@ private:
     MachineNotices notices_;
     MachinePasteboard pasteboard_;
     MachineWorkspace workspace_;
+    MachineLoginItems loginItems_;
     MachinePorts ports_;
     MachinePower power_;
     double displayWatts_ = 1.5;
     double usbWatts_ = 0;
     MachineIOReport ioreport_;
     MachineProcesses processes_;
+    MachineDisplays displays_;
+    MachineClock clock_;
     const std::string bootSession_;
 };
 

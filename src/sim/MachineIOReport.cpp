@@ -62,12 +62,16 @@ constexpr ChannelSpec kAppleSiliconChannels[] = {
 
 MachineIOReport::MachineIOReport(const MachineProfile& profile) : present_(true) {
     if (!profile.isAppleSilicon()) return;
-    for (const auto& spec : kAppleSiliconChannels) {
-        Counter c;
-        c.channel = Channel{spec.subgroup, spec.name, spec.unit, spec.format, 0};
-        c.part = static_cast<Part>(spec.part);
-        c.share = spec.share;
-        counters_.push_back(std::move(c));
+    const int dies = std::max(1, profile.socDies);
+    for (int die = 0; die < dies; ++die) {
+        const std::string prefix = dies > 1 ? "DIE" + std::to_string(die) + "_" : "";
+        for (const auto& spec : kAppleSiliconChannels) {
+            Counter c;
+            c.channel = Channel{spec.subgroup, prefix + spec.name, spec.unit, spec.format, 0};
+            c.part = static_cast<Part>(spec.part);
+            c.share = spec.share / dies;
+            counters_.push_back(std::move(c));
+        }
     }
 }
 

@@ -20,6 +20,7 @@ MachineProfile MachineProfile::appleSiliconTahoe() {
     p.model = "Mac16,1";
     p.osVersion = "26.4";
     p.cpuBrand = "Apple M4 Pro";
+    p.socDies = 2;
     p.battery = BatterySpec{6075, 5960, 48, 96, "bq40z651", "F5D3612C8K2M7PQB"};
     return p;
 }

@@ -23,6 +23,9 @@ struct MachineProfile {
     std::string osVersion;     // kern.osproductversion
     std::string cpuBrand;      // machdep.cpu.brand_string; empty: the system has none
     BatterySpec battery;
+    // Chip dies, each with its own energy channels (named "DIEn_…" when
+    // there is more than one).
+    int socDies = 1;
 
     bool isAppleSilicon() const { return architecture == "arm64"; }
     // The leading number of osVersion; 0 when it has none.

@@ -6,6 +6,8 @@
 bin=$1
 root=$(mktemp -d)
 export KELVARA_SIM_ROOT=$root
+# No test reaches the network: without a local feed the update check has none.
+export KELVARA_UPDATE_FEED=${KELVARA_UPDATE_FEED:-none}
 sim="$bin/kelvara-sim"
 simd=""
 app=""

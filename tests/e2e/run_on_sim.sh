@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Usage: run_on_sim.sh BIN_DIR SCRIPTS_DIR. The run command's start on a
-# console without XDG_RUNTIME_DIR: the application finds the helper at once
-# (no connection error) and Qt warns about nothing; a simulated Mac the run
-# started stops with it, one that was already running stays.
+# console without XDG_RUNTIME_DIR: on a fresh root the application registers
+# the helper it carries, and the next run finds it at once (no connection
+# error); Qt warns about nothing; a simulated Mac the run started stops with
+# it, one that was already running stays.
 set -euo pipefail
 scripts=$2
 source "$(dirname "$0")/e2e_lib.sh" "$1"
@@ -24,16 +25,17 @@ run_until_quit() {
   wait_for 30 bash -c "! kill -0 $run 2>/dev/null" || fail "the run did not end"
   wait "$run" || fail "the run ended with status $?"
   run=""
-  ! grep -q "无法连接到服务" "$root/run.log" || fail "the application started before the helper's service"
   ! grep -q "XDG_RUNTIME_DIR" "$root/run.log" || fail "Qt had no runtime folder"
 }
 
 run_until_quit --speed 0
+grep -q "自动安装 Helper：成功" "$root/run.log" || fail "the application did not register the helper"
 grep -q "stopped the simulated Mac; the next run starts a fresh one" "$root/run.log" || fail "no word of the stop"
 ! "$sim" status >/dev/null 2>&1 || fail "the simulated Mac it started is still running"
 
 start_simd --speed 0
 run_until_quit --speed 7
+! grep -q "无法连接到服务" "$root/run.log" || fail "the registered helper was not there at the start"
 grep -q "using the simulated Mac already running on $root, which keeps running (ignored: --speed 7)" "$root/run.log" ||
   fail "no word of the running machine"
 "$sim" status >/dev/null 2>&1 || fail "the simulated Mac that was running has been stopped"

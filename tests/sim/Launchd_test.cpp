@@ -297,6 +297,66 @@ TEST_F(LaunchdTest, ChownAndLaunchctlNeedRoot) {
     }
 }
 
+std::string adminScript(const std::string& command) {
+    std::string escaped;
+    for (char c : command) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return "do shell script \"" + escaped + "\" with administrator privileges";
+}
+
+TEST_F(LaunchdTest, AdministratorPromptRunsTheCommandAsRootWithTheMachinesLaunchctl) {
+    const std::string label = "com.kelvara.test.admin";
+    const fs::path file = root() / "Library" / "LaunchDaemons" / (label + ".plist");
+    writeFile(root() / "tmp" / "job.plist", plist(label, arguments({"/usr/libexec/testjob", "echo", label}), label));
+    fs::create_directories(file.parent_path());
+    const std::string install = "cp '" + (root() / "tmp" / "job.plist").string() + "' '" + file.string() +
+                                "' && chmod 644 '" + file.string() + "' && chown root:wheel '" + file.string() +
+                                "' && launchctl bootstrap system '" + file.string() +
+                                "' && launchctl kickstart -k system/" + label + " && echo installed";
+
+    ASSERT_EQ(daemon_.tool({"admin-prompt", "cancel"}).exitCode, 0);
+    auto cancelled = runInRoot("usr/bin/osascript", {"-e", adminScript(install)});
+    EXPECT_EQ(cancelled.exitCode, 1);
+    EXPECT_EQ(cancelled.err, "0:" + std::to_string(adminScript(install).size()) +
+                                 ": execution error: User canceled. (-128)\n");
+    EXPECT_FALSE(fs::exists(file));
+
+    ASSERT_EQ(daemon_.tool({"admin-prompt", "approve"}).exitCode, 0);
+    auto installed = runInRoot("usr/bin/osascript", {"-e", adminScript(install)});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err << installed.out;
+    EXPECT_EQ(installed.out, "installed\n");
+    auto list = jobs(daemon_);
+    auto job = jobNamed(list, label);
+    ASSERT_TRUE(job) << list.dump();
+    EXPECT_EQ((*job)["runs"], 1);  // started by the kickstart, before any connection
+    EXPECT_EQ((*job)["sourceOwner"], "root:wheel 644");
+    EXPECT_EQ(ask(root(), label, "hello"), "hello");
+
+    // A booted-out job stays out although its property list is still there.
+    auto bootout = runInRoot("usr/bin/osascript", {"-e", adminScript("launchctl bootout system/" + label)});
+    ASSERT_EQ(bootout.exitCode, 0) << bootout.err;
+    EXPECT_FALSE(jobNamed(jobs(daemon_), label));
+    auto again = runInRoot("usr/bin/osascript", {"-e", adminScript("launchctl bootout system/" + label)});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("execution error: Boot-out failed: No such process (1)"), std::string::npos) << again.err;
+    auto back = runInRoot("usr/bin/osascript", {"-e", adminScript("launchctl bootstrap system " + file.string())});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_TRUE(jobNamed(jobs(daemon_), label));
+
+    // The output and status of the command, and the string's escapes.
+    auto quoted = runInRoot("usr/bin/osascript", {"-e", adminScript("printf '%s' \"a\\\\b \\$HOME\"")});
+    EXPECT_EQ(quoted.out, "a\\b $HOME\n");
+    auto failed = runInRoot("usr/bin/osascript", {"-e", adminScript("echo oops >&2; exit 3")});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("execution error: oops (3)"), std::string::npos) << failed.err;
+    for (const auto& script : {std::string("do shell script \"true\""), std::string("display dialog \"x\""),
+                               std::string("do shell script \"a\\q\" with administrator privileges")}) {
+        EXPECT_EQ(runInRoot("usr/bin/osascript", {"-e", script}).exitCode, 1) << script;
+    }
+}
+
 TEST_F(LaunchdTest, SignedExecutableGivesTheIdentityOfItsRunningProcess) {
     auto signedTool = daemon_.tool({"sudo", "sign", "/bin/sleep", "--identifier", "com.kelvara.test.sleeper", "--team",
                                     "TEAM123456", "--developer-id"});

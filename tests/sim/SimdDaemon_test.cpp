@@ -229,6 +229,13 @@ TEST(SimdTool, BadArgumentsExitNonZeroAndChangeNothing) {
         {"sudo", "sudo", "status"},
         {"sudo", "level", "500"},
         {"--bogus", "status"},
+        {"timezone"},
+        {"timezone", "Nowhere/Place"},
+        {"clock", "set", "2025-02-30T01:00"},
+        {"clock", "set", "2025-03-30 01:58"},
+        {"clock", "shift", "3h"},
+        {"clock", "shift", "+3w"},
+        {"clock", "shift", "+99999999999d"},
     };
     for (const auto& args : cases) {
         std::string joined;

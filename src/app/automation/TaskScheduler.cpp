@@ -134,7 +134,7 @@ void TaskScheduler::checkDueTasks() {
     }
 }
 
-void TaskScheduler::executeTask(const ScheduledTask& task, bool catchUp) {
+void TaskScheduler::executeTask(ScheduledTask task, bool catchUp) {
     ChargeService* e = engine();
     if (!e) return;
     const TaskActionResult result = performTaskAction(*e, task.actionType, task.actionValue);

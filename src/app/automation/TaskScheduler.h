@@ -84,7 +84,8 @@ private:
     void startScheduler();
     void firstCheckIfReady();
     void checkDueTasks();
-    void executeTask(const ScheduledTask& task, bool catchUp);
+    // By value: the caller's task may live in the list this run replaces.
+    void executeTask(ScheduledTask task, bool catchUp);
     void addExecutionRecord(TaskExecutionRecord record);
     void sendNotification(const ScheduledTask& task, const std::string& message);
     void saveTasks();

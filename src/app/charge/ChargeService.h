@@ -192,6 +192,9 @@ public:
     void enableDischarge();
     void disableDischarge();
 
+    // The helper link the engine talks through.
+    XPCClient& xpcClient() const { return *xpcClient_; }
+
     // Helper installation, as the panel and the settings page see it.
     bool isPrivilegedHelperInstalled() const;
     bool isPrivilegedHelperReady() const;

@@ -262,11 +262,26 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
     // weakly: a reply waiting in the client's own connection must not keep
     // that client alive.
     std::weak_ptr<XPCClient> xpc = xpcClient_;
-    auto restore = [main, xpc, started, remove] {
+    // launchd ends the helper without its own uninstall, so clamshell sleep
+    // switched off by it is given back here.
+    auto clamshell = [main, xpc, started, remove] {
         if (*started) return;
         auto client = xpc.lock();
         if (!client) return remove();
-        client->restoreOriginalSMCValues([main, remove](std::int64_t, std::string) { main->post(remove); });
+        client->getClamshellSleepDisabled([main, xpc, remove](std::optional<bool> answer) {
+            const bool disabled = answer.value_or(false);
+            main->post([xpc, disabled, main, remove] {
+                auto client = xpc.lock();
+                if (!disabled || !client) return remove();
+                client->setClamshellSleepDisabled(false, [main, remove](bool, std::string) { main->post(remove); });
+            });
+        });
+    };
+    auto restore = [main, xpc, started, clamshell] {
+        if (*started) return;
+        auto client = xpc.lock();
+        if (!client) return clamshell();
+        client->restoreOriginalSMCValues([main, clamshell](std::int64_t, std::string) { main->post(clamshell); });
     };
     auto enable = [main, xpc, started, restore] {
         if (*started) return;

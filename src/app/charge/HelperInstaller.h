@@ -25,6 +25,12 @@ public:
     virtual void installHelper(Completion completion) = 0;
     // Administrator install; the completion runs on the main thread.
     virtual void installHelperWithAdminPrivileges(Completion completion) = 0;
+    // An administrator deployment's executable is in /Library.
+    virtual bool isLibraryHelperDeployed() { return false; }
+    // Removes the administrator deployment and the registration; the
+    // completion runs on the main thread.
+    virtual void unregisterHelper(Completion completion) { completion(false, "无法卸载 Helper"); }
+    virtual void openLoginItemsSettings() {}
 };
 
 }  // namespace kelvara::app

@@ -247,7 +247,7 @@ void XPCClient::attemptAutoInstallIfNeeded() {
     hasAttemptedAutoInstall_ = true;
     Log::write(kLog, "Helper 未注册，自动执行安装");
     MainHop hop{&main_, lifetime_.weak(), this};
-    deps_.installer->installHelper([hop](bool ok, std::string message) {
+    installHelper([hop](bool ok, std::string message) {
         Log::writef(kLog, "自动安装 Helper：%s - %s", ok ? "成功" : "失败", message.c_str());
         hop([ok, message](XPCClient& self) {
             if (self.isConnected()) return;

@@ -49,7 +49,7 @@ struct XPCClientDependencies {
     std::string helperBundleId = kHelperBundleIdentifier;
 };
 
-class XPCClient {
+class XPCClient final : public HelperInstaller {
 public:
     using NativeController = shared::NativeChargeLimitController;
 
@@ -63,7 +63,7 @@ public:
     static constexpr const char* kPrivilegedNotConnected = "特权 Helper 未连接";
 
     XPCClient(Executor& main, XPCClientDependencies dependencies);
-    ~XPCClient();
+    ~XPCClient() override;
     XPCClient(const XPCClient&) = delete;
     XPCClient& operator=(const XPCClient&) = delete;
 
@@ -85,6 +85,20 @@ public:
     void connect();
     void disconnect();
     void retryConnection();
+
+    // Installation and removal (XPCClientInstallation.cpp): the installer's
+    // operations, with the state their results imply published here.
+    std::optional<int> registrationStatus() override;
+    void installHelper(Completion completion) override;
+    void installHelperWithAdminPrivileges(Completion completion) override;
+    bool isLibraryHelperDeployed() override;
+    // The removal's state comes from the status and deployment read after
+    // it, so a removal that failed leaves the helper counted as installed.
+    void unregisterHelper(Completion completion) override;
+    void openLoginItemsSettings() override;
+    // One line, read afresh each time.
+    std::string daemonStatusText();
+    bool daemonNeedsApproval();
 
     // Calls to the helper. Without a connection each answers at once with
     // its not-connected values and a connection is opened.

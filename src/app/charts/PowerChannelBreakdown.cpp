@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/charts/PowerWattsText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -37,13 +38,16 @@ std::vector<PowerChannelBreakdown::Group> PowerChannelBreakdown::groups(
             if (r.category == category) g.readings.push_back(r);
         }
         if (g.readings.empty()) continue;
-        g.header = std::string(title(category)) + " · " + std::to_string(g.readings.size()) + "通道";
+        g.header = ui::localizedFormat("%@ · %lld通道",
+                                       {ui::localized(title(category)), std::to_string(g.readings.size())});
         out.push_back(std::move(g));
     }
     return out;
 }
 
-std::string PowerChannelBreakdown::stateText(PowerChannelState state) {
+std::string PowerChannelBreakdown::stateText(PowerChannelState state) { return ui::localized(stateKey(state)); }
+
+const char* PowerChannelBreakdown::stateKey(PowerChannelState state) {
     switch (state) {
         case PowerChannelState::fresh: return "本窗口有更新";
         case PowerChannelState::noChange: return "本窗口未更新";
@@ -56,14 +60,14 @@ std::string PowerChannelBreakdown::stateText(PowerChannelState state) {
 }
 
 std::string PowerChannelBreakdown::rowValue(const PowerChannelReading& r, bool stale) {
-    if (stale) return kStale;
+    if (stale) return ui::localized(kStale);
     if (!r.watts) return stateText(r.state);
     return detailWattsText(r.watts);
 }
 
 std::string PowerChannelBreakdown::summary(const std::vector<PowerChannelReading>& readings, bool stale) {
-    if (stale) return kStale;
-    if (readings.empty()) return "未提供";
+    if (stale) return ui::localized(kStale);
+    if (readings.empty()) return ui::localized("未提供");
     const auto has = [&](PowerChannelState s) {
         return std::any_of(readings.begin(), readings.end(), [&](const auto& r) { return r.state == s; });
     };
@@ -75,7 +79,7 @@ std::string PowerChannelBreakdown::summary(const std::vector<PowerChannelReading
         if (r.watts) sum += *r.watts;
     }
     if (!counted) {
-        if (has(PowerChannelState::fresh)) return "范围待确认";
+        if (has(PowerChannelState::fresh)) return ui::localized("范围待确认");
         if (has(PowerChannelState::noChange)) return stateText(PowerChannelState::noChange);
         return stateText(readings.front().state);
     }

@@ -31,6 +31,7 @@ struct PowerChannelBreakdown {
     // The categories that occur, in declaration order; readings in input order.
     static std::vector<Group> groups(const std::vector<PowerChannelReading>& channels);
     static std::string stateText(PowerChannelState state);
+    static const char* stateKey(PowerChannelState state);
     static std::string rowValue(const PowerChannelReading& reading, bool stale);
     static std::string summary(const std::vector<PowerChannelReading>& readings, bool stale);
 };

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/charts/DetailsWidgets.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -60,15 +61,15 @@ PowerChannelBreakdownView::PowerChannelBreakdownView(Executor& main, std::vector
         setFixedHeight(0);
         return;
     }
-    column->addWidget(details::label(PowerChannelBreakdown::kHeading, 11, QFont::DemiBold, 1, this));
-    column->addWidget(details::label(PowerChannelBreakdown::kNote, 10, QFont::Normal, details::kSecondary, this, true));
+    column->addWidget(details::label(ui::localized(PowerChannelBreakdown::kHeading), 11, QFont::DemiBold, 1, this));
+    column->addWidget(details::label(ui::localized(PowerChannelBreakdown::kNote), 10, QFont::Normal,
+                                     details::kSecondary, this, true));
 
     for (auto& group : PowerChannelBreakdown::groups(channels)) {
         const auto category = group.category;
         GroupWidgets w{category, nullptr, nullptr, nullptr, nullptr, {}, group.readings};
-        auto* header =
-            new GroupHeader([this, category] { toggle(category); }, [this, category] { return isOpen(category); },
-                            this);
+        auto* header = new GroupHeader([this, category] { toggle(category); },
+                                       [this, category] { return isOpen(category); }, this);
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(12, 0, 0, 0);
         w.headerText = details::label(group.header, 11, QFont::Normal, 1, header);

@@ -1,16 +1,21 @@
 #include "app/charts/PowerFlowDetailsContent.h"
 
 #include "app/charts/PowerWattsText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
 namespace {
 
-std::string count(std::size_t n) { return std::to_string(n) + "路"; }
+std::string count(std::size_t n) { return ui::localizedFormat("%lld路", {std::to_string(n)}); }
 
 }  // namespace
 
 std::string PowerFlowDetailsContent::name(PowerFlowNode node, bool estimated) {
+    return ui::localized(nameKey(node, estimated));
+}
+
+const char* PowerFlowDetailsContent::nameKey(PowerFlowNode node, bool estimated) {
     switch (node) {
         case PowerFlowNode::battery: return "电池";
         case PowerFlowNode::adapter: return "电源适配器";
@@ -23,9 +28,7 @@ std::string PowerFlowDetailsContent::name(PowerFlowNode node, bool estimated) {
     return "未归类余额";
 }
 
-std::string PowerFlowDetailsContent::symbol(PowerFlowNode node) {
-    return app::symbol(node).value_or("powerplug.fill");
-}
+std::string PowerFlowDetailsContent::symbol(PowerFlowNode node) { return app::symbol(node).value_or("powerplug.fill"); }
 
 PowerFlowDetailsContent PowerFlowDetailsContent::of(const PowerFlowComponents& c) {
     const auto row = [&](const PowerFlowComponent& component) {
@@ -43,10 +46,10 @@ PowerFlowDetailsContent PowerFlowDetailsContent::of(const PowerFlowComponents& c
     out.channels = c.channels;
     out.channelsSampleAt = c.channelsSampleAt;
     out.usbUnavailable = !c.flow.usb.has_value();
-    out.closingNote = c.hasBreakdown
-                          ? "“其他”是未归类余额，不能再准确拆成屏幕、磁盘、风扇等瓦数。显示子系统或进程估算不等于整块显示"
-                            "器的总功耗；外接显示器独立电源的耗电无法由此推算。"
-                          : "当前只有整机负载，等待有效分项。未测得的项目不会显示为0W。";
+    out.closingNote = ui::localized(
+        c.hasBreakdown ? "“其他”是未归类余额，不能再准确拆成屏幕、磁盘、风扇等瓦数。显示子系统或进程估算不等于整块显示"
+                         "器的总功耗；外接显示器独立电源的耗电无法由此推算。"
+                       : "当前只有整机负载，等待有效分项。未测得的项目不会显示为0W。");
     return out;
 }
 

@@ -37,6 +37,7 @@ struct PowerFlowDetailsContent {
     static PowerFlowDetailsContent of(const PowerFlowComponents& components);
 
     static std::string name(PowerFlowNode node, bool estimated);
+    static const char* nameKey(PowerFlowNode node, bool estimated);
     static std::string symbol(PowerFlowNode node);
 };
 

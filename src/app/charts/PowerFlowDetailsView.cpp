@@ -7,6 +7,7 @@
 
 #include "app/charts/DetailsWidgets.h"
 #include "app/charts/PowerChannelBreakdownView.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -77,24 +78,26 @@ void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    column->addWidget(label(PowerFlowDetailsContent::kTitle, 15, QFont::DemiBold, 1, body));
-    column->addLayout(sectionTitle("输入", content_.inputsCount, body));
+    column->addWidget(label(ui::localized(PowerFlowDetailsContent::kTitle), 15, QFont::DemiBold, 1, body));
+    column->addLayout(sectionTitle(ui::localized("输入"), content_.inputsCount, body));
     for (const auto& r : content_.inputs) column->addWidget(componentRow(r, body));
     column->addWidget(divider(body));
-    column->addLayout(line(body, "laptopcomputer", 12, label("MacBook 总负载", 12, QFont::Normal, 1, body),
+    column->addLayout(line(body, "laptopcomputer", 12,
+                           label(ui::localized("MacBook 总负载"), 12, QFont::Normal, 1, body),
                            label(content_.loadWatts, 12, QFont::Bold, 1, body)));
     if (content_.chargingWatts) {
-        column->addLayout(line(body, "battery.100.bolt", 11, label("流向电池充电", 11, QFont::Normal, kSecondary, body),
+        column->addLayout(line(body, "battery.100.bolt", 11,
+                               label(ui::localized("流向电池充电"), 11, QFont::Normal, kSecondary, body),
                                label(*content_.chargingWatts, 11, QFont::Normal, kSecondary, body)));
     }
-    column->addLayout(sectionTitle("负载去向", content_.outputsCount, body));
+    column->addLayout(sectionTitle(ui::localized("负载去向"), content_.outputsCount, body));
     for (const auto& r : content_.outputs) column->addWidget(componentRow(r, body));
 
     breakdown_ = new PowerChannelBreakdownView(main_, content_.channels, content_.channelsSampleAt, openGroups_, body);
     column->addWidget(breakdown_);
 
     // PLACEHOLDER: the display-power diagnostics panel goes here once it exists.
-    auto* diagnostics = label("显示功率诊断（待接入）", 10, QFont::Normal, kSecondary, body, true);
+    auto* diagnostics = label(ui::localized("显示功率诊断（待接入）"), 10, QFont::Normal, kSecondary, body, true);
     diagnostics->setObjectName("displayPowerDiagnosticsPlaceholder");
     column->addWidget(diagnostics);
 
@@ -104,11 +107,12 @@ void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) 
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         auto* head = new QHBoxLayout;
-        head->addWidget(label(PowerFlowDetailsContent::kUSBTitle, 11, QFont::Normal, kSecondary, usb));
+        head->addWidget(label(ui::localized(PowerFlowDetailsContent::kUSBTitle), 11, QFont::Normal, kSecondary, usb));
         head->addStretch(1);
-        head->addWidget(label("未提供", 11, QFont::Normal, kSecondary, usb));
+        head->addWidget(label(ui::localized("未提供"), 11, QFont::Normal, kSecondary, usb));
         lines->addLayout(head);
-        lines->addWidget(label(PowerFlowDetailsContent::kUSBText, 10, QFont::Normal, kSecondary, usb, true));
+        lines->addWidget(
+            label(ui::localized(PowerFlowDetailsContent::kUSBText), 10, QFont::Normal, kSecondary, usb, true));
         usb->setObjectName("usbUnavailable");
         column->addWidget(usb);
     }

@@ -1,6 +1,25 @@
 #include "app/charts/PowerFlowNodeStyle.h"
 
+#include "app/ui/StringTable.h"
+
 namespace kelvara::app {
+
+namespace {
+
+const char* displayNameKey(PowerFlowNode node) {
+    switch (node) {
+        case PowerFlowNode::battery: return "电池";
+        case PowerFlowNode::adapter: return "电源适配器";
+        case PowerFlowNode::macbook: return "MacBook";
+        case PowerFlowNode::soc: return "SoC";
+        case PowerFlowNode::usb: return "USB / 外设";
+        case PowerFlowNode::display: return "显示子系统";
+        case PowerFlowNode::other: return "其他";
+    }
+    return "其他";
+}
+
+}  // namespace
 
 ui::Color nodeColor(PowerFlowNode node, const BatteryStatus& status) {
     switch (node) {
@@ -21,17 +40,6 @@ ui::Color neutralColor(ui::Appearance appearance) {
     return appearance == ui::Appearance::dark ? ui::Color::white(1, 0.78) : ui::Color::rgb(0.32, 0.33, 0.35);
 }
 
-std::string displayName(PowerFlowNode node) {
-    switch (node) {
-        case PowerFlowNode::battery: return "电池";
-        case PowerFlowNode::adapter: return "电源适配器";
-        case PowerFlowNode::macbook: return "MacBook";
-        case PowerFlowNode::soc: return "SoC";
-        case PowerFlowNode::usb: return "USB / 外设";
-        case PowerFlowNode::display: return "显示子系统";
-        case PowerFlowNode::other: return "其他";
-    }
-    return "其他";
-}
+std::string displayName(PowerFlowNode node) { return ui::localized(displayNameKey(node)); }
 
 }  // namespace kelvara::app

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/charts/PowerWattsText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -97,8 +98,8 @@ void PowerFlowSankeyModel::syncSweep() {
 
 void PowerFlowSankeyModel::syncTick() {
     const bool frozen = frozenProgress_ && std::isfinite(*frozenProgress_);
-    const bool run = visible_ && sweepOrigin_ && flowing() && !reduceMotion_ && !frozen && std::isfinite(width_) &&
-                     width_ > 0;
+    const bool run =
+        visible_ && sweepOrigin_ && flowing() && !reduceMotion_ && !frozen && std::isfinite(width_) && width_ > 0;
     if (run == tick_.isActive()) return;
     if (run) {
         tick_.start(seconds(kSweepFrameInterval), true, [this] { notify(Change::sweepFrame); });
@@ -154,22 +155,26 @@ std::string PowerFlowSankeyModel::sourceHelp() const {
     const auto& s = display_.status;
     const auto f = flow();
     const std::string source = diagramWattsText(f.source);
-    if (s.isPluggedIn && !s.isBatterySupplyingSystem) return "电源适配器：" + source;
+    if (s.isPluggedIn && !s.isBatterySupplyingSystem) return ui::localized("电源适配器：") + source;
     if (components().inputs.size() > 1) {
-        return "联合供电：电池输出 " + diagramWattsText(std::abs(f.battery)) + " · 电源适配器输入 " +
-               diagramWattsText(s.adapterInputPower);
+        return ui::localized("联合供电：电池输出 ") + diagramWattsText(std::abs(f.battery)) + " · " +
+               ui::localized("电源适配器") + ui::localized("输入 ") + diagramWattsText(s.adapterInputPower);
     }
-    if (s.isPluggedIn) return "电池输出：" + source + " · 电源适配器已连接但未使用";
-    return "电池输出：" + source;
+    if (s.isPluggedIn) {
+        return ui::localized("电池输出：") + source + " · " + ui::localized("电源适配器") +
+               ui::localized("已连接但未使用");
+    }
+    return ui::localized("电池输出：") + source;
 }
 
 std::optional<std::string> PowerFlowSankeyModel::dataNotice() const {
-    if (display_.freshness == PowerDataFreshness::unavailable) return "等待功率数据";
-    if (display_.freshness == PowerDataFreshness::expired) return "数据已过期，等待新采样";
+    if (display_.freshness == PowerDataFreshness::unavailable) return ui::localized("等待功率数据");
+    if (display_.freshness == PowerDataFreshness::expired) return ui::localized("数据已过期，等待新采样");
     std::string notice;
-    if (display_.freshness == PowerDataFreshness::held || display_.breakdownHeld) notice = "暂存上次读数";
+    if (display_.freshness == PowerDataFreshness::held || display_.breakdownHeld)
+        notice = ui::localized("暂存上次读数");
     const auto f = flow();
-    if (expanded_ && f.isEstimated && f.soc) notice += (notice.empty() ? "" : " · ") + std::string("分项估算");
+    if (expanded_ && f.isEstimated && f.soc) notice += (notice.empty() ? "" : " · ") + ui::localized("分项估算");
     if (notice.empty()) return std::nullopt;
     return notice;
 }
@@ -201,18 +206,17 @@ PowerFlowOutputLayout PowerFlowSankeyModel::tailFork() const {
 }
 
 std::string PowerFlowSankeyModel::deviceHelp() const {
-    return std::string("MacBook\n") + (expanded_ ? "点击隐藏出站连接" : "点击显示出站连接");
+    return "MacBook\n" + ui::localized(expanded_ ? "点击隐藏出站连接" : "点击显示出站连接");
 }
 
 std::string PowerFlowSankeyModel::deviceAccessibilityValue() const {
-    return expanded_ ? "出站连接已展开" : "出站连接已折叠";
+    return ui::localized(expanded_ ? "出站连接已展开" : "出站连接已折叠");
 }
 
 std::array<double, 7> PowerFlowSankeyModel::animationKey() const {
     const auto f = flow();
-    return {f.source.value_or(0),  f.load.value_or(0),    f.battery,
-            f.soc.value_or(0),     f.display.value_or(0), f.usb.value_or(0),
-            f.remainder.value_or(0)};
+    return {f.source.value_or(0), f.load.value_or(0),     f.battery, f.soc.value_or(0), f.display.value_or(0),
+            f.usb.value_or(0),    f.remainder.value_or(0)};
 }
 
 PowerFlowSweepContext PowerFlowSankeyModel::sweepContext(double width) const {

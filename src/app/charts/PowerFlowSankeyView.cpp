@@ -132,10 +132,30 @@ void PowerFlowSankeyView::changed(PowerFlowSankeyModel::Change change) {
         }
         case Change::batteryNode: animate(kBatteryNodeAnimation); break;
         case Change::details: syncDetails(); break;
-        case Change::sweepFrame: break;
+        case Change::sweepFrame: {
+            // Only where the streak was and is now needs painting again.
+            const QRectF now = litColumns();
+            update(now.united(lastLit_).toAlignedRect());
+            lastLit_ = now;
+            return;
+        }
     }
-    if (change != Change::sweepFrame) lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+    cache_.reset();
     update();
+}
+
+QRectF PowerFlowSankeyView::litColumns() const {
+    const double w = canvasWidth();
+    const PowerFlowSweepMask mask(model_.sweepContext(w), 0, 1, PowerFlowSweepProfile::band());
+    const auto state = mask.state(model_.now());
+    if (state.mode != PowerFlowSweepMask::Mode::moved) return {};
+    // The widest streak of both profiles: the bands' tail, the tiles' front.
+    const auto frame = mask.gradientFrame();
+    const double left = frame.x + state.translation;
+    const double from = left + (0.5 - PowerFlowSweepProfile::band().trailingWidth) * frame.width;
+    const double to = left + (0.5 + PowerFlowSweepProfile::tile().leadingWidth) * frame.width;
+    return QRectF(kPadding + from - 1, 0, to - from + 2, height());
 }
 
 void PowerFlowSankeyView::animate(double duration) {
@@ -206,6 +226,7 @@ void PowerFlowSankeyView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 bool PowerFlowSankeyView::event(QEvent* e) {
+    if (e->type() == QEvent::PaletteChange) cache_.reset();
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         const auto scene = shownScene();
@@ -224,6 +245,7 @@ void PowerFlowSankeyView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     model_.setWidth(canvasWidth());
     lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+    cache_.reset();
 }
 
 void PowerFlowSankeyView::showEvent(QShowEvent* e) {
@@ -243,22 +265,20 @@ void PowerFlowSankeyView::hideEvent(QHideEvent* e) {
     model_.disappear();
 }
 
-void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.translate(kPadding, kPadding);
-
-    const auto scene = shownScene();
+void PowerFlowSankeyView::paintTracks(QPainter& p, const PowerFlowScene& scene) const {
     const bool isDark = dark();
     const QColor primary = palette().color(QPalette::WindowText);
-    const auto context = model_.sweepContext(scene.width);
-    const MonoTime now = model_.now();
-
     for (const auto& b : scene.bands) {
         const QPainterPath g = b.shape.path(b.width).translated(b.x, 0);
         p.fillPath(g, withAlpha(primary, isDark ? 0.10 : 0.05));
         p.fillPath(g, QColor::fromRgbF(1, 1, 1, isDark ? 0.04f : 0.14f));
+    }
+}
+
+void PowerFlowSankeyView::paintFlows(QPainter& p, const PowerFlowScene& scene) {
+    const auto context = model_.sweepContext(scene.width);
+    const MonoTime now = model_.now();
+    for (const auto& b : scene.bands) {
         const QRectF frame(b.x, b.canvasTop, b.width, b.canvasHeight);
         sweep_.paint(p, frame, PowerFlowSweepMask(context, b.x, b.canvasHeight, PowerFlowSweepProfile::band()), now,
                      [&](QPainter& q) {
@@ -266,9 +286,14 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
                          flow.setColorAt(0, qt(b.colors[0]));
                          flow.setColorAt(0.18, qt(b.colors[0]));
                          flow.setColorAt(1, qt(b.colors[1]));
-                         q.fillPath(g, flow);
+                         q.fillPath(b.shape.path(b.width).translated(b.x, 0), flow);
                      });
     }
+}
+
+void PowerFlowSankeyView::paintTiles(QPainter& p, const PowerFlowScene& scene) const {
+    const bool isDark = dark();
+    const QColor primary = palette().color(QPalette::WindowText);
     for (const auto& b : scene.bands) {
         if (b.text.empty() || b.width <= 8) continue;
         const QPointF c(b.x + b.width / 2, (b.shape.fromY + b.shape.toY) / 2);
@@ -278,7 +303,6 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
         p.setPen(withAlpha(primary, 0.92));
         drawFitted(p, text, c, b.width - 8, 12, QFont::DemiBold, 0.65);
     }
-
     for (const auto& t : scene.tiles) {
         const QRectF frame = tileFrame(t);
         const FlowTileShape shape{t.leading, t.trailing};
@@ -299,12 +323,7 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
         edge.setJoinStyle(Qt::MiterJoin);
         p.strokePath(outline, edge);
 
-        const QColor base = qt(t.color.value_or(neutralColor(isDark ? ui::Appearance::dark : ui::Appearance::light)));
-        drawIcon(p, t, base);
-        const QRectF icon = iconFrame(t);
-        sweep_.paint(p, icon, PowerFlowSweepMask(context, icon.x(), icon.height(), PowerFlowSweepProfile::tile()),
-                     now, [&](QPainter& q) { drawIcon(q, t, qt(t.sweepColor)); });
-
+        drawIcon(p, t, qt(t.color.value_or(neutralColor(isDark ? ui::Appearance::dark : ui::Appearance::light))));
         if (t.powerText) {
             const auto m = PowerFlowTileMetrics::of(t.height, true);
             p.setPen(withAlpha(primary, 0.85));
@@ -312,7 +331,6 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
                        t.width, m.captionPointSize, QFont::DemiBold, 0.75);
         }
     }
-
     if (scene.notice) {
         QFont f = pixelFont(8, QFont::Normal);
         p.setFont(f);
@@ -322,6 +340,65 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
         const double bottom = scene.height + kPadding + 10;
         p.drawText(QPointF(-kPadding, bottom - m.descent()), QString::fromStdString(*scene.notice));
     }
+}
+
+void PowerFlowSankeyView::paintTileCopies(QPainter& p, const PowerFlowScene& scene) {
+    const auto context = model_.sweepContext(scene.width);
+    const MonoTime now = model_.now();
+    for (const auto& t : scene.tiles) {
+        const QRectF icon = iconFrame(t);
+        sweep_.paint(p, icon, PowerFlowSweepMask(context, icon.x(), icon.height(), PowerFlowSweepProfile::tile()),
+                     now, [&](QPainter& q) { drawIcon(q, t, qt(t.sweepColor)); });
+    }
+}
+
+QImage PowerFlowSankeyView::layer(const std::function<void(QPainter&)>& paint) const {
+    const double ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(kPadding, kPadding);
+    paint(p);
+    return image;
+}
+
+void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
+    const auto scene = shownScene();
+    // What does not move with the streak is painted once per change, in
+    // two layers around the moving copies; an animation paints it all.
+    const bool settled = !from_ || fraction_ >= 1;
+    if (!settled || !cache_ || cache_->under.size() != size() * devicePixelRatioF()) {
+        cache_.reset();
+        if (settled) {
+            cache_ = Cache{layer([&](QPainter& q) { paintTracks(q, scene); }),
+                           layer([&](QPainter& q) { paintTiles(q, scene); })};
+        }
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    if (cache_) {
+        p.drawImage(QPointF(0, 0), cache_->under);
+    } else {
+        p.save();
+        p.translate(kPadding, kPadding);
+        paintTracks(p, scene);
+        p.restore();
+    }
+    p.translate(kPadding, kPadding);
+    paintFlows(p, scene);
+    if (cache_) {
+        p.save();
+        p.resetTransform();
+        p.drawImage(QPointF(0, 0), cache_->over);
+        p.restore();
+    } else {
+        paintTiles(p, scene);
+    }
+    paintTileCopies(p, scene);
 }
 
 }  // namespace kelvara::app

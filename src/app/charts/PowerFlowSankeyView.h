@@ -3,7 +3,9 @@
 // that animates between scenes, runs the streak from the model's tick, turns
 // clicks on the MacBook and output tiles into the model's actions, and hangs
 // the details popup on the output column while the model shows them.
+#include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,8 +55,15 @@ private:
     void animate(double duration);
     void syncDetails();
     double canvasWidth() const;
+    // Where the streak lights the diagram now, in widget coordinates.
+    QRectF litColumns() const;
     const PowerFlowTileItem* tileAt(QPointF widgetPoint, const PowerFlowScene& scene) const;
     bool dark() const;
+    void paintTracks(QPainter& p, const PowerFlowScene& scene) const;
+    void paintFlows(QPainter& p, const PowerFlowScene& scene);
+    void paintTiles(QPainter& p, const PowerFlowScene& scene) const;
+    void paintTileCopies(QPainter& p, const PowerFlowScene& scene);
+    QImage layer(const std::function<void(QPainter&)>& paint) const;
 
     Executor& main_;
     PowerFlowSankeyModel model_;
@@ -65,6 +74,13 @@ private:
     double fraction_ = 1;
     std::array<double, 7> lastKey_{};
     PowerFlowSweepPainter sweep_;
+    // The still layers under and over the moving copies, while settled.
+    struct Cache {
+        QImage under;
+        QImage over;
+    };
+    std::optional<Cache> cache_;
+    QRectF lastLit_;
     PowerFlowDetailsPopup* popup_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/charts/PowerFlowNodeStyle.h"
 #include "app/charts/PowerWattsText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -13,10 +14,10 @@ namespace {
 constexpr double kCapRadius = 4;
 
 PowerFlowBandItem makeBand(std::string id, double x, double width, double top, double canvasHeight, double fromY,
-                       double toY, double thickness, double toThickness, std::array<ui::Color, 2> colors,
-                       std::string text) {
-    return {std::move(id), x,      width, top, canvasHeight, {fromY, toY, thickness, toThickness, kCapRadius},
-            colors,        std::move(text)};
+                           double toY, double thickness, double toThickness, std::array<ui::Color, 2> colors,
+                           std::string text) {
+    return {std::move(id),  x, width, top, canvasHeight, {fromY, toY, thickness, toThickness, kCapRadius}, colors,
+            std::move(text)};
 }
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
@@ -92,19 +93,19 @@ PowerFlowScene PowerFlowScene::build(const PowerFlowSankeyModel& m, double W) {
             battery.leading = true;
             battery.color = flowcolors::orange;
             battery.symbol = "battery.100";
-            battery.help = "电池输出：" + batteryWatts;
+            battery.help = ui::localized("电池") + ui::localized("输出：") + batteryWatts;
             auto adapter = tileAt("adapter", PowerFlowNode::adapter, sourceX, L.columnTileCenter(1), L.tileHeights[1]);
             adapter.leading = true;
-            adapter.help = "电源适配器输入：" + diagramWattsText(adapterIn);
+            adapter.help = ui::localized("电源适配器") + ui::localized("输入：") + diagramWattsText(adapterIn);
             scene.tiles.push_back(battery);
             scene.tiles.push_back(adapter);
             scene.bands.push_back(makeBand("battery.macbook", zoneX, zone, 0, H, L.columnTileCenter(0),
-                                       L.stemEntryCenter(0), L.columnThicknesses[0], L.stemThicknesses[0],
-                                       {flowcolors::orange, flowcolors::blue}, batteryWatts));
+                                           L.stemEntryCenter(0), L.columnThicknesses[0], L.stemThicknesses[0],
+                                           {flowcolors::orange, flowcolors::blue}, batteryWatts));
             scene.bands.push_back(makeBand("supply.macbook", zoneX, zone, 0, H, L.columnTileCenter(1),
-                                       L.stemEntryCenter(1), L.columnThicknesses[1], L.stemThicknesses[1],
-                                       {flowcolors::yellow, flowcolors::blue}, diagramWattsText(adapterIn)));
-            device.help += "\nMacBook负载：" + load + "\n" + m.sourceHelp();
+                                           L.stemEntryCenter(1), L.columnThicknesses[1], L.stemThicknesses[1],
+                                           {flowcolors::yellow, flowcolors::blue}, diagramWattsText(adapterIn)));
+            device.help += "\nMacBook" + ui::localized("负载：") + load + "\n" + m.sourceHelp();
             scene.tiles.push_back(device);
             break;
         }
@@ -120,32 +121,32 @@ PowerFlowScene PowerFlowScene::build(const PowerFlowSankeyModel& m, double W) {
             }
             source.help = m.sourceHelp();
             scene.tiles.push_back(source);
-            const ui::Color sourceColor = sourceNode == PowerFlowNode::adapter ? flowcolors::yellow : flowcolors::orange;
+            const ui::Color sourceColor =
+                sourceNode == PowerFlowNode::adapter ? flowcolors::yellow : flowcolors::orange;
 
             if (m.layoutChoice() == PowerFlowLayoutChoice::single) {
                 const double top = (H - g.nodeHeight) / 2;
                 const double mid = top + g.nodeHeight / 2;
                 scene.bands.push_back(makeBand("supply.macbook", zoneX, zone, top, g.nodeHeight, mid, mid, g.nodeHeight,
-                                           0, {sourceColor, flowcolors::blue}, load));
+                                               0, {sourceColor, flowcolors::blue}, load));
                 scene.tiles.push_back(device);
                 break;
             }
             const auto L = m.chargeFork();
             const ui::Color batteryColor = f.battery >= 0 ? flowcolors::green : flowcolors::orange;
             scene.bands.push_back(makeBand("supply.battery", zoneX, zone, 0, H, L.stemEntryCenter(0),
-                                       L.columnTileCenter(0), L.stemThicknesses[0], L.columnThicknesses[0],
-                                       {flowcolors::yellow, batteryColor}, batteryWatts));
+                                           L.columnTileCenter(0), L.stemThicknesses[0], L.columnThicknesses[0],
+                                           {flowcolors::yellow, batteryColor}, batteryWatts));
             scene.bands.push_back(makeBand("supply.macbook", zoneX, zone, 0, H, L.stemEntryCenter(1),
-                                       L.columnTileCenter(1), L.stemThicknesses[1], L.columnThicknesses[1],
-                                       {flowcolors::yellow, adapterPowers ? flowcolors::blue : flowcolors::orange},
-                                       load));
-            auto battery =
-                tileAt("battery", PowerFlowNode::battery, deviceX, L.columnTileCenter(0), L.tileHeights[0]);
+                                           L.columnTileCenter(1), L.stemThicknesses[1], L.columnThicknesses[1],
+                                           {flowcolors::yellow, adapterPowers ? flowcolors::blue : flowcolors::orange},
+                                           load));
+            auto battery = tileAt("battery", PowerFlowNode::battery, deviceX, L.columnTileCenter(0), L.tileHeights[0]);
             battery.color = batteryColor;
             battery.symbol = s.isCharging || (s.hasLivePowerTelemetry && s.batteryChargePower > 0.5)
                                  ? "battery.100.bolt"
                                  : "battery.100";
-            battery.help = std::string("电池") + (f.battery < 0 ? "输出" : "输入") + "：" + batteryWatts;
+            battery.help = ui::localized("电池") + ui::localized(f.battery < 0 ? "输出" : "输入") + "：" + batteryWatts;
             scene.tiles.push_back(battery);
             device.centerY = L.columnTileCenter(1);
             device.height = L.tileHeights[1];
@@ -162,12 +163,12 @@ PowerFlowScene PowerFlowScene::build(const PowerFlowSankeyModel& m, double W) {
         const auto& o = outputs[i];
         const std::string watts = diagramWattsText(o.watts);
         scene.bands.push_back(makeBand("out." + o.id(), outZoneX, zone, 0, H, O.inletCenters[i], O.outletCenters[i],
-                                   O.inlet[i], O.outlet[i], {flowcolors::blue, nodeColor(o.node, s)}, watts));
+                                       O.inlet[i], O.outlet[i], {flowcolors::blue, nodeColor(o.node, s)}, watts));
         auto tile = tileAt("out." + o.id(), o.node, outputsX, O.outletCenters[i], O.outlet[i]);
         tile.trailing = true;
         const std::string name = displayName(o.node);
-        tile.help = name + "：" + watts + "\n" + o.explanation + "\n点击查看功率明细";
-        tile.accessibilityLabel = name + "，" + watts + "，查看功率明细";
+        tile.help = name + "：" + watts + "\n" + o.explanation + "\n" + ui::localized("点击查看功率明细");
+        tile.accessibilityLabel = name + "，" + watts + ui::localized("，查看功率明细");
         tile.action = PowerFlowTileAction::openDetails;
         scene.tiles.push_back(tile);
     }

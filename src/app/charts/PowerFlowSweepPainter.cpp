@@ -25,13 +25,23 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
         case PowerFlowSweepMask::Mode::moved: break;
     }
 
-    // The scratch layer covers the element in the painter's logical
-    // coordinates, at the device's pixel ratio.
+    // Only where the streak is does the copy show: the rest of the element
+    // is masked out whatever is painted there.
+    const auto frame = mask->gradientFrame();
+    const double left = element.left() + frame.x + state.translation;
+    const auto stops = mask->stops();
+    const QRectF lit = QRectF(QPointF(left + stops[1].location * frame.width, element.top()),
+                              QPointF(left + stops[3].location * frame.width, element.bottom()))
+                           .intersected(element);
+    if (lit.isEmpty()) return;
+
+    // The scratch layer covers that part on the device's pixel grid, so it
+    // is drawn back unscaled.
     const QTransform world = target.worldTransform();
-    const QRectF area = world.mapRect(element);
-    if (area.isEmpty()) return;
     const double ratio = target.device() ? target.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
+    const QRect pixelsArea = (world * QTransform::fromScale(ratio, ratio)).mapRect(lit).toAlignedRect();
+    if (pixelsArea.isEmpty()) return;
+    const QSize pixels = pixelsArea.size();
     if (scratch_.width() < pixels.width() || scratch_.height() < pixels.height()) {
         scratch_ = QImage(std::max(scratch_.width(), pixels.width()), std::max(scratch_.height(), pixels.height()),
                           QImage::Format_ARGB32_Premultiplied);
@@ -40,17 +50,15 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
     {
         QPainter layer(&scratch_);
         layer.setRenderHints(target.renderHints());
-        const QTransform toLayer =
-            world * QTransform::fromTranslate(-area.x(), -area.y()) * QTransform::fromScale(ratio, ratio);
+        const QTransform toLayer = world * QTransform::fromScale(ratio, ratio) *
+                                   QTransform::fromTranslate(-pixelsArea.x(), -pixelsArea.y());
         layer.setTransform(toLayer);
         paintCopy(layer);
 
-        // The mask's gradient, in element coordinates, moved by the clock.
-        const auto frame = mask->gradientFrame();
-        const double left = element.left() + frame.x + state.translation;
+        // The mask's gradient, moved by the clock.
         QLinearGradient alpha(toLayer.map(QPointF(left, element.center().y())),
                               toLayer.map(QPointF(left + frame.width, element.center().y())));
-        for (const auto& stop : mask->stops()) {
+        for (const auto& stop : stops) {
             alpha.setColorAt(stop.location, QColor::fromRgbF(1, 1, 1, float(stop.alpha)));
         }
         layer.resetTransform();
@@ -58,8 +66,8 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
         layer.fillRect(QRect(QPoint(0, 0), pixels), alpha);
     }
     target.save();
-    target.setWorldTransform(QTransform());
-    target.drawImage(area, scratch_, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    target.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    target.drawImage(pixelsArea.topLeft(), scratch_, QRect(QPoint(0, 0), pixels));
     target.restore();
 }
 

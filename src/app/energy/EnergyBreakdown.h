@@ -21,6 +21,8 @@ struct EnergyBreakdown {
     std::optional<WallTime> channelsSampledAt;
     bool isEstimated = false;
     WallTime sampledAt{};
+
+    bool operator==(const EnergyBreakdown&) const = default;
 };
 
 // The energy reader's last classified channels and when they were classified.

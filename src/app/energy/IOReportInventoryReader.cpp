@@ -56,8 +56,15 @@ IOReportInventoryReader::Snapshot IOReportInventoryReader::snapshot(const std::s
         return 0;
     });
     samples.reset();
-    std::stable_sort(result.rows.begin(), result.rows.end(),
-                     [](const auto& a, const auto& b) { return a.identity() < b.identity(); });
+    // Each identity is built once, not at every comparison.
+    std::vector<std::pair<std::string, std::size_t>> order;
+    order.reserve(result.rows.size());
+    for (std::size_t i = 0; i < result.rows.size(); ++i) order.emplace_back(result.rows[i].identity(), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<IOReportChannelRow> sorted;
+    sorted.reserve(order.size());
+    for (const auto& [identity, i] : order) sorted.push_back(std::move(result.rows[i]));
+    result.rows = std::move(sorted);
     return result;
 }
 

@@ -13,11 +13,17 @@
 #include "app/automation/TaskScheduler.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/SleepService.h"
+#include "app/charge/SystemCheckService.h"
 #include "app/charge/XPCClient.h"
+#include "app/energy/HighPowerAppService.h"
+#include "app/panel/BannerCheckResult.h"
 #include "app/entry/AppInterface.h"
 #include "app/model/AppleBatteryGaugingMonitor.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
+#include "app/shell/LaunchAtLoginService.h"
+#include "app/shell/OnboardingManager.h"
+#include "app/shell/UpdateChecker.h"
 #include "app/ui/ReduceMotionSource.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
@@ -36,6 +42,8 @@ struct AppDelegateOptions {
     std::shared_ptr<SettingsManager> settings;
     // The helper link; null: the real one to the helper's service.
     std::shared_ptr<XPCClient> xpcClient;
+    // How the real link installs and removes the helper; null: it cannot.
+    std::shared_ptr<HelperInstaller> helperInstaller;
     // The engine's surroundings; the machine facts and the gauging
     // watcher are filled in when left empty.
     ChargeServiceHooks chargeHooks;
@@ -47,11 +55,23 @@ struct AppDelegateOptions {
     std::filesystem::path historyFile;
     // The system's Shortcuts host; null: none.
     platform::Intents* intents = nullptr;
+    // The onboarding state; null: the process-wide one.
+    std::shared_ptr<OnboardingManager> onboarding;
+    // How the login item is kept; none: the system's record, not reachable.
+    std::optional<LaunchAtLoginDependencies> launchAtLogin;
+    // The update feed's site; none: the configured one.
+    std::optional<std::string> updateFeedSite;
+    UpdateCheckerEnvironment updateEnvironment;
 };
 
 class AppDelegate {
 public:
     static constexpr double kOnboardingCheckDelay = 0.5;
+    static constexpr double kFlipDockLaunchDelay = 0.5;
+    static constexpr double kUpdateCheckDelay = 2.0;
+    // The test animation: reopening an enabled dock, hiding a disabled one.
+    static constexpr double kTestAnimationReopenDelay = 0.5;
+    static constexpr double kTestAnimationHideDelay = 3.0;
     static constexpr double kOptimisedChargingDelay = 6.0;
     // An activation this soon after the user worked in our own windows is
     // theirs, not a request for the settings window.
@@ -79,6 +99,8 @@ public:
     void openSettings();
     // The panel opened or closed.
     void noteOwnInteraction();
+    // Replays the flip dock's animation, as the flip-dock page asks.
+    void handleTestFlipDockAnimation();
 
     SettingsManager& settings() { return *settings_; }
     BatteryService& batteryService() { return *batteryService_; }
@@ -86,7 +108,17 @@ public:
     XPCClient& xpcClient() { return *xpcClient_; }
     SleepService& sleepService() { return *sleepService_; }
     TaskScheduler& taskScheduler() { return *taskScheduler_; }
+    HighPowerAppService& highPowerAppService() { return *highPowerAppService_; }
+    SystemCheckService& systemCheckService() { return *systemCheckService_; }
+    // The last conflict check as the panel's banner takes it.
+    Published<std::optional<BannerCheckResult>>& bannerCheck() { return bannerCheck_; }
     const std::shared_ptr<BatteryService>& batteryServicePtr() const { return batteryService_; }
+    OnboardingManager& onboardingManager() { return *onboardingManager_; }
+    LaunchAtLoginService& launchAtLoginService() { return *launchAtLoginService_; }
+    UpdateChecker& updateChecker() { return *updateChecker_; }
+    OnboardingWindowController* onboardingWindowController() const { return onboardingWindowController_; }
+    FlipDockController* flipDockController() const { return flipDockController_; }
+    DesktopPowerGraphController* desktopPowerGraphController() const { return desktopPowerGraphController_; }
     // The accessibility setting that asks for less motion.
     ui::ReduceMotionSource& reduceMotion() { return reduceMotion_; }
 
@@ -100,7 +132,13 @@ private:
     void handleDidBecomeActive();
     void runOnboardingStep();
     void runOptimisedChargingStep();
+    void runUpdateCheckStep();
+    void handleOnboardingVisibility(bool show);
+    void setupFlipDockBindings();
+    void setupUpdateCheckerBindings();
+    void refreshFlipDockContent();
     bool onboardingCompleted() const;
+    bool isOnboardingWindowVisible() const;
 
     Executor& main_;
     platform::Platform& platform_;
@@ -115,8 +153,19 @@ private:
     std::unique_ptr<ChargeService> chargeService_;
     std::unique_ptr<SleepService> sleepService_;
     std::unique_ptr<AppIntentService> intentService_;
+    std::shared_ptr<OnboardingManager> onboardingManager_;
+    std::unique_ptr<LaunchAtLoginService> launchAtLoginService_;
+    std::unique_ptr<UpdateChecker> updateChecker_;
+    OnboardingWindowController* onboardingWindowController_ = nullptr;
+    FlipDockController* flipDockController_ = nullptr;
+    DesktopPowerGraphController* desktopPowerGraphController_ = nullptr;
     std::unique_ptr<TaskScheduler> taskScheduler_;
+    // The system checks run here, off the main thread.
+    SerialQueue systemCheckQueue_{"com.kelvara.system-check"};
+    std::unique_ptr<SystemCheckService> systemCheckService_;
+    Published<std::optional<BannerCheckResult>> bannerCheck_{std::nullopt};
     ui::ReduceMotionSource reduceMotion_;
+    std::unique_ptr<HighPowerAppService> highPowerAppService_;
     std::vector<Subscription> cancellables_;
     // None: the distant past.
     std::optional<MonoTime> lastOwnUIInteraction_;

@@ -5,6 +5,9 @@
 namespace kelvara::app {
 
 class AppDelegate;
+class DesktopPowerGraphController;
+class FlipDockController;
+class OnboardingWindowController;
 
 class AppInterface {
 public:
@@ -19,6 +22,12 @@ public:
     virtual void bringSettingsWindowForward() = 0;
     virtual bool isSettingsWindowVisible() const = 0;
     virtual bool isPanelVisible() const = 0;
+
+    // The onboarding window, the flip dock and the desktop power graph,
+    // owned by the interface; null where it has none.
+    virtual OnboardingWindowController* buildOnboardingWindow(AppDelegate&) { return nullptr; }
+    virtual FlipDockController* buildFlipDock(AppDelegate&) { return nullptr; }
+    virtual DesktopPowerGraphController* buildDesktopPowerGraph(AppDelegate&) { return nullptr; }
 };
 
 }  // namespace kelvara::app

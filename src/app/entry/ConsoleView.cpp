@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "app/charge/ChargeSettingRanges.h"
+#include "app/entry/ConsoleEnergyText.h"
+#include "app/entry/ConsoleSettingsCommands.h"
+#include "app/entry/ConsoleShellCommands.h"
 #include "app/entry/ConsoleSleepCommands.h"
+#include "app/entry/ConsoleTaskCommands.h"
 #include "app/model/SMCInventoryReader.h"
 #include "app/model/TypeCPortService.h"
 #include "base/Format.h"
@@ -154,7 +158,7 @@ std::optional<std::string> modeCommand(ChargeService& engine, const std::string&
 }  // namespace
 
 ConsoleView::ConsoleView(Executor& main, AppDelegate& delegate, std::function<std::string()> itemText)
-    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main) {}
+    : delegate_(delegate), itemText_(std::move(itemText)), timer_(main), care_(main, delegate) {}
 
 const char* ConsoleView::help() {
     return "命令: limit N | below80 on|off | discharge on|off | full | "
@@ -164,7 +168,13 @@ const char* ConsoleView::help() {
            "sailing on|off | sailing bounds 下限 上限 | heat on|off | heat thresholds 暂停 恢复 | "
            "calibrate start|stop | calibrate target N | "
            "sleepmode continue|stopCharging|preventSleep | sleepstop on|off | keepdisplay on|off | "
-           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | quit";
+           "nosleep on|off | lidlock on|off | sleeppause on|off | clamshell on|off | reducemotion on|off | "
+           "helper install|install-admin|remove|retry|status | check | "
+           "onboarding next|back|skip|done|preset 名称 | update | login [on|off] | flipdock on|off | graph on|off | "
+           "care limit N | care lowpower 策略 | care lid on|off | "
+           "task add HH:MM 重复 操作 [N] | tasks | history | catchup on|off | "
+           "export | debugfile | feedback [general|bug|feature] | copydiag | resetall | "
+           "preset minimalist|powerUser|healthFocused | quit";
 }
 
 void ConsoleView::start() {
@@ -173,7 +183,9 @@ void ConsoleView::start() {
 
 std::string ConsoleView::outputLine() const {
     std::string item = itemText_ ? itemText_() : std::string();
-    return item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
+    std::string line = item.empty() ? statusLine() : format("菜单栏 %s | %s", item.c_str(), statusLine().c_str());
+    if (auto onboarding = onboardingState(delegate_); !onboarding.empty()) line = onboarding + " | " + line;
+    return line;
 }
 
 std::string ConsoleView::statusLine() const {
@@ -186,6 +198,7 @@ std::string ConsoleView::statusLine() const {
                   status.isPluggedIn ? "已接入" : "未接入", status.isCharging ? "充电中" : "未充电",
                   modeText(engine.chargeMode()), static_cast<long long>(engine.chargeLimit()),
                   engine.autoDischargeEnabled() ? "开" : "关", helper.c_str(), watts.c_str()) +
+           breakdownConsoleText(status) + topAppsConsoleText(delegate_.highPowerAppService().topApps()) +
            modeDetails(engine);
 }
 
@@ -196,6 +209,9 @@ std::string ConsoleView::handle(const std::string& line) {
     if (command.empty()) return "";
     auto& engine = delegate_.chargeService();
     if (auto answer = modeCommand(engine, line)) return *answer;
+    if (command == "onboarding" && argument == "preset") return onboardingPreset(delegate_, extra);
+    if (command == "care") return care_.handle(argument, extra);
+    if (auto answer = taskCommand(delegate_, line)) return *answer;
     if (!extra.empty()) return help();
     if (command == "limit") {
         char* end = nullptr;
@@ -241,11 +257,51 @@ std::string ConsoleView::handle(const std::string& line) {
         return "";
     }
     if (auto answer = sleepCommand(delegate_, command, argument)) return *answer;
+    if (auto answer = settingsPageCommand(delegate_, command, argument)) return *answer;
+    if (command == "helper") {
+        // Results come later (a prompt may wait for the password); they are
+        // printed when they do.
+        auto report = [](bool ok, std::string message) {
+            std::printf("Helper %s：%s\n", ok ? "完成" : "失败", message.c_str());
+            std::fflush(stdout);
+        };
+        if (argument == "install") {
+            engine.installPrivilegedHelper(report);
+        } else if (argument == "install-admin") {
+            engine.installPrivilegedHelperWithAdmin(report);
+        } else if (argument == "remove") {
+            engine.uninstallPrivilegedHelper(report);
+        } else if (argument == "retry") {
+            delegate_.xpcClient().retryConnection();
+        } else if (argument == "status") {
+            return "Helper 状态：" + delegate_.xpcClient().daemonStatusText();
+        } else {
+            return help();
+        }
+        return "";
+    }
+    if (command == "check" && argument.empty()) {
+        // The next result is printed once it is published.
+        auto& checks = delegate_.systemCheckService();
+        checkPrint_.reset();
+        checks.performCheck();
+        // The first value delivered is the current one; only the next counts.
+        checkPrint_ = checks.checkResult.subscribe([seen = std::make_shared<int>(0)](const auto& result) {
+            if ((*seen)++ != 1 || !result) return;
+            for (const auto& item : result->items) {
+                std::printf("%s：%s（%s）\n", item.title.c_str(), item.description.c_str(), rawText(item.status));
+            }
+            std::printf("摘要：%s\n", result->warningSummary().empty() ? "无冲突" : result->warningSummary().c_str());
+            std::fflush(stdout);
+        });
+        return "";
+    }
     // The accessibility setting, as the system would change it.
     if (command == "reducemotion" && (argument == "on" || argument == "off")) {
         delegate_.reduceMotion().reduceMotion.set(argument == "on");
         return "";
     }
+    if (auto answer = shellCommand(delegate_, command, argument)) return *answer;
     if (command == "magsafe") {
         auto mode = fromRawText<MagSafeLEDMode>(argument);
         if (!mode) return help();

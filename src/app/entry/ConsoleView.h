@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/entry/AppDelegate.h"
+#include "app/entry/ConsoleCareCommands.h"
 #include "base/Timer.h"
 
 namespace kelvara::app {
@@ -32,6 +33,9 @@ private:
     AppDelegate& delegate_;
     std::function<std::string()> itemText_;
     Timer timer_;
+    ConsoleCareCommands care_;
+    // Prints the result of a typed check.
+    Subscription checkPrint_;
 };
 
 }  // namespace kelvara::app

@@ -3,8 +3,11 @@
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/AppDelegate.h"
 #include "app/panel/MenuBarContentView.h"
+#include "app/shell/DesktopPowerGraphController.h"
+#include "app/shell/FlipDockController.h"
 #include "app/panel/PopoverWidgetRegionRegistry.h"
 #include "app/shell/MainWindowController.h"
+#include "app/shell/OnboardingWindowController.h"
 #include "app/shell/StatusBarController.h"
 
 namespace kelvara::app {
@@ -17,8 +20,14 @@ QtAppInterface::~QtAppInterface() = default;
 void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
     StatusBarOptions options;
     options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
+    options.hooks.startEnergyMonitoring = [&delegate] { delegate.highPowerAppService().startMonitoring(); };
+    options.hooks.stopEnergyMonitoring = [&delegate] { delegate.highPowerAppService().stopMonitoring(); };
     if (quit_) options.hooks.terminate = quit_;
     options.debug = StatusBarDebugSwitches::fromProcess(arguments_);
+    options.hooks.performSystemCheck = [&delegate] { delegate.systemCheckService().performCheck(); };
+    options.hooks.observeSystemCheck = [&delegate](std::function<void()> changed) {
+        return delegate.bannerCheck().observeChanges([changed](const auto&) { changed(); });
+    };
     options.hooks.widgetRegionContains = [](ui::Point p) { return PopoverWidgetRegionRegistry::shared().contains(p); };
     options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
         MenuBarContentServices services;
@@ -29,6 +38,9 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.charge = &delegate.chargeService();
         services.xpc = &delegate.xpcClient();
         services.reduceMotion = &delegate.reduceMotion();
+        services.highPowerAppService = &delegate.highPowerAppService();
+        services.systemCheck = &delegate.bannerCheck();
+        services.openSystemBatterySettings = [&delegate] { delegate.systemCheckService().openSystemBatterySettings(); };
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;
@@ -42,7 +54,10 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
 
 void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
     MainWindowServices services{delegate.batteryService(), delegate.chargeService(), delegate.settings()};
+    services.launchAtLoginService = &delegate.launchAtLoginService();
+    services.updateChecker = &delegate.updateChecker();
     services.taskScheduler = &delegate.taskScheduler();
+    services.highPowerAppService = &delegate.highPowerAppService();
     mainWindow_ = std::make_unique<MainWindowController>(main_, services);
     // The histories read the window's visibility from the behaviour service.
     dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {
@@ -57,6 +72,29 @@ void QtAppInterface::bringSettingsWindowForward() {
 bool QtAppInterface::isSettingsWindowVisible() const { return mainWindow_ && mainWindow_->isWindowVisible(); }
 
 bool QtAppInterface::isPanelVisible() const { return statusBar_ && statusBar_->panelWindow().isVisible(); }
+
+OnboardingWindowController* QtAppInterface::buildOnboardingWindow(AppDelegate& delegate) {
+    // The login switch registers the item as the general page's does.
+    onboardingWindow_ = std::make_unique<OnboardingWindowController>(
+        main_, delegate.onboardingManager(), delegate.settings(), [&delegate](bool on) {
+            if (on) {
+                delegate.launchAtLoginService().enable();
+            } else {
+                delegate.launchAtLoginService().disable();
+            }
+        });
+    return onboardingWindow_.get();
+}
+
+FlipDockController* QtAppInterface::buildFlipDock(AppDelegate&) {
+    flipDock_ = std::make_unique<FlipDockController>(main_);
+    return flipDock_.get();
+}
+
+DesktopPowerGraphController* QtAppInterface::buildDesktopPowerGraph(AppDelegate&) {
+    desktopPowerGraph_ = std::make_unique<DesktopPowerGraphController>();
+    return desktopPowerGraph_.get();
+}
 
 std::string QtAppInterface::statusItemText() const { return statusBar_ ? statusBar_->statusItemText() : ""; }
 

@@ -27,6 +27,9 @@ public:
     void bringSettingsWindowForward() override;
     bool isSettingsWindowVisible() const override;
     bool isPanelVisible() const override;
+    OnboardingWindowController* buildOnboardingWindow(AppDelegate& delegate) override;
+    FlipDockController* buildFlipDock(AppDelegate& delegate) override;
+    DesktopPowerGraphController* buildDesktopPowerGraph(AppDelegate& delegate) override;
 
     // The status item's title now; empty before it is built.
     std::string statusItemText() const;
@@ -39,6 +42,9 @@ private:
     std::function<void()> quit_;
     std::unique_ptr<StatusBarController> statusBar_;
     std::unique_ptr<MainWindowController> mainWindow_;
+    std::unique_ptr<OnboardingWindowController> onboardingWindow_;
+    std::unique_ptr<FlipDockController> flipDock_;
+    std::unique_ptr<DesktopPowerGraphController> desktopPowerGraph_;
     Subscription dashboardVisibility_;
 };
 

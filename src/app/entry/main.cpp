@@ -18,16 +18,21 @@
 #include <thread>
 #include <vector>
 
+#include "app/automation/SystemTimeZone.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ConsoleView.h"
 #include "app/entry/QtAppInterface.h"
 #include "app/entry/QtApplicationActivation.h"
+#include "app/energy/EnergyBreakdownReader.h"
+#include "app/energy/IOReportEnergyReader.h"
 #include "app/model/BatteryHistoryFile.h"
 #include "app/ui/QtMainExecutor.h"
 #include "base/Log.h"
+#include "base/OffsetClock.h"
 #include "platform/DarwinNotifications.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/SimulationRoot.h"
+#include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotifications.h"
 #include "platform/Workspace.h"
@@ -35,15 +40,22 @@
 #include "platform/sim/InProcessDarwinNotifications.h"
 #include "platform/sim/InProcessNotificationCenter.h"
 #include "platform/sim/PlistUserDefaults.h"
+#include "app/charge/HelperInstallation.h"
+#include "app/charge/OsascriptRunner.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "platform/sim/RemoteIntents.h"
+#include "platform/sim/RemoteIOReport.h"
 #include "platform/sim/RemotePlatform.h"
 #include "platform/sim/RemotePowerAssertions.h"
 #include "platform/sim/RemotePowerUI.h"
 #include "platform/sim/RemoteProcessInfo.h"
+#include "platform/sim/RemoteMainAppService.h"
+#include "platform/sim/RemoteSystemTimeSettings.h"
 #include "platform/sim/RemoteUserNotifications.h"
+#include "platform/sim/RemotePasteboard.h"
 #include "platform/sim/RemoteWorkspace.h"
 #include "platform/sim/SimCodeSigning.h"
+#include "platform/sim/SimServiceManagement.h"
 #include "shared/HelperIdentity.h"
 #include "shared/NativeChargeLimitController.h"
 
@@ -106,6 +118,7 @@ int main(int argc, char** argv) {
     platform::UserNotificationCenter::setCurrent(
         std::make_shared<platform::sim::RemoteUserNotifications>(platform.link().shared_from_this()));
     platform::Workspace::setCurrent(std::make_shared<platform::sim::RemoteWorkspace>(platform.link().shared_from_this()));
+    platform::Pasteboard::setGeneral(std::make_shared<platform::sim::RemotePasteboard>(platform.link().shared_from_this()));
     // The system's native charge limit is set in this process, not through the helper.
     platform::sim::RemotePowerUI powerUI(platform.link().shared_from_this());
     platform::PowerUI::setCurrent(&powerUI);
@@ -114,6 +127,20 @@ int main(int argc, char** argv) {
     platform::sim::SimCodeSigning codeSigning(root);
 
     ui::QtMainExecutor main;
+    // The simulated Mac's wall clock and time zone, followed as they move.
+    OffsetClock macClock;
+    platform::sim::RemoteSystemTimeSettings timeSettings(platform.link().shared_from_this());
+    auto followMacClock = [&macClock, &timeSettings] {
+        if (auto state = timeSettings.read()) {
+            macClock.setOffset(state->wallOffset);
+            app::setSystemTimeZoneName(state->timeZone);
+        }
+    };
+    followMacClock();
+    main.setClock(macClock);
+    Subscription clockChanges = platform.systemEvents().observe(main, [followMacClock](platform::SystemEvent event) {
+        if (event == platform::SystemEvent::ClockChanged) followMacClock();
+    });
     platform::sim::RemotePowerAssertions powerAssertions(platform.link().shared_from_this());
     app::ReferenceBehaviorDependencies behavior;
     behavior.assertions = &powerAssertions;
@@ -138,10 +165,31 @@ int main(int argc, char** argv) {
     app::AppDelegateOptions options;
     options.intents = &intents;
     options.interface = &interface;
+    platform::sim::SimServiceManagement serviceManagement(platform.link().shared_from_this());
+    app::HelperInstallationDependencies installation;
+    installation.serviceManagement = &serviceManagement;
+    installation.systemInfo = &platform.systemInfo();
+    installation.codeSigning = &codeSigning;
+    installation.runner =
+        std::make_shared<app::OsascriptRunner>(platform::SimulationRoot::map("/usr/bin/osascript").string());
+    installation.openURL = [](const std::string& url) {
+        auto workspace = platform::Workspace::current();
+        return workspace && workspace->openURL(url);
+    };
+    installation.label = shared::kHelperIdentifier;
+    installation.teamIdentifier = shared::kTeamIdentifier;
+    options.helperInstaller = std::make_shared<app::HelperInstallation>(main, std::move(installation));
     options.historyFile = platform::SimulationRoot::map(app::BatteryHistoryFile::kDefaultPath);
     // The process's low-power state, kept until the machine announces a change.
     platform::sim::RemoteProcessInfo processInfo(platform.link().shared_from_this());
     options.chargeHooks.lowPowerFlag = [&processInfo] { return processInfo.isLowPowerModeEnabled(); };
+    // The energy readers: IOReport counters and the process table of the simulated Mac.
+    platform::ProcessInfo::setCurrent(&processInfo);
+    platform::sim::RemoteIOReport ioreport(platform.link().shared_from_this());
+    platform::IOReport::setCurrent(&ioreport);
+    auto ioreportReader = std::make_shared<app::IOReportEnergyReader>(main, &ioreport);
+    app::IOReportEnergyReader::setShared(ioreportReader);
+    app::EnergyBreakdownReader::setShared(std::make_shared<app::EnergyBreakdownReader>(main, ioreportReader, &processInfo));
     options.chargeHooks.observePowerState = [&platform, &main, &processInfo](std::function<void()> changed) {
         return platform.systemEvents().observe(main, [&processInfo, changed](platform::SystemEvent event) {
             if (event != platform::SystemEvent::PowerStateChanged) return;
@@ -149,6 +197,28 @@ int main(int argc, char** argv) {
             changed();
         });
     };
+    // Onboarding reads the same low-power state as the engine.
+    app::OnboardingHooks onboardingHooks;
+    onboardingHooks.lowPowerModeEnabled = [&processInfo] { return processInfo.isLowPowerModeEnabled(); };
+    options.onboarding = std::make_shared<app::OnboardingManager>(nullptr, std::move(onboardingHooks));
+    app::OnboardingManager::setShared(options.onboarding);
+    // The login item: the machine's record from macOS 13 on, a launch agent
+    // loaded with the machine's own launchctl before.
+    platform::sim::RemoteMainAppService mainApp(platform.link().shared_from_this(), shared::kAppIdentifier);
+    app::LaunchAtLoginDependencies login;
+    login.osMajorVersion = [&] {
+        int major = 0;
+        if (auto version = platform.systemInfo().stringValue("kern.osproductversion")) {
+            std::sscanf(version->c_str(), "%d", &major);
+        }
+        return major;
+    }();
+    login.mainApp = &mainApp;
+    login.userLibrary = platform::SimulationRoot::map("~/Library");
+    login.launchctl = platform::SimulationRoot::map("/bin/launchctl");
+    std::error_code noExecutable;
+    login.program = std::filesystem::read_symlink("/proc/self/exe", noExecutable).string();
+    options.launchAtLogin = std::move(login);
     app::AppDelegate delegate(main, platform, codeSigning, &applicationEvents, std::move(options));
     delegatePtr = &delegate;
     app::ConsoleView console(main, delegate, [&] { return interface.statusItemText(); });

@@ -351,6 +351,7 @@ void BatteryService::handleSystemEvent(platform::SystemEvent event) {
         case platform::SystemEvent::LidClosed:
         case platform::SystemEvent::LidOpened:
         case platform::SystemEvent::PowerStateChanged:
+        case platform::SystemEvent::ClockChanged:
             break;
     }
 }

@@ -20,6 +20,7 @@ class BatteryService;
 class ChargeService;
 class XPCClient;
 class PopoverWidgetRegionRegistry;
+class HighPowerAppService;
 
 struct MenuBarContentServices {
     // Required.
@@ -29,6 +30,8 @@ struct MenuBarContentServices {
     ChargeService* charge = nullptr;
     XPCClient* xpc = nullptr;
 
+    // Optional: the applications drawing the most power; none: an empty list, still measuring.
+    HighPowerAppService* highPowerAppService = nullptr;
     // Optional: the power figures for the power-flow card; none: the battery status.
     Published<PowerDisplayState>* powerDisplay = nullptr;
     // Optional: the reduce-motion setting for the power-flow diagram; none: motion on.

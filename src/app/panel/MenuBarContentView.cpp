@@ -17,6 +17,7 @@
 #include "app/charge/ChargeService.h"
 #include "app/charts/PowerFlowSankeyView.h"
 #include "app/charge/XPCClient.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
 #include "app/panel/BannerViews.h"
@@ -25,7 +26,7 @@
 #include "app/ui/ReduceMotionSource.h"
 #include "app/ui/SymbolIcons.h"
 #include "app/ui/ToneLabel.h"
-#include "app/panel/PlaceholderWidgets.h"
+#include "app/panel/HighUsageList.h"
 #include "app/panel/PopoverCard.h"
 #include "app/panel/PopoverHealthView.h"
 #include "app/panel/PopoverLevelGraphView.h"
@@ -183,6 +184,11 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     subscriptions_.push_back(s.settings->objectWillChange.connect(later));
     subscriptions_.push_back(s.charge->objectWillChange.connect(later));
     subscriptions_.push_back(s.battery->status.observeChanges([later](const BatteryStatus&) { later(); }));
+    // The high-usage list's height follows its items.
+    if (auto* apps = s.highPowerAppService) {
+        subscriptions_.push_back(apps->topApps.observeChanges([later](const auto&) { later(); }));
+        subscriptions_.push_back(apps->hasMeasurement.observeChanges([later](bool) { later(); }));
+    }
     // The ports widget draws the displayed status: its height follows it.
     if (s.powerDisplay) {
         subscriptions_.push_back(s.powerDisplay->observeChanges([later](const PowerDisplayState&) { later(); }));
@@ -238,10 +244,12 @@ void MenuBarContentView::refresh() {
     rebuildList();
     const bool editing = model_->editMode();
     auto& editor = model_->editor();
+    const auto* motion = model_->services().reduceMotion;
+    const bool reduceMotion = motion && motion->reduceMotion();
     for (auto& [key, card] : cards_) {
         card->setEditMode(editing, QString::fromStdString(WidgetEditModel::minusTooltip(key)),
                           [this, k = key] { model_->editor().remove(k); });
-        card->setDragged(editor.isDragged(key));
+        card->setDragged(editor.isDragged(key), reduceMotion);
     }
     if (editing) editPanel_->sync(model_->reduceTransparency());
     editPanelSlot_->setVisible(editing);
@@ -323,6 +331,12 @@ std::optional<PopoverWidgetKey> MenuBarContentView::cardKeyOf(QWidget* widget) c
 // unless a text field takes it. Input is watched where it enters the
 // panel's window, once per event, before it reaches any widget.
 bool MenuBarContentView::eventFilter(QObject* watched, QEvent* event) {
+    // A widget in the list changed its size (rows came or went): measure
+    // again once the layouts have settled.
+    if (watched == list_ && event->type() == QEvent::LayoutRequest) {
+        scheduleRefresh();
+        return false;
+    }
     if (!model_->editMode() || !window()->windowHandle() || watched != static_cast<QObject*>(window()->windowHandle())) {
         return false;
     }
@@ -436,12 +450,36 @@ QWidget* MenuBarContentView::highUsageWidget() {
     heading->addWidget(label("高功耗：", 10, QFont::Medium, std::nullopt, box));
     heading->addStretch(1);
     column->addLayout(heading);
-    column->addWidget(new HighUsageListPlaceholder(3, true, true, box));
+    auto* list = new HighUsageList(3, true, box);
+    column->addWidget(list);
+    // The list follows both published values; the subscriptions live as
+    // long as the widget.
+    auto* service = model_->services().highPowerAppService;
+    auto state = std::make_shared<std::pair<std::vector<HighPowerApp>, bool>>(
+        service ? service->topApps() : std::vector<HighPowerApp>{}, service && service->hasMeasurement());
+    const auto show = [list, state] { list->setInput(state->first, !state->second); };
+    auto subscriptions = std::make_shared<std::vector<Subscription>>();
+    // Heard before the value is stored: draw the one delivered.
+    if (service) {
+        subscriptions->push_back(service->topApps.observeChanges([state, show](const std::vector<HighPowerApp>& apps) {
+            state->first = apps;
+            show();
+        }));
+        subscriptions->push_back(service->hasMeasurement.observeChanges([state, show](bool measured) {
+            state->second = measured;
+            show();
+        }));
+    }
+    show();
+    connect(list, &QObject::destroyed, [subscriptions] { subscriptions->clear(); });
     return box;
 }
 
 void MenuBarContentView::measure() {
     const int listWidth = int(Model::kWidth - 2 * Model::kHorizontalPadding);
+    // Settle the layouts of widgets that changed inside the cards first, so
+    // the list's size hint is today's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     list_->adjustSize();
     const double natural = listLayout_->hasHeightForWidth() ? listLayout_->heightForWidth(listWidth)
                                                             : listLayout_->sizeHint().height();

@@ -5,17 +5,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <chrono>
 
 #include "app/panel/MenuBarContentModel.h"
 #include "app/panel/WidgetEditModel.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app {
-
-namespace {
-constexpr double kFrameInterval = 1.0 / 60;
-}
 
 // Paints the card at the dragged look's opacity and scale, in proportion.
 class CardDragEffect final : public QGraphicsEffect {
@@ -66,7 +61,7 @@ void CardMinusButton::paintEvent(QPaintEvent*) {
     ui::SymbolIcons::draw(p, QRectF(rect()), "minus.circle.fill", QColor::fromRgbF(1.0f, 0.231f, 0.188f));
 }
 
-PopoverCard::PopoverCard(QWidget* body, Executor& main, QWidget* parent) : QWidget(parent), main_(main) {
+PopoverCard::PopoverCard(QWidget* body, Executor& main, QWidget* parent) : QWidget(parent), animator_(main) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(12 + kShadowReserve, 10 + kShadowReserve, 12 + kShadowReserve, 10 + kShadowReserve);
     body->setParent(this);
@@ -76,10 +71,7 @@ PopoverCard::PopoverCard(QWidget* body, Executor& main, QWidget* parent) : QWidg
     setGraphicsEffect(effect_);
 }
 
-PopoverCard::~PopoverCard() {
-    if (frame_) main_.cancel(*frame_);
-    delete minus_;
-}
+PopoverCard::~PopoverCard() { delete minus_; }
 
 void PopoverCard::setEditMode(bool editing, const QString& minusTooltip, std::function<void()> onMinus) {
     editing_ = editing;
@@ -128,26 +120,15 @@ void PopoverCard::hideEvent(QHideEvent* event) {
 
 double PopoverCard::dragProgress() const { return effect_->progress(); }
 
-void PopoverCard::setDragged(bool dragged) {
+void PopoverCard::setDragged(bool dragged, bool reduceMotion) {
     if (dragged == dragged_) return;
     dragged_ = dragged;
-    from_ = effect_->progress();
-    startedAt_ = main_.now();
-    if (!frame_) step();
-}
-
-// Ease-out from where the card stands towards the target look.
-void PopoverCard::step() {
-    frame_.reset();
-    const double elapsed = std::chrono::duration<double>(main_.now() - startedAt_).count();
-    const double t = std::clamp(elapsed / WidgetEditModel::kDragTransition, 0.0, 1.0);
-    const double eased = 1 - (1 - t) * (1 - t);
-    const double target = dragged_ ? 1.0 : 0.0;
-    effect_->setProgress(from_ + (target - from_) * eased);
-    if (t < 1) {
-        frame_ = main_.postAfter(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(kFrameInterval)),
-                                 [this] { step(); });
-    }
+    // From where the card stands now, so a quick release turns it back.
+    const double from = effect_->progress();
+    const double to = dragged ? 1.0 : 0.0;
+    std::optional<ui::Animation> curve;
+    if (!reduceMotion) curve = ui::Animation::easeOut(WidgetEditModel::kDragTransition);
+    animator_.run(curve, [this, from, to](double f) { effect_->setProgress(from + (to - from) * f); });
 }
 
 void PopoverCard::paintEvent(QPaintEvent*) {

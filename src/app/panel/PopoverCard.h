@@ -10,9 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
-#include "base/Executor.h"
+#include "app/ui/Animator.h"
 
 namespace kelvara::app {
 
@@ -41,8 +40,9 @@ public:
     // Edit mode: the minus button with its tooltip and action, and no
     // long-press tooltip.
     void setEditMode(bool editing, const QString& minusTooltip, std::function<void()> onMinus);
-    // Animates towards the dragged look or back.
-    void setDragged(bool dragged);
+    // Animates towards the dragged look or back; with reduce motion it
+    // jumps there.
+    void setDragged(bool dragged, bool reduceMotion = false);
     CardMinusButton* minusButton() const { return minus_; }
     // 0: normal, 1: fully the dragged look.
     double dragProgress() const;
@@ -56,17 +56,13 @@ protected:
 
 private:
     void placeMinus();
-    void step();
 
-    Executor& main_;
+    ui::Animator animator_;
     CardDragEffect* effect_ = nullptr;
     QPointer<CardMinusButton> minus_;  // a sibling, so it may stand above the card
     std::function<void()> onMinus_;
     bool editing_ = false;
     bool dragged_ = false;
-    double from_ = 0;
-    MonoTime startedAt_{};
-    std::optional<TaskId> frame_;
 };
 
 }  // namespace kelvara::app

@@ -220,6 +220,9 @@ void PortsWidgetView::rebuild() {
     } else {
         contentLayout_->addWidget(conciseTable());
     }
+    // Shown now rather than on the next turn, so a measure right after
+    // counts them.
+    for (int i = 0; i < contentLayout_->count(); ++i) contentLayout_->itemAt(i)->widget()->show();
     updateGeometry();
 }
 

@@ -30,6 +30,7 @@ class ChargeService;
 class SettingsManager;
 class SleepService;
 class SettingsPageRefreshTimer;
+class HighPowerAppService;
 
 struct BatteryCareServices {
     BatteryService& batteryService;
@@ -39,6 +40,8 @@ struct BatteryCareServices {
     // One refresh of the per-application energy list; empty while the
     // application has no such service.
     std::function<void()> refreshEnergyList;
+    // The applications drawing the most power; null: none measured here.
+    HighPowerAppService* highPowerAppService = nullptr;
 };
 
 // Every card's state at one moment; a card the focus hides stays empty.
@@ -76,6 +79,7 @@ public:
     ChargeService& chargeService() { return services_.chargeService; }
     SettingsManager& settingsManager() { return services_.settingsManager; }
     SleepService* sleepService() { return services_.sleepService; }
+    HighPowerAppService* highPowerAppService() { return services_.highPowerAppService; }
     ClamshellSwitch& clamshell() { return clamshell_; }
 
     // At most once per turn of the main loop, after published values changed.

@@ -5,10 +5,11 @@
 #include "app/charge/XPCClient.h"
 #include "app/settings/BatteryPercentageCardView.h"
 #include "app/settings/CalibrationCardView.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/ChargeLimitCardView.h"
 #include "app/settings/ChargeSwitchCardViews.h"
 #include "app/settings/EnergyManagementCardView.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/settings/HighUsageSettingsCardView.h"
 #include "app/settings/OptimisedChargingCardView.h"
 #include "app/settings/OverheatProtectionCardView.h"
@@ -59,7 +60,7 @@ BatteryCareView::BatteryCareView(std::shared_ptr<SettingsPageRefreshTimer> timer
     model_ = std::make_unique<BatteryCareModel>(timer_->executor(), std::move(services), focus, std::move(link),
                                                 timer_.get());
     setObjectName("BatteryCareView");
-    setWindowTitle(QString::fromStdString(careText(BatteryCareLayout::kTitle)));
+    setWindowTitle(QString::fromStdString(ui::localized(BatteryCareLayout::kTitle)));
     setAccessibleName(windowTitle());
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -111,10 +112,12 @@ void BatteryCareView::redraw() {
 }
 
 QWidget* makeBatteryCareView(BatteryService& batteryService, ChargeService& chargeService,
-                             SettingsManager& settingsManager, SleepService* sleepService, HighPowerAppService*,
-                             std::optional<BatteryCareFocus> focus,
+                             SettingsManager& settingsManager, SleepService* sleepService,
+                             HighPowerAppService* highPowerAppService, std::optional<BatteryCareFocus> focus,
                              std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer) {
-    BatteryCareServices services{batteryService, chargeService, settingsManager, sleepService, nullptr};
+    BatteryCareServices services{batteryService, chargeService, settingsManager, sleepService, nullptr,
+                                 highPowerAppService};
+    if (highPowerAppService) services.refreshEnergyList = [highPowerAppService] { highPowerAppService->refreshOnce(); };
     return new BatteryCareView(std::move(energyRefreshTimer), std::move(services), focus, clamshellLink());
 }
 

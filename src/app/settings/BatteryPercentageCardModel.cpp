@@ -2,7 +2,7 @@
 
 #include "app/model/BatteryStatus.h"
 #include "app/settings/CareFigures.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -14,8 +14,8 @@ PercentageReadout BatteryPercentageCardModel::percentageReadout(const std::strin
 BatteryPercentageCardState BatteryPercentageCardModel::make(bool useHardware, const BatteryStatus& status) {
     BatteryPercentageCardState s;
     s.switchOn = useHardware;
-    s.readouts = {percentageReadout(careText(kHardwareTitle), status.hardwarePercentage, Tint::green, useHardware),
-                  percentageReadout(careText(kMacOSTitle), status.macOSPercentage, Tint::blue, !useHardware)};
+    s.readouts = {percentageReadout(ui::localized(kHardwareTitle), status.hardwarePercentage, Tint::green, useHardware),
+                  percentageReadout(ui::localized(kMacOSTitle), status.macOSPercentage, Tint::blue, !useHardware)};
     return s;
 }
 

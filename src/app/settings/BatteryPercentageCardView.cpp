@@ -7,7 +7,7 @@
 #include "app/settings/BatteryCareModel.h"
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CareFonts.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/SwitchControl.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/TonedPanel.h"
@@ -20,7 +20,7 @@ BatteryPercentageCardView::BatteryPercentageCardView(BatteryCareModel& model, QW
     : CareCardFrame(CardFrame::plain, 16, parent) {
     switch_ = new SwitchControl([&model](bool on) { model.settingsManager().useHardwareBatteryPercentage = on; });
     column()->addWidget(
-        new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription), switch_));
+        new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription), switch_));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     for (auto& readout : readouts_) {
@@ -35,7 +35,7 @@ BatteryPercentageCardView::BatteryPercentageCardView(BatteryCareModel& model, QW
         row->addWidget(readout.panel, 1);
     }
     column()->addLayout(row);
-    auto* explanation = new TintLabel(QString::fromStdString(careText(M::kExplanation)), careFont::kCaption,
+    auto* explanation = new TintLabel(QString::fromStdString(ui::localized(M::kExplanation)), careFont::kCaption,
                                       QFont::Normal, Tint::secondary, this);
     explanation->setWraps();
     column()->addWidget(explanation);

@@ -6,7 +6,7 @@
 
 #include "app/charge/ChargeService.h"
 #include "app/settings/CareFigures.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "base/Format.h"
 
 namespace kelvara::app {
@@ -18,13 +18,13 @@ CalibrationCardInput CalibrationCardModel::read(const ChargeService& c, const Ba
 
 std::string CalibrationCardModel::calibrationPhaseText(CalibrationPhase phase, std::int64_t target) {
     switch (phase) {
-        case CalibrationPhase::idle: return careText("待校准");
-        case CalibrationPhase::charging: return careText("正在充电至 100%");
-        case CalibrationPhase::holding: return careText("保持电量稳定中");
+        case CalibrationPhase::idle: return ui::localized("待校准");
+        case CalibrationPhase::charging: return ui::localized("正在充电至 100%");
+        case CalibrationPhase::holding: return ui::localized("保持电量稳定中");
         case CalibrationPhase::discharging:
-            return format(careText("正在放电至 %lld%%").c_str(), static_cast<long long>(target));
-        case CalibrationPhase::chargingBack: return careText("正在充回原限制");
-        case CalibrationPhase::completed: return careText("校准完成");
+            return format(ui::localized("正在放电至 %lld%%").c_str(), static_cast<long long>(target));
+        case CalibrationPhase::chargingBack: return ui::localized("正在充回原限制");
+        case CalibrationPhase::completed: return ui::localized("校准完成");
     }
     return {};
 }
@@ -33,11 +33,11 @@ std::array<CalibrationStep, 5> CalibrationCardModel::calibrationPhases(Calibrati
     using P = CalibrationPhase;
     // Phases compare by their order: a step is lit from the phase that ends it on.
     const auto from = [phase](P first) { return static_cast<int>(phase) >= static_cast<int>(first); };
-    return {{{careText("充电"), from(P::holding)},
-             {careText("保持"), from(P::holding)},
-             {careText("放电"), from(P::discharging)},
-             {careText("充回"), from(P::chargingBack)},
-             {careText("完成"), from(P::completed)}}};
+    return {{{ui::localized("充电"), from(P::holding)},
+             {ui::localized("保持"), from(P::holding)},
+             {ui::localized("放电"), from(P::discharging)},
+             {ui::localized("充回"), from(P::chargingBack)},
+             {ui::localized("完成"), from(P::completed)}}};
 }
 
 std::string CalibrationCardModel::formattedDate(WallTime date) {
@@ -57,11 +57,11 @@ CalibrationCardState CalibrationCardModel::make(const CalibrationCardInput& in) 
     s.progressText = careFigure("%.0f%%", progress);
     s.steps = calibrationPhases(in.phase);
     const auto percent = [](std::int64_t v) { return format("%lld%%", static_cast<long long>(v)); };
-    s.flow = {{{"plus", Tint::green, careText("充电至"), "100%"},
-               {"pause.fill", Tint::blue, careText("保持"), careText("稳定")},
-               {"minus", Tint::orange, careText("放电至"), percent(in.dischargeTarget)},
-               {"arrow.uturn.down", Tint::purple, careText("充回至"), percent(in.chargeLimit)}}};
-    if (in.lastCalibrationDate) s.lastRunText = careText(kLastRunPrefix) + formattedDate(*in.lastCalibrationDate);
+    s.flow = {{{"plus", Tint::green, ui::localized("充电至"), "100%"},
+               {"pause.fill", Tint::blue, ui::localized("保持"), ui::localized("稳定")},
+               {"minus", Tint::orange, ui::localized("放电至"), percent(in.dischargeTarget)},
+               {"arrow.uturn.down", Tint::purple, ui::localized("充回至"), percent(in.chargeLimit)}}};
+    if (in.lastCalibrationDate) s.lastRunText = ui::localized(kLastRunPrefix) + formattedDate(*in.lastCalibrationDate);
     s.targetSliderValue =
         static_cast<int>(std::clamp<std::int64_t>(in.dischargeTarget, kTargetMinimum, kTargetMaximum));
     s.targetText = percent(in.dischargeTarget);

@@ -10,7 +10,7 @@
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CareFonts.h"
 #include "app/settings/CareSlider.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/DotView.h"
 #include "app/settings/QtTone.h"
 #include "app/settings/SymbolView.h"
@@ -55,7 +55,7 @@ TintLabel* caption(const std::string& text, Tone tone, QWidget* parent) {
 
 CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* parent)
     : CareCardFrame(CardFrame::plain, 16, parent) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription)));
+    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
 
     // Running view.
     running_ = new QWidget(this);
@@ -92,7 +92,7 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     stopStyle.fill = Tone(Tint::red, 0.1);
     stopStyle.padding = {0, 6, 0, 6};
     stopStyle.fullWidth = true;
-    stop_ = new CareButton(careText(M::kStop), stopStyle, running_);
+    stop_ = new CareButton(ui::localized(M::kStop), stopStyle, running_);
     QObject::connect(stop_, &QAbstractButton::clicked, stop_, [&model] { M::stop(model.chargeService()); });
     run->addWidget(stop_);
     column()->addWidget(running_);
@@ -132,7 +132,7 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     idle->addWidget(lastRun_);
     auto* targetRow = new QHBoxLayout;
     targetRow->setSpacing(10);
-    auto* label = caption(careText(M::kTargetLabel), Tint::secondary, idle_);
+    auto* label = caption(ui::localized(M::kTargetLabel), Tint::secondary, idle_);
     label->setFixedWidth(50);
     targetRow->addWidget(label);
     target_ = new CareSlider([&model](double v) { M::targetMoved(model.chargeService(), v); }, idle_);
@@ -151,13 +151,13 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     startStyle.spacing = 8;
     startStyle.fullWidth = true;
     startStyle.disabledOpacity = 0.6;
-    start_ = new CareButton(careText(M::kStart), startStyle, idle_);
+    start_ = new CareButton(ui::localized(M::kStart), startStyle, idle_);
     QObject::connect(start_, &QAbstractButton::clicked, start_, [&model] { M::start(model.chargeService()); });
     idle->addWidget(start_);
-    hint_ = caption(careText(M::kAdapterHint), Tint::orange, idle_);
+    hint_ = caption(ui::localized(M::kAdapterHint), Tint::orange, idle_);
     hint_->setAlignment(Qt::AlignHCenter);
     idle->addWidget(hint_);
-    auto* note = caption(careText(M::kNote), Tint::secondary, idle_);
+    auto* note = caption(ui::localized(M::kNote), Tint::secondary, idle_);
     note->setWraps();
     idle->addWidget(note);
     column()->addWidget(idle_);

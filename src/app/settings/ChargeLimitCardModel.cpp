@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/charge/ChargeService.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "base/Format.h"
 
 namespace kelvara::app {
@@ -27,7 +27,7 @@ ChargeLimitCardState ChargeLimitCardModel::make(const ChargeLimitCardInput& in) 
     s.sliderMinimum = sliderMinimum(in.nativeChargeLimitSupported, in.allowChargeLimitsBelow80);
     s.sliderValue = static_cast<int>(std::clamp<std::int64_t>(in.chargeLimit, s.sliderMinimum, kSliderMaximum));
     s.showsWarning = in.chargeLimit < kWarningBelow;
-    if (s.showsWarning) s.warningText = format(careText(kWarningFormat).c_str(), kWarningBelow);
+    if (s.showsWarning) s.warningText = ui::localizedFormat(kWarningFormat, {std::to_string(kWarningBelow)});
     s.calibrateEnabled = in.isPluggedIn && !in.isCalibrating;
     s.calibrateOpacity = s.calibrateEnabled ? 1.0 : 0.5;
     s.showsAdapterHint = !in.isPluggedIn;

@@ -8,7 +8,7 @@
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CareFonts.h"
 #include "app/settings/CareSlider.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/TonedPanel.h"
@@ -20,11 +20,11 @@ using M = ChargeLimitCardModel;
 ChargeLimitCardView::ChargeLimitCardView(BatteryCareModel& model, QWidget* parent)
     : CareCardFrame(CardFrame::plain, 12, parent) {
     headline_ = new TintLabel({}, careFont::kHeadline, careFont::kHeadlineWeight, Tint::accent);
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), {}, headline_));
+    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), {}, headline_));
     slider_ = new CareSlider([&model](double v) { M::sliderMoved(model.chargeService(), v); }, this);
     column()->addWidget(slider_);
     auto* explanation =
-        new TintLabel(QString::fromStdString(careText(M::kExplanation)), careFont::kSubheadline, QFont::Normal,
+        new TintLabel(QString::fromStdString(ui::localized(M::kExplanation)), careFont::kSubheadline, QFont::Normal,
                       Tint::secondary, this);
     explanation->setWraps();
     column()->addWidget(explanation);
@@ -49,11 +49,11 @@ ChargeLimitCardView::ChargeLimitCardView(BatteryCareModel& model, QWidget* paren
     style.fill = Tint::purple;
     style.radius = 6;
     style.padding = {10, 5, 10, 5};
-    calibrate_ = new CareButton(careText(M::kCalibrateTitle), style, warning_);
+    calibrate_ = new CareButton(ui::localized(M::kCalibrateTitle), style, warning_);
     QObject::connect(calibrate_, &QAbstractButton::clicked, calibrate_,
                      [&model] { M::calibrate(model.chargeService()); });
     texts->addWidget(calibrate_, 0, Qt::AlignLeft);
-    adapterHint_ = new TintLabel(QString::fromStdString(careText(M::kAdapterHint)), careFont::kCaption2,
+    adapterHint_ = new TintLabel(QString::fromStdString(ui::localized(M::kAdapterHint)), careFont::kCaption2,
                                  QFont::Normal, Tint::secondary, warning_);
     texts->addWidget(adapterHint_);
     row->addLayout(texts, 1);

@@ -6,7 +6,7 @@
 #include "app/settings/BatteryCareModel.h"
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CareFonts.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/SwitchControl.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/TonedPanel.h"
@@ -35,11 +35,11 @@ ChargeLimitBelow80CardView::ChargeLimitBelow80CardView(BatteryCareModel& model, 
     badge_ = new TonedPanel(Tone(Tint::secondary, 0.12), 6);
     auto* badgeRow = new QHBoxLayout(badge_);
     badgeRow->setContentsMargins(8, 4, 8, 4);
-    badgeRow->addWidget(new TintLabel(QString::fromStdString(careText(M::kBadge)), careFont::kCaption, QFont::Normal,
+    badgeRow->addWidget(new TintLabel(QString::fromStdString(ui::localized(M::kBadge)), careFont::kCaption, QFont::Normal,
                                       Tint::secondary, badge_));
     row->addWidget(switch_);
     row->addWidget(badge_);
-    column()->addWidget(new CareCardHeader(M::kBelow80Symbol, M::kBelow80Tone, careText(M::kBelow80Title), {}, trailing));
+    column()->addWidget(new CareCardHeader(M::kBelow80Symbol, M::kBelow80Tone, ui::localized(M::kBelow80Title), {}, trailing));
     note_ = note({}, this);
     column()->addWidget(note_);
 }
@@ -55,8 +55,8 @@ AutoDischargeCardView::AutoDischargeCardView(BatteryCareModel& model, QWidget* p
     : CareCardFrame(CardFrame::plain, 12, parent) {
     switch_ = new SwitchControl([&model](bool on) { model.chargeService().setAutoDischarge(on); });
     column()->addWidget(new CareCardHeader(M::kAutoDischargeSymbol, M::kAutoDischargeTone,
-                                           careText(M::kAutoDischargeTitle), {}, switch_));
-    column()->addWidget(note(careText(M::kAutoDischargeNote), this));
+                                           ui::localized(M::kAutoDischargeTitle), {}, switch_));
+    column()->addWidget(note(ui::localized(M::kAutoDischargeNote), this));
 }
 
 void AutoDischargeCardView::sync(bool on) { switch_->setOn(on); }

@@ -1,7 +1,7 @@
 #include "app/settings/ChargeSwitchCardsModel.h"
 
 #include "app/charge/ChargeService.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -10,7 +10,7 @@ ChargeLimitBelow80CardState ChargeSwitchCardsModel::below80(bool nativeChargeLim
     ChargeLimitBelow80CardState s;
     s.showsBadge = nativeChargeLimitSupported;
     s.switchOn = !nativeChargeLimitSupported && allowChargeLimitsBelow80;
-    s.note = careText(nativeChargeLimitSupported ? kNativeNote : kCautionNote);
+    s.note = ui::localized(nativeChargeLimitSupported ? kNativeNote : kCautionNote);
     return s;
 }
 

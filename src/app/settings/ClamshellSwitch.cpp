@@ -1,15 +1,6 @@
 #include "app/settings/ClamshellSwitch.h"
 
-#include "app/charge/XPCClient.h"
-
 namespace kelvara::app {
-
-ClamshellSwitch::Link ClamshellSwitch::Link::over(XPCClient& client) {
-    return {[&client](std::function<void(std::optional<bool>)> done) { client.getClamshellSleepDisabled(done); },
-            [&client](bool disabled, std::function<void(bool, std::string)> done) {
-                client.setClamshellSleepDisabled(disabled, std::move(done));
-            }};
-}
 
 ClamshellSwitch::ClamshellSwitch(Executor& main, Link link) : main_(main), link_(std::move(link)) {}
 

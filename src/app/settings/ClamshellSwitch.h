@@ -13,15 +13,12 @@
 
 namespace kelvara::app {
 
-class XPCClient;
-
 class ClamshellSwitch {
 public:
     // The two helper requests, as the helper link carries them.
     struct Link {
         std::function<void(std::function<void(std::optional<bool>)>)> get;
         std::function<void(bool, std::function<void(bool, std::string)>)> set;
-        static Link over(XPCClient& client);
     };
 
     static constexpr const char* kConfirmTitle = "开启合盖不睡眠？";

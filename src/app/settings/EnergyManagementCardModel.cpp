@@ -6,7 +6,7 @@
 #include "app/charge/LowPowerPolicyRequest.h"
 #include "app/model/SettingsManager.h"
 #include "app/settings/CareFigures.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -21,11 +21,11 @@ std::string EnergyManagementCardModel::policyTitle(LowPowerModePolicy policy) {
 }
 
 std::string EnergyManagementCardModel::powerStatusText(const BatteryStatus& s) {
-    if (!s.isPluggedIn) return careFigure(careText("放电中 · %.1f W").c_str(), std::fabs(s.power));
+    if (!s.isPluggedIn) return careFigure(ui::localized("放电中 · %.1f W").c_str(), std::fabs(s.power));
     // Negative charging power shows as 0 (and never as "-0.0").
-    if (s.isCharging) return careFigure(careText("充电中 · %.1f W").c_str(), std::isnan(s.power) || s.power > 0 ? s.power : 0.0);
-    if (s.hasLivePowerTelemetry) return careFigure(careText("电源已连接 · 实际输入 %.1f W").c_str(), s.adapterInputPower);
-    return careText("电源已连接");
+    if (s.isCharging) return careFigure(ui::localized("充电中 · %.1f W").c_str(), std::isnan(s.power) || s.power > 0 ? s.power : 0.0);
+    if (s.hasLivePowerTelemetry) return careFigure(ui::localized("电源已连接 · 实际输入 %.1f W").c_str(), s.adapterInputPower);
+    return ui::localized("电源已连接");
 }
 
 EnergyManagementCardState EnergyManagementCardModel::make(const ChargeService& c, const SettingsManager& settings,
@@ -39,7 +39,7 @@ EnergyManagementCardState EnergyManagementCardModel::make(const ChargeService& c
     s.showsLowPowerBadge = c.isLowPowerModeEnabled();
     s.backgroundRefresh = settings.backgroundDashboardRefresh();
     s.powerStatusText = powerStatusText(status);
-    s.timeLabel = careText(status.isCharging ? "充满时间" : "剩余时间");
+    s.timeLabel = ui::localized(status.isCharging ? "充满时间" : "剩余时间");
     s.timeText = status.chineseTimeText();
     return s;
 }

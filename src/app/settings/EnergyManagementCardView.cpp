@@ -8,7 +8,7 @@
 #include "app/settings/CareButton.h"
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CarePicker.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/LabeledSwitch.h"
 #include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
@@ -35,12 +35,12 @@ TintLabel* text(const std::string& t, double size, QFont::Weight weight, Tone to
 
 EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWidget* parent)
     : CareCardFrame(CardFrame::plain, 16, parent) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription)));
+    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
     std::vector<std::string> titles;
     for (auto policy : M::kPolicies) titles.push_back(M::policyTitle(policy));
 
     auto* lowRow = new QHBoxLayout;
-    lowRow->addWidget(text(careText(M::kLowPowerLabel), 13, QFont::Medium, Tint::primary, this));
+    lowRow->addWidget(text(ui::localized(M::kLowPowerLabel), 13, QFont::Medium, Tint::primary, this));
     lowRow->addStretch(1);
     lowPower_ = new CarePicker(
         titles,
@@ -53,7 +53,7 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     column()->addLayout(lowRow);
 
     auto* highRow = new QHBoxLayout;
-    highRow->addWidget(text(careText(M::kHighPowerLabel), 13, QFont::Medium, Tint::primary, this));
+    highRow->addWidget(text(ui::localized(M::kHighPowerLabel), 13, QFont::Medium, Tint::primary, this));
     highRow->addStretch(1);
     highPower_ = new CarePicker(
         titles, [&model](int i) { M::highPowerChosen(model.settingsManager(), M::kPolicies[std::size_t(i)]); }, this);
@@ -66,11 +66,11 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     line->addWidget(new SymbolView(M::kHighPowerSymbol, 11, Tint::orange, QSize(13, 13), highPowerLine_));
-    auto* lineText = text(careText(M::kHighPowerLine), 11, QFont::Normal, Tint::secondary, highPowerLine_);
+    auto* lineText = text(ui::localized(M::kHighPowerLine), 11, QFont::Normal, Tint::secondary, highPowerLine_);
     lineText->setWraps();
     line->addWidget(lineText, 1);
     column()->addWidget(highPowerLine_);
-    auto* note = text(careText(M::kPoliciesNote), 11, QFont::Normal, Tint::secondary, this);
+    auto* note = text(ui::localized(M::kPoliciesNote), 11, QFont::Normal, Tint::secondary, this);
     note->setWraps();
     column()->addWidget(note);
 
@@ -87,7 +87,7 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     refreshStyle.fill = Tone(Tint::primary, 0.08);
     refreshStyle.radius = 5;
     refreshStyle.padding = {8, 3, 8, 3};
-    refresh_ = new CareButton(careText(M::kRefreshButton), refreshStyle, box);
+    refresh_ = new CareButton(ui::localized(M::kRefreshButton), refreshStyle, box);
     QObject::connect(refresh_, &QAbstractButton::clicked, refresh_, [&model] { M::refresh(model.chargeService()); });
     boxColumn->addWidget(refresh_, 0, Qt::AlignLeft);
     badge_ = new TonedPanel(Tone(Tint::green, 0.1), 6, box);
@@ -95,7 +95,7 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     badgeRow->setContentsMargins(8, 8, 8, 8);
     badgeRow->setSpacing(6);
     badgeRow->addWidget(new SymbolView(M::kLowPowerBadgeSymbol, 11, Tint::green, QSize(13, 13), badge_));
-    badgeRow->addWidget(text(careText(M::kLowPowerBadge), 11, QFont::Normal, Tint::green, badge_));
+    badgeRow->addWidget(text(ui::localized(M::kLowPowerBadge), 11, QFont::Normal, Tint::green, badge_));
     badgeRow->addStretch(1);
     boxColumn->addWidget(badge_);
     column()->addWidget(box);
@@ -104,8 +104,8 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     auto* labelColumn = new QVBoxLayout(label);
     labelColumn->setContentsMargins(0, 0, 0, 0);
     labelColumn->setSpacing(2);
-    labelColumn->addWidget(text(careText(M::kBackgroundTitle), 12, QFont::Normal, Tint::primary, label));
-    auto* backgroundNote = text(careText(M::kBackgroundNote), 10, QFont::Normal, Tint::secondary, label);
+    labelColumn->addWidget(text(ui::localized(M::kBackgroundTitle), 12, QFont::Normal, Tint::primary, label));
+    auto* backgroundNote = text(ui::localized(M::kBackgroundNote), 10, QFont::Normal, Tint::secondary, label);
     backgroundNote->setWraps();
     labelColumn->addWidget(backgroundNote);
     background_ = new LabeledSwitch(
@@ -124,7 +124,7 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
         readout->addLayout(row);
     };
     power_ = text({}, 12, QFont::Medium, Tint::primary, this);
-    readoutRow("info.circle", text(careText(M::kPowerLabel), 12, QFont::Normal, Tint::secondary, this), power_);
+    readoutRow("info.circle", text(ui::localized(M::kPowerLabel), 12, QFont::Normal, Tint::secondary, this), power_);
     timeLabel_ = text({}, 12, QFont::Normal, Tint::secondary, this);
     time_ = text({}, 12, QFont::Medium, Tint::primary, this);
     readoutRow("clock", timeLabel_, time_);

@@ -3,10 +3,12 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "app/energy/HighPowerAppService.h"
 #include "app/model/SettingsManager.h"
+#include "app/panel/HighUsageList.h"
 #include "app/settings/BatteryCareModel.h"
 #include "app/settings/CareCardHeader.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/LabeledSwitch.h"
 #include "app/settings/SegmentedPicker.h"
 #include "app/settings/TintLabel.h"
@@ -17,28 +19,28 @@ using M = HighUsageSettingsCardModel;
 
 HighUsageSettingsCardView::HighUsageSettingsCardView(BatteryCareModel& model, QWidget* parent)
     : CareCardFrame(CardFrame::outlined, 14, parent) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription)));
+    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
     auto& settings = model.settingsManager();
 
     auto* block = new QVBoxLayout;
     block->setSpacing(6);
     block->addWidget(
-        new TintLabel(QString::fromStdString(careText(M::kThresholdHeading)), 12, QFont::Medium, Tint::primary, this));
+        new TintLabel(QString::fromStdString(ui::localized(M::kThresholdHeading)), 12, QFont::Medium, Tint::primary, this));
     std::vector<std::string> labels;
     for (const auto& segment : M::kSegments) labels.emplace_back(segment.label);
     threshold_ = new SegmentedPicker(
         labels, [&settings](int i) { settings.appsEnergyThreshold = M::kSegments[std::size_t(i)].threshold; }, this);
     block->addWidget(threshold_);
     auto* note =
-        new TintLabel(QString::fromStdString(careText(M::kThresholdNote)), 11, QFont::Normal, Tint::secondary, this);
+        new TintLabel(QString::fromStdString(ui::localized(M::kThresholdNote)), 11, QFont::Normal, Tint::secondary, this);
     note->setWraps();
     block->addWidget(note);
     column()->addLayout(block);
 
-    processes_ = new LabeledSwitch(careText(M::kShowProcesses), 13,
+    processes_ = new LabeledSwitch(ui::localized(M::kShowProcesses), 13,
                                    [&settings](bool on) { settings.showProcessesInHighUsage = on; }, this);
     column()->addWidget(processes_);
-    popover_ = new LabeledSwitch(careText(M::kShowInPopover), 13,
+    popover_ = new LabeledSwitch(ui::localized(M::kShowInPopover), 13,
                                  [&settings](bool on) { settings.showHighUsageInPopover = on; }, this);
     column()->addWidget(popover_);
     auto* divider = new QFrame(this);
@@ -46,9 +48,21 @@ HighUsageSettingsCardView::HighUsageSettingsCardView(BatteryCareModel& model, QW
     divider->setFrameShadow(QFrame::Plain);
     divider->setStyleSheet("color: rgba(128,128,128,60);");
     column()->addWidget(divider);
-    // Without the energy service the list has no measurement yet.
-    list_ = new TintLabel(QString::fromUtf8(M::emptyListText(false)), 11, QFont::Normal, Tint::secondary, this);
-    column()->addWidget(list_);
+    auto* service = model.highPowerAppService();
+    if (!service) {
+        // Without the energy service the list has no measurement yet.
+        list_ = new TintLabel(QString::fromUtf8(M::emptyListText(false)), 11, QFont::Normal, Tint::secondary, this);
+        column()->addWidget(list_);
+        return;
+    }
+    apps_ = new HighUsageList(M::kListLimit, false, this);
+    column()->addWidget(apps_);
+    // A change is delivered before it is stored: take the new value from the delivery.
+    subscriptions_.push_back(service->topApps.observeChanges(
+        [this, service](const std::vector<HighPowerApp>& apps) { apps_->setInput(apps, !service->hasMeasurement()); }));
+    subscriptions_.push_back(service->hasMeasurement.observeChanges(
+        [this, service](bool measured) { apps_->setInput(service->topApps(), !measured); }));
+    apps_->setInput(service->topApps(), !service->hasMeasurement());
 }
 
 void HighUsageSettingsCardView::sync(const HighUsageSettingsCardState& s) {

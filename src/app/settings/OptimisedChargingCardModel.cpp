@@ -2,7 +2,7 @@
 
 #include "app/charge/ChargeService.h"
 #include "app/model/SettingsManager.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -12,7 +12,7 @@ OptimisedChargingCardState OptimisedChargingCardModel::make(const ChargeService&
     s.switchEnabled = !c.isUpdatingSmartCharging();
     s.message = c.smartChargingStatusMessage();
     if (c.systemSmartChargingSupported() == true && c.systemSmartChargingEnabled()) {
-        s.statusLine = careText("系统当前状态：") + careText(*c.systemSmartChargingEnabled() ? "已开启" : "已禁用");
+        s.statusLine = ui::localized("系统当前状态：") + ui::localized(*c.systemSmartChargingEnabled() ? "已开启" : "已禁用");
     }
     return s;
 }

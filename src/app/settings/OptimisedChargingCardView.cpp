@@ -2,7 +2,7 @@
 
 #include "app/settings/BatteryCareModel.h"
 #include "app/settings/CareCardHeader.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/LabeledSwitch.h"
 #include "app/settings/TintLabel.h"
 
@@ -12,8 +12,8 @@ using M = OptimisedChargingCardModel;
 
 OptimisedChargingCardView::OptimisedChargingCardView(BatteryCareModel& model, QWidget* parent)
     : CareCardFrame(CardFrame::outlined, 12, parent) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription)));
-    auto* label = new TintLabel(QString::fromStdString(careText(M::kSwitchLabel)), 13, QFont::Medium, Tint::primary);
+    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
+    auto* label = new TintLabel(QString::fromStdString(ui::localized(M::kSwitchLabel)), 13, QFont::Medium, Tint::primary);
     switch_ = new LabeledSwitch(
         label,
         [&model](bool disabled) {

@@ -5,7 +5,7 @@
 
 #include "app/charge/ChargeService.h"
 #include "app/settings/CareFigures.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 
 namespace kelvara::app {
 
@@ -52,11 +52,11 @@ OverheatProtectionCardInput OverheatProtectionCardModel::read(const ChargeServic
 
 std::string OverheatProtectionCardModel::temperatureStatusText(const OverheatProtectionCardInput& in) {
     switch (rule(in)) {
-        case HeatRule::calibrating: return careText("校准进行中：过热保护已临时暂停");
-        case HeatRule::paused: return careText("已暂停充电：温度过高");
-        case HeatRule::normal: return careText("温度正常");
-        case HeatRule::warm: return careText("温度偏高");
-        case HeatRule::hot: return careText("温度过高");
+        case HeatRule::calibrating: return ui::localized("校准进行中：过热保护已临时暂停");
+        case HeatRule::paused: return ui::localized("已暂停充电：温度过高");
+        case HeatRule::normal: return ui::localized("温度正常");
+        case HeatRule::warm: return ui::localized("温度偏高");
+        case HeatRule::hot: return ui::localized("温度过高");
     }
     return {};
 }
@@ -84,7 +84,7 @@ OverheatProtectionCardState OverheatProtectionCardModel::make(const OverheatProt
     s.switchOn = in.enabled;
     s.statusText = temperatureStatusText(in);
     s.indicatorTone = temperatureIndicatorColor(in);
-    s.temperatureText = careFigure(careText("当前温度：%.1f °C").c_str(), in.temperature);
+    s.temperatureText = careFigure(ui::localized("当前温度：%.1f °C").c_str(), in.temperature);
     s.showsPanel = in.enabled;
     s.threshold = slider(kThresholdMinimum, kThresholdMaximum, in.threshold);
     s.recovery = slider(kRecoveryMinimum, recoveryMaximum(in.threshold), in.recovery);

@@ -7,7 +7,7 @@
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CareFonts.h"
 #include "app/settings/CareSlider.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/DotView.h"
 #include "app/settings/SegmentBar.h"
 #include "app/settings/SwitchControl.h"
@@ -25,7 +25,7 @@ QHBoxLayout* sliderRow(const char* label, CareSlider* slider, TintLabel* value, 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* title =
-        new TintLabel(QString::fromStdString(careText(label)), careFont::kCaption, QFont::Normal, Tint::secondary, parent);
+        new TintLabel(QString::fromStdString(ui::localized(label)), careFont::kCaption, QFont::Normal, Tint::secondary, parent);
     title->setFixedWidth(60);
     row->addWidget(title);
     row->addWidget(slider, 1);
@@ -41,7 +41,7 @@ OverheatProtectionCardView::OverheatProtectionCardView(BatteryCareModel& model, 
     : CareCardFrame(CardFrame::plain, 16, parent) {
     switch_ = new SwitchControl([&model](bool on) { M::setEnabled(model.chargeService(), on); });
     column()->addWidget(
-        new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription), switch_));
+        new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription), switch_));
 
     auto* status = new QHBoxLayout;
     status->setSpacing(8);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/charge/ChargeService.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "base/Format.h"
 
 namespace kelvara::app {
@@ -35,7 +35,7 @@ SailingModeCardState SailingModeCardModel::make(const SailingModeCardInput& in) 
     s.showsStatus = in.enabled;
     s.dotTone = in.paused ? Tint::orange : Tint::green;
     if (in.paused) {
-        s.statusText = careText(kPausedPrefix) + in.pauseReason.value_or("");
+        s.statusText = ui::localized(kPausedPrefix) + in.pauseReason.value_or("");
         s.statusTone = Tint::orange;
     } else {
         s.statusText = sailingStatusText(in.phase, in.upper, in.lower);

@@ -7,7 +7,7 @@
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CareFonts.h"
 #include "app/settings/CareSlider.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/DotView.h"
 #include "app/settings/SegmentBar.h"
 #include "app/settings/SwitchControl.h"
@@ -21,7 +21,7 @@ using M = SailingModeCardModel;
 SailingModeCardView::SailingModeCardView(BatteryCareModel& model, QWidget* parent)
     : CareCardFrame(CardFrame::plain, 16, parent) {
     switch_ = new SwitchControl([&model](bool on) { M::setEnabled(model.chargeService(), on); });
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription),
+    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription),
                                            switch_, M::kSymbolSize));
 
     statusRow_ = new QWidget(this);
@@ -41,7 +41,7 @@ SailingModeCardView::SailingModeCardView(BatteryCareModel& model, QWidget* paren
     stack->setSpacing(12);
     auto* range = new QHBoxLayout;
     range->setSpacing(10);
-    range->addWidget(new TintLabel(QString::fromStdString(careText(M::kDifferenceLabel)), careFont::kSubheadline,
+    range->addWidget(new TintLabel(QString::fromStdString(ui::localized(M::kDifferenceLabel)), careFont::kSubheadline,
                                    QFont::Normal, Tint::primary, panel));
     slider_ = new CareSlider([&model](double v) { M::differenceChanged(model.chargeService(), v); }, panel);
     slider_->setFixedWidth(110);

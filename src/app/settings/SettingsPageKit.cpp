@@ -1,9 +1,13 @@
 #include "app/settings/SettingsPageKit.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <cmath>
 
+#include "app/settings/CardStyle.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app::page {
@@ -18,6 +22,8 @@ QFont font(double size, QFont::Weight weight) {
 ui::ToneLabel* label(const std::string& text, double size, QFont::Weight weight, double opacity, QWidget* parent,
                      std::optional<QColor> fixed, bool wraps) {
     auto* l = new ui::ToneLabel(QString::fromStdString(text), opacity, parent);
+    // Texts from outside (feed, errors) are never read as markup.
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font(size, weight));
     if (fixed) l->setFixedColor(*fixed);
     l->setWordWrap(wraps);
@@ -161,6 +167,56 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
     p.setPen(border_ ? QPen(*border_, borderWidth_) : QPen(Qt::NoPen));
     p.setBrush(fill);
     p.drawRoundedRect(r, radius_, radius_);
+}
+
+}  // namespace kelvara::app::page
+
+namespace kelvara::app::page {
+
+Card makeCard(QWidget* parent, int spacing) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    auto* frame = new CardStyle(content, parent);
+    return {frame, column};
+}
+
+}  // namespace kelvara::app::page
+
+namespace kelvara::app::page {
+
+SegmentedControl::SegmentedControl(const std::vector<std::string>& labels, std::function<void(std::size_t)> onChoose,
+                                   QWidget* parent)
+    : QWidget(parent), onChoose_(std::move(onChoose)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* segment = new QPushButton(QString::fromStdString(labels[i]), this);
+        segment->setCheckable(true);
+        segment->setFont(page::font(12));
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // clicked, not toggled: a selection shown by the page reports nothing.
+        QObject::connect(segment, &QPushButton::clicked, this, [this, i] { choose(i); });
+        row->addWidget(segment);
+        segments_.push_back(segment);
+    }
+}
+
+void SegmentedControl::setSelected(std::optional<std::size_t> index) {
+    for (std::size_t i = 0; i < segments_.size(); ++i) segments_[i]->setChecked(index == i);
+}
+
+std::optional<std::size_t> SegmentedControl::selected() const {
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        if (segments_[i]->isChecked()) return i;
+    }
+    return std::nullopt;
+}
+
+void SegmentedControl::choose(std::size_t index) {
+    if (onChoose_) onChoose_(index);
 }
 
 }  // namespace kelvara::app::page

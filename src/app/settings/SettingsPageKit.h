@@ -5,10 +5,13 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ui/ToneLabel.h"
 
@@ -110,5 +113,28 @@ private:
     std::optional<QColor> border_;
     double borderWidth_ = 1;
 };
+
+// A segmented control: one checkable segment per label. Only a user's
+// click reports; showing a selection (or none) reports nothing.
+class SegmentedControl final : public QWidget {
+public:
+    SegmentedControl(const std::vector<std::string>& labels, std::function<void(std::size_t)> onChoose,
+                     QWidget* parent);
+    void setSelected(std::optional<std::size_t> index);
+    std::optional<std::size_t> selected() const;
+    void choose(std::size_t index);
+
+private:
+    std::vector<QPushButton*> segments_;
+    std::function<void(std::size_t)> onChoose_;
+};
+
+// A card of the settings pages: CardStyle around a column with the given
+// spacing between its children.
+struct Card {
+    QWidget* frame;
+    QVBoxLayout* column;
+};
+Card makeCard(QWidget* parent, int spacing);
 
 }  // namespace kelvara::app::page

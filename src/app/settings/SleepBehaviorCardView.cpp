@@ -13,7 +13,7 @@
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CareFonts.h"
 #include "app/settings/CarePicker.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/LabeledSwitch.h"
 #include "app/settings/QtTone.h"
 #include "app/settings/SymbolView.h"
@@ -94,7 +94,7 @@ void SleepModeRowView::paintEvent(QPaintEvent*) {
 
 SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* parent)
     : CareCardFrame(CardFrame::plain, 16, parent), model_(model) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, careText(M::kTitle), careText(M::kDescription)));
+    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
 
     auto* modes = new QVBoxLayout;
     modes->setSpacing(8);
@@ -117,7 +117,7 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     bannerRow->setSpacing(6);
     bannerRow->addWidget(new SymbolView(M::kBannerSymbol, 12, Tint::purple, QSize(14, 14), banner_));
     bannerRow->addWidget(
-        new TintLabel(QString::fromStdString(careText(M::kBanner)), careFont::kCaption, QFont::Normal, Tint::purple, banner_));
+        new TintLabel(QString::fromStdString(ui::localized(M::kBanner)), careFont::kCaption, QFont::Normal, Tint::purple, banner_));
     bannerRow->addStretch(1);
     column()->addWidget(banner_);
 
@@ -127,35 +127,35 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     g->setSpacing(10);
     auto& settings = model.settingsManager();
     const auto settingSwitch = [group](const char* text, std::function<void(bool)> set) {
-        return new LabeledSwitch(careText(text), 12, std::move(set), group);
+        return new LabeledSwitch(ui::localized(text), 12, std::move(set), group);
     };
     stopOnSleep_ = settingSwitch(M::kStopOnSleep, [&model](bool on) {
         if (auto* sleep = model.sleepService()) sleep->setStopChargingOnSleep(on);
     });
     g->addWidget(stopOnSleep_);
-    g->addWidget(explanation(careText(M::kStopOnSleepNote), false, group));
+    g->addWidget(explanation(ui::localized(M::kStopOnSleepNote), false, group));
     clamshell_ = settingSwitch(M::kClamshell, [&model](bool on) { model.clamshell().switchFlipped(on); });
     g->addWidget(clamshell_);
-    g->addWidget(explanation(careText(M::kClamshellNote), false, group));
+    g->addWidget(explanation(ui::localized(M::kClamshellNote), false, group));
     clamshellMessage_ = new TintLabel({}, 10, QFont::Normal, Tint::secondary, group);
     clamshellMessage_->setWraps();
     g->addWidget(clamshellMessage_);
     g->addWidget(new Divider(group));
     disableSleep_ = settingSwitch(M::kDisableSleep, [&settings](bool on) { settings.completelyDisableSleep = on; });
     g->addWidget(disableSleep_);
-    g->addWidget(explanation(careText(M::kDisableSleepNote), true, group));
+    g->addWidget(explanation(ui::localized(M::kDisableSleepNote), true, group));
     g->addWidget(new Divider(group));
     stopOnQuit_ = settingSwitch(M::kStopOnQuit, [&settings](bool on) { settings.stopChargingOnAppQuit = on; });
     g->addWidget(stopOnQuit_);
-    g->addWidget(explanation(careText(M::kStopOnQuitNote), false, group));
+    g->addWidget(explanation(ui::localized(M::kStopOnQuitNote), false, group));
     noChargeAsleep_ =
         settingSwitch(M::kNoChargeAsleep, [&settings](bool on) { settings.stopChargingWhenSleeping = on; });
     g->addWidget(noChargeAsleep_);
-    g->addWidget(explanation(careText(M::kNoChargeAsleepNote), true, group));
+    g->addWidget(explanation(ui::localized(M::kNoChargeAsleepNote), true, group));
 
     auto* displayRow = new QHBoxLayout;
     displayRow->addWidget(
-        new TintLabel(QString::fromStdString(careText(M::kDisplayOff)), 12, QFont::Normal, Tint::primary, group));
+        new TintLabel(QString::fromStdString(ui::localized(M::kDisplayOff)), 12, QFont::Normal, Tint::primary, group));
     displayRow->addStretch(1);
     std::vector<std::string> labels;
     for (const auto& option : M::kDisplayOffOptions) labels.emplace_back(option.label);
@@ -173,9 +173,9 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     lockRow->setContentsMargins(0, 0, 0, 0);
     lockRow->setSpacing(4);
     lockRow->addWidget(
-        new TintLabel(QString::fromStdString(careText(M::kLockScreen)), 12, QFont::Normal, Tint::primary, lockLabel));
+        new TintLabel(QString::fromStdString(ui::localized(M::kLockScreen)), 12, QFont::Normal, Tint::primary, lockLabel));
     help_ = new SymbolView(M::kHelpSymbol, 9, Tint::secondary, QSize(11, 11), lockLabel);
-    help_->setToolTip(QString::fromStdString(careText(M::kLockScreenHelp)));
+    help_->setToolTip(QString::fromStdString(ui::localized(M::kLockScreenHelp)));
     lockRow->addWidget(help_, 0, Qt::AlignVCenter);
     lockRow->addStretch(1);
     lockScreen_ = new LabeledSwitch(lockLabel, [&settings](bool on) { settings.lockScreenWhenClosed = on; }, group);
@@ -183,7 +183,7 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     lockSettings_ =
         settingSwitch(M::kLockSettings, [&settings](bool on) { settings.lockSettingsWhileSleepDisabled = on; });
     g->addWidget(lockSettings_);
-    g->addWidget(explanation(careText(M::kLockSettingsNote), true, group));
+    g->addWidget(explanation(ui::localized(M::kLockSettingsNote), true, group));
     column()->addWidget(group);
 }
 
@@ -218,14 +218,14 @@ void SleepBehaviorCardView::showConfirmation(bool shown) {
         return;
     }
     if (confirmation_) return;
-    confirmation_ = new QMessageBox(QMessageBox::Warning, QString::fromStdString(careText(ClamshellSwitch::kConfirmTitle)),
-                                    QString::fromStdString(careText(ClamshellSwitch::kConfirmTitle)), QMessageBox::NoButton,
+    confirmation_ = new QMessageBox(QMessageBox::Warning, QString::fromStdString(ui::localized(ClamshellSwitch::kConfirmTitle)),
+                                    QString::fromStdString(ui::localized(ClamshellSwitch::kConfirmTitle)), QMessageBox::NoButton,
                                     window());
     confirmation_->setTextFormat(Qt::PlainText);
-    confirmation_->setInformativeText(QString::fromStdString(careText(ClamshellSwitch::kConfirmMessage)));
-    auto* confirm = confirmation_->addButton(QString::fromStdString(careText(ClamshellSwitch::kConfirmButton)),
+    confirmation_->setInformativeText(QString::fromStdString(ui::localized(ClamshellSwitch::kConfirmMessage)));
+    auto* confirm = confirmation_->addButton(QString::fromStdString(ui::localized(ClamshellSwitch::kConfirmButton)),
                                              QMessageBox::AcceptRole);
-    confirmation_->addButton(QString::fromStdString(careText(ClamshellSwitch::kCancelButton)), QMessageBox::RejectRole);
+    confirmation_->addButton(QString::fromStdString(ui::localized(ClamshellSwitch::kCancelButton)), QMessageBox::RejectRole);
     confirmation_->setWindowModality(Qt::WindowModal);
     QMessageBox* box = confirmation_;
     QObject::connect(box, &QMessageBox::finished, this, [this, box, confirm] {

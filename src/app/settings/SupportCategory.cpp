@@ -11,4 +11,13 @@ const char* descriptionLine(SupportCategory category) {
     return "";
 }
 
+const char* categoryWord(SupportCategory category) {
+    switch (category) {
+        case SupportCategory::general: return "general";
+        case SupportCategory::bug: return "bug";
+        case SupportCategory::feature: return "feature";
+    }
+    return "";
+}
+
 }  // namespace kelvara::app

@@ -11,6 +11,8 @@ enum class SupportCategory { general, bug, feature };
 
 // The line under the category picker.
 const char* descriptionLine(SupportCategory category);
+// The case's name ("general", "bug", "feature"), for typed commands.
+const char* categoryWord(SupportCategory category);
 
 }  // namespace kelvara::app
 

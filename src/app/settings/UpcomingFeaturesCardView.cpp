@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings/CareFonts.h"
-#include "app/settings/CareText.h"
+#include "app/ui/StringTable.h"
 #include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/UpcomingFeaturesModel.h"
@@ -14,7 +14,7 @@ namespace kelvara::app {
 using M = UpcomingFeaturesModel;
 
 UpcomingFeaturesCardView::UpcomingFeaturesCardView(QWidget* parent) : CareCardFrame(CardFrame::plain, 12, parent) {
-    column()->addWidget(new TintLabel(QString::fromStdString(careText(M::kHeading)), careFont::kHeadline,
+    column()->addWidget(new TintLabel(QString::fromStdString(ui::localized(M::kHeading)), careFont::kHeadline,
                                       careFont::kHeadlineWeight, Tint::primary, this));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);

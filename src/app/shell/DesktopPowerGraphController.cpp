@@ -117,7 +117,9 @@ void DesktopPowerGraphController::hide() {
     stopObserving();
     panel_->hide();
     view_ = nullptr;
-    panel_.reset();
+    // The close button's own click may have led here: the panel goes once
+    // a later one replaces it.
+    closedPanel_ = std::move(panel_);
 }
 
 ui::Rect DesktopPowerGraphController::panelFrame() const {

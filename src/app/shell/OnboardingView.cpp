@@ -159,8 +159,8 @@ private:
     std::function<void()> pressed_;
 };
 
-QPushButton* accentButton(const char* title) {
-    auto* b = new QPushButton(QString::fromUtf8(title));
+QPushButton* accentButton(const QString& title) {
+    auto* b = new QPushButton(title);
     b->setStyleSheet(QStringLiteral("QPushButton { background: rgb(0,122,255); color: white; border: none;"
                                     " border-radius: 6px; padding: 6px 16px; }"
                                     " QPushButton:pressed { background: rgba(0,122,255,204); }"));
@@ -351,9 +351,9 @@ QWidget* OnboardingView::buildBottomBar() {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(24, 16, 24, 24);
-    auto* left = new QPushButton(QString::fromUtf8(bar.left.title));
+    auto* left = new QPushButton(QString::fromUtf8(bar.left.title.data(), static_cast<qsizetype>(bar.left.title.size())));
     connect(left, &QPushButton::clicked, this, [this, action = bar.left.action] { model_.perform(action); });
-    auto* right = accentButton(bar.right.title);
+    auto* right = accentButton(QString::fromUtf8(bar.right.title.data(), static_cast<qsizetype>(bar.right.title.size())));
     connect(right, &QPushButton::clicked, this, [this, action = bar.right.action] { model_.perform(action); });
     h->addWidget(left);
     h->addStretch(1);

@@ -4,6 +4,7 @@
 // bar, and what each control calls.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/model/PopoverStylePreset.h"
@@ -42,7 +43,7 @@ struct OnboardingPresetCard {
 };
 
 struct OnboardingButton {
-    const char* title;
+    std::string_view title;
     OnboardingAction action;
     bool operator==(const OnboardingButton&) const = default;
 };

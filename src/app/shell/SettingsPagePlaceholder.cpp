@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/settings/AutomationView.h"
+
 namespace kelvara::app {
 
 namespace {
@@ -40,19 +42,12 @@ SettingsPagePlaceholder::SettingsPagePlaceholder(const std::string& title, const
     layout->addStretch(1);
 }
 
-QWidget* makeAutomationView(TaskScheduler*, SettingsManager&) { return placeholder("定时设置", "任务与历史"); }
-
-
-QWidget* makePopoverSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
-    return placeholder("翻盖", "面板组件与翻盖坞");
+QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager) {
+    if (!taskScheduler) return placeholder("定时设置", "任务与历史");
+    return new AutomationView(*taskScheduler, settingsManager);
 }
 
-QWidget* makeMenuBarSettingsView(SettingsManager&, BatteryService&, ChargeService&) {
-    return placeholder("菜单栏", "菜单栏项目");
-}
 
-QWidget* makeAppearanceView(SettingsManager&, ChargeService&, LaunchAtLoginService*, UpdateChecker*) {
-    return placeholder("其他", "外观、语言、登录项、助手与更新");
-}
+
 
 }  // namespace kelvara::app

@@ -35,6 +35,7 @@ private:
 };
 
 QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager);
+// The real pages, built by the settings pages' library.
 QWidget* makePopoverSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
                                  ChargeService& chargeService);
 QWidget* makeMenuBarSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,

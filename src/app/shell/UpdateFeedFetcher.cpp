@@ -11,13 +11,23 @@ UpdateFeedFetcher::UpdateFeedFetcher(std::optional<QByteArray> extraCertificateA
     thread_->setObjectName(QStringLiteral("com.kelvara.update-feed"));
     worker_ = new UpdateFeedWorker(std::move(extraCertificateAuthority));
     worker_->moveToThread(thread_.get());
-    QObject::connect(thread_.get(), &QThread::finished, worker_, &QObject::deleteLater);
     thread_->start();
 }
 
 UpdateFeedFetcher::~UpdateFeedFetcher() {
+    // The worker and its network objects end on their own thread; without
+    // an application object nothing reaches that thread, and nothing was
+    // ever started there: it goes once the thread has ended.
+    bool deleted = false;
+    QMetaObject::invokeMethod(
+        worker_, [worker = worker_, &deleted] {
+            delete worker;
+            deleted = true;
+        },
+        Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
+    if (!deleted) delete worker_;
 }
 
 std::uint64_t UpdateFeedFetcher::fetch(const QUrl& url, Completion done) {

@@ -48,7 +48,7 @@ public:
 
 private:
     std::unique_ptr<QThread> thread_;
-    UpdateFeedWorker* worker_ = nullptr;  // lives on thread_, deleted when it ends
+    UpdateFeedWorker* worker_ = nullptr;  // lives on thread_, deleted there
     std::uint64_t nextId_ = 1;
 };
 

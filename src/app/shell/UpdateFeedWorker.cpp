@@ -51,6 +51,9 @@ void UpdateFeedWorker::start(std::uint64_t id, const QUrl& url, UpdateFeedFetche
     // elsewhere; any other feed may move, but never to plain http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          local ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::NoLessSafeRedirectPolicy);
+    // One small document: plain HTTP/1.1, so a stalled check never holds
+    // back the next one on a shared connection.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (local) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(QSslCertificate::fromData(*extraCertificateAuthority_, QSsl::Pem));

@@ -17,7 +17,9 @@ public:
 
     TaskId postAfter(Duration delay, std::function<void()> fn) override;
     void cancel(TaskId id) override;
-    const Clock& clock() const override { return SystemClock::instance(); }
+    const Clock& clock() const override { return *clock_; }
+    // The Mac's clock in place of the host's; it must outlive the executor.
+    void setClock(const Clock& clock) { clock_ = &clock; }
     bool isCurrent() const override;
 
 private:
@@ -26,6 +28,7 @@ private:
     mutable std::mutex mutex_;
     std::map<TaskId, std::function<void()>> tasks_;
     TaskId nextId_ = 1;
+    const Clock* clock_ = &SystemClock::instance();
 };
 
 }  // namespace kelvara::ui

@@ -1206,6 +1206,36 @@ const std::map<std::string, Glyph>& glyphs() {
              p.drawLine(QPointF(0.42, 0.34), QPointF(0.66, 0.34));
              p.drawLine(QPointF(0.66, 0.34), QPointF(0.66, 0.58));
          }},
+        // The schedule page.
+        {"pencil",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.12));
+             p.drawLine(QPointF(0.22, 0.78), QPointF(0.78, 0.22));
+             p.setPen(stroke(c, 0.06));
+             p.drawLine(QPointF(0.12, 0.88), QPointF(0.2, 0.8));
+         }},
+        {"checkmark",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.14));
+             p.drawLine(QPointF(0.15, 0.52), QPointF(0.4, 0.78));
+             p.drawLine(QPointF(0.4, 0.78), QPointF(0.86, 0.22));
+         }},
+        {"doc.on.doc",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(stroke(c, 0.07));
+             p.setBrush(Qt::NoBrush);
+             p.drawRoundedRect(QRectF(0.3, 0.08, 0.55, 0.65), 0.06, 0.06);
+             p.drawRoundedRect(QRectF(0.15, 0.27, 0.55, 0.65), 0.06, 0.06);
+         }},
+        {"plus.circle.fill",
+         [](QPainter& p, const QColor& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawEllipse(QRectF(0.05, 0.05, 0.9, 0.9));
+             p.setPen(stroke(Qt::white, 0.09));
+             p.drawLine(QPointF(0.3, 0.5), QPointF(0.7, 0.5));
+             p.drawLine(QPointF(0.5, 0.3), QPointF(0.5, 0.7));
+         }},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The workspace of the simulated Mac in this process.
 #include "platform/Workspace.h"
+#include "platform/sim/SimFileIcon.h"
 #include "sim/Machine.h"
 
 namespace kelvara::platform::sim {
@@ -17,6 +18,8 @@ public:
         }
         return apps;
     }
+
+    FileIcon iconForFile(const std::string& path) override { return simFileIcon(path); }
 
 private:
     kelvara::sim::Machine& machine_;

@@ -26,7 +26,8 @@ RemoteLink::RemoteLink(std::filesystem::path socketPath, std::shared_ptr<RemoteC
 
 std::optional<SystemEvent> RemoteLink::eventFromName(const std::string& name) {
     for (auto e : {SystemEvent::PowerSourceChanged, SystemEvent::WillSleep, SystemEvent::DidWake,
-                   SystemEvent::LidClosed, SystemEvent::LidOpened, SystemEvent::PowerStateChanged}) {
+                   SystemEvent::LidClosed, SystemEvent::LidOpened, SystemEvent::PowerStateChanged,
+                   SystemEvent::ClockChanged}) {
         if (name == systemEventName(e)) return e;
     }
     return std::nullopt;

@@ -49,6 +49,8 @@
 //   notices.add       {identifier, title, body, sound}   -> {}
 //   notices.list      {}                                 -> {status, posted: [{time, identifier, title, body,
 //                                                              sound, shown}...]}  (time: seconds since 1970)
+//   process.* | ioreport.* | display.*                   the processes, the IOReport library and the
+//                                                        displays: see sim/simd/EnergyRequests.h
 //
 // A malformed, oversized or unknown message closes its connection only; a
 // well-formed request whose values are out of range gets an error reply.

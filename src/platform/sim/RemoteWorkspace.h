@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/Workspace.h"
+#include "platform/sim/SimFileIcon.h"
 #include "platform/sim/RemoteLink.h"
 
 namespace kelvara::platform::sim {
@@ -14,6 +15,7 @@ public:
     bool openURL(const std::string& url) override;
     // Empty when the daemon cannot be asked.
     std::vector<RunningApplication> runningApplications() override;
+    FileIcon iconForFile(const std::string& path) override { return simFileIcon(path); }
 
 private:
     std::shared_ptr<RemoteLink> link_;

@@ -44,6 +44,22 @@ std::optional<CodeIdentity> SimCodeSigning::identityOfProcess(std::int32_t pid) 
     }
 }
 
+std::optional<StaticCode> SimCodeSigning::staticCodeOfFile(const std::string& path) {
+    if (path.empty() || path.front() != '/') return std::nullopt;
+    auto reply = link_->request("codesign.file", {{"path", path}}, nullptr, seconds(kTimeoutSeconds));
+    if (!reply) return std::nullopt;
+    auto identity = reply->find("identity");
+    auto sha = reply->find("sha256");
+    if (identity == reply->end() || !identity->is_object() || sha == reply->end() || !sha->is_string()) {
+        return std::nullopt;
+    }
+    try {
+        return StaticCode{identityFromJson(*identity), sha->get<std::string>()};
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<std::string> SimCodeSigning::sign(const std::filesystem::path& executable, const std::string& identifier,
                                                 const std::string& team, bool developerID, std::string* error) {
     std::error_code ec;

@@ -21,6 +21,7 @@ public:
     explicit SimCodeSigning(std::shared_ptr<RemoteLink> link) : link_(std::move(link)) {}
 
     std::optional<CodeIdentity> identityOfProcess(std::int32_t pid) override;
+    std::optional<StaticCode> staticCodeOfFile(const std::string& path) override;
 
     // Records an identity for the executable at a host path (what
     // `kelvara-sim sign` does). A team needs the privileged channel; an empty

@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include "base/Format.h"
+#include "sim/MachineClock.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
+#include "sim/cli/CliEnergyCommand.h"
 
 namespace kelvara::sim {
 
@@ -145,6 +147,23 @@ void parseShortcuts(const std::vector<std::string>& words, CliCommand& c) {
     }
 }
 
+void parseClock(const std::vector<std::string>& words, CliCommand& c) {
+    const std::string form = "usage: kelvara-sim clock set YYYY-MM-DDTHH:MM[:SS] | clock shift +DURATION|-DURATION";
+    if (words.size() != 2) bad(form);
+    if (words[0] == "set") {
+        if (!MachineClock::isLocalDateTime(words[1])) bad("clock set: a wall time such as 2025-03-30T01:58, got \"" + words[1] + "\"");
+        c.kind = CliCommand::Kind::ClockSet;
+        c.clockText = words[1];
+    } else if (words[0] == "shift") {
+        auto by = MachineClock::parseShift(words[1]);
+        if (!by) bad("clock shift: a signed duration such as +3h, -90m or +1d12h, got \"" + words[1] + "\"");
+        c.kind = CliCommand::Kind::ClockShift;
+        c.value = by->count();
+    } else {
+        bad(form);
+    }
+}
+
 }  // namespace
 
 std::string CliCommand::usage() {
@@ -155,7 +174,9 @@ std::string CliCommand::usage() {
            "  adapter out                disconnect it\n"
            "  level N                    battery level in percent\n"
            "  temperature N              battery temperature in C\n"
-           "  load N                     system load in W\n"
+           "  load N [--display W] [--usb W]\n"
+           "                             system load in W, and how much of it the display and\n"
+           "                             USB take (the system-on-chip takes most of the rest)\n"
            "  sleep [--force] | wake     idle sleep (refused while an assertion holds the\n"
            "                             system awake; --force sleeps anyway) and wake\n"
            "  idle N                     the user is idle for N s (display, then idle sleep)\n"
@@ -173,6 +194,7 @@ std::string CliCommand::usage() {
            "  launchd [--json]           the launch daemons and their state\n"
            "  approval required|automatic  whether a registered daemon waits for the user's approval\n"
            "  approve LABEL              the user allows a registered daemon under Login Items\n"
+           "  admin-prompt approve|cancel  how the user answers osascript's administrator prompt\n"
            "  notices [--json]           the user notifications posted, in order\n"
            "  pasteboard [--json]        the plain text on the pasteboard\n"
            "  native [--json]            the native charge limit and optimised charging\n"
@@ -185,13 +207,20 @@ std::string CliCommand::usage() {
            "                             a device on port N, powered with MW milliwatts\n"
            "  port N empty               unplug port N\n"
            "  opened [--json]            the addresses the applications asked to open\n"
+           "  login-items [--json]       login items and loaded launch agents (nothing starts at login)\n"
+           "  login-items approval on|off  registrations await the user's approval\n"
+           "  login-items refuse on|off  the system refuses to register or remove login items\n"
            "  app launch BUNDLE-ID [--name N] [--path /Applications/X.app]\n"
            "                             start an application (listed by status)\n"
            "  app quit BUNDLE-ID         quit it\n"
            "  shortcuts list [--json]    the actions and spoken shortcuts the application offers\n"
            "  shortcuts run TYPE [NAME=VALUE]\n"
            "                             run an action as Shortcuts would (asks for a missing limit)\n"
-           "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n";
+           "  shortcuts say \"PHRASE\"     run the spoken shortcut with that phrase\n"
+           "  timezone NAME              the Mac's time zone (IANA, e.g. Europe/Berlin)\n"
+           "  clock set YYYY-MM-DDTHH:MM set the Mac's wall clock, in its time zone\n"
+           "  clock shift +3h|-90m|+1d   move the Mac's wall clock (s, m, h, d)\n" +
+           std::string(CliEnergyCommand::usage());
 }
 
 std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args, std::string* error) {
@@ -236,8 +265,14 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             c.value = numberIn("temperature", words[0], remote::kTemperatureRange, " C");
         } else if (command == "load") {
             c.kind = Kind::Load;
-            expectCount(words, 1, "load N");
+            const std::string form = "load N [--display W] [--usb W]";
+            if (words.empty() || words.size() % 2 == 0) bad("usage: kelvara-sim " + form);
             c.value = numberIn("load", words[0], remote::kLoadRange, " W");
+            for (std::size_t w = 1; w + 1 < words.size(); w += 2) {
+                if (words[w] == "--display") c.displayWatts = numberIn("--display", words[w + 1], remote::kLoadRange, " W");
+                else if (words[w] == "--usb") c.usbWatts = numberIn("--usb", words[w + 1], remote::kLoadRange, " W");
+                else bad("usage: kelvara-sim " + form);
+            }
         } else if (command == "speed") {
             c.kind = Kind::Speed;
             expectCount(words, 1, "speed N");
@@ -311,6 +346,12 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 bad("usage: kelvara-sim approval required|automatic");
             }
             c.flag = words[0] == "required";
+        } else if (command == "admin-prompt") {
+            c.kind = Kind::AdminPrompt;
+            if (words.size() != 1 || (words[0] != "approve" && words[0] != "cancel")) {
+                bad("usage: kelvara-sim admin-prompt approve|cancel");
+            }
+            c.flag = words[0] == "approve";
         } else if (command == "approve") {
             c.kind = Kind::Approve;
             expectCount(words, 1, "approve LABEL");
@@ -355,6 +396,18 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
                 if (w != "--json") bad("usage: kelvara-sim " + command + " [--json]");
                 c.json = true;
             }
+        } else if (command == "login-items" && !words.empty() && (words[0] == "approval" || words[0] == "refuse")) {
+            c.kind = words[0] == "approval" ? Kind::LoginItemsApproval : Kind::LoginItemsRefuse;
+            if (words.size() != 2 || (words[1] != "on" && words[1] != "off")) {
+                bad("usage: kelvara-sim login-items " + words[0] + " on|off");
+            }
+            c.flag = words[1] == "on";
+        } else if (command == "login-items") {
+            c.kind = Kind::LoginItems;
+            for (const auto& w : words) {
+                if (w != "--json") bad("usage: kelvara-sim login-items [--json]");
+                c.json = true;
+            }
         } else if (command == "pasteboard") {
             c.kind = Kind::Pasteboard;
             for (const auto& w : words) {
@@ -374,6 +427,18 @@ std::optional<CliCommand> CliCommand::parse(const std::vector<std::string>& args
             parseApp(words, c);
         } else if (command == "shortcuts") {
             parseShortcuts(words, c);
+        } else if (CliEnergyCommand::handles(command)) {
+            c.kind = Kind::Energy;
+            c.energyWords = {command};
+            c.energyWords.insert(c.energyWords.end(), words.begin(), words.end());
+            std::string why;
+            if (!CliEnergyCommand::parse(c.energyWords, &why)) bad(why);
+        } else if (command == "timezone") {
+            c.kind = Kind::TimeZone;
+            expectCount(words, 1, "timezone NAME   (an IANA zone, e.g. Europe/Berlin)");
+            c.clockText = words[0];
+        } else if (command == "clock") {
+            parseClock(words, c);
         } else {
             bad("unknown command: " + command);
         }

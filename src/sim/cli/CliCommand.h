@@ -11,16 +11,17 @@ namespace kelvara::sim {
 
 struct CliCommand {
     enum class Kind { Help, Status, Watch, Adapter, Level, Temperature, Load, Sleep, Wake, Lid, Speed, SmcRead,
-                      SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, Notices, Native, NativeLimit,
-                      NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit, Pasteboard,
-                      ShortcutsList, ShortcutsRun, ShortcutsSay };
+                      SmcWrite, Sudo, Sign, Chown, Launchd, Approval, Approve, AdminPrompt, Notices, Native,
+                      NativeLimit, NativeOptimised, Port, Idle, Assertions, AssertionDrop, Opened, AppLaunch, AppQuit,
+                      Pasteboard, ShortcutsList, ShortcutsRun, ShortcutsSay, Energy, LoginItems, LoginItemsApproval,
+                      LoginItemsRefuse, TimeZone, ClockSet, ClockShift };
 
     Kind kind = Kind::Help;
     std::optional<std::filesystem::path> root;
     bool json = false;                    // status, watch, launchd, notices, native, port list, assertions,
                                           // opened, pasteboard
-    bool flag = false;                    // approval required, adapter in, lid close, sign --developer-id, native on,
-                                          // sleep --force
+    bool flag = false;                    // approval required, admin-prompt approve, adapter in, lid close,
+                                          // sign --developer-id, native on, sleep --force
     std::optional<double> value;          // watts, level, temperature, load, speed, native limit, port charger,
                                           // idle seconds
     std::uint32_t assertion = 0;          // assertions drop
@@ -38,6 +39,10 @@ struct CliCommand {
     std::optional<std::uint16_t> vendor;  // port N device
     std::optional<std::uint16_t> product; // port N device
     std::optional<std::int64_t> supplyMW; // port N device
+    std::optional<double> displayWatts;   // load --display
+    std::optional<double> usbWatts;       // load --usb
+    std::vector<std::string> energyWords; // process, ioreport, display: the command and its words
+    std::string clockText;                // timezone NAME; clock set YYYY-MM-DDTHH:MM
 
     // nullopt with a message for a person on bad arguments.
     static std::optional<CliCommand> parse(const std::vector<std::string>& args, std::string* error);

@@ -118,7 +118,12 @@ int CliTool::execute(const CliCommand& c) {
         }
         case Kind::Level: return control({{"action", "level"}, {"percent", *c.value}});
         case Kind::Temperature: return control({{"action", "temperature"}, {"celsius", *c.value}});
-        case Kind::Load: return control({{"action", "load"}, {"watts", *c.value}});
+        case Kind::Load: {
+            json args = {{"action", "load"}, {"watts", *c.value}};
+            if (c.displayWatts) args["display"] = *c.displayWatts;
+            if (c.usbWatts) args["usb"] = *c.usbWatts;
+            return control(std::move(args));
+        }
         case Kind::Sleep: return sleep(c.flag);
         case Kind::Idle: return idle(*c.value);
         case Kind::Assertions: return assertions(c.json);
@@ -133,6 +138,7 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::Launchd: return launchd(c.json);
         case Kind::Approval: return request("launchd.approval", {{"required", c.flag}}) ? 0 : fail(lastError_);
         case Kind::Approve: return request("launchd.approve", {{"label", c.identifier}}) ? 0 : fail(lastError_);
+        case Kind::AdminPrompt: return request("osascript.prompt", {{"approve", c.flag}}) ? 0 : fail(lastError_);
         case Kind::Chown:
             return ChownTool([this](const std::string& op, json args, std::string* error) {
                 auto reply = request(op, std::move(args));
@@ -155,6 +161,14 @@ int CliTool::execute(const CliCommand& c) {
         case Kind::ShortcutsList: return shortcutsList(c.json);
         case Kind::ShortcutsRun: return shortcutsRun(c.action, c.parameters);
         case Kind::ShortcutsSay: return shortcutsSay(c.action);
+        case Kind::Energy: return energy(c);
+        case Kind::LoginItems: return loginItems(c.json);
+        case Kind::LoginItemsApproval:
+            return request("loginitems.approval", {{"on", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::LoginItemsRefuse: return request("loginitems.refuse", {{"on", c.flag}}) ? 0 : fail(lastError_);
+        case Kind::TimeZone: return clock("clock.timezone", {{"name", c.clockText}});
+        case Kind::ClockSet: return clock("clock.set", {{"local", c.clockText}});
+        case Kind::ClockShift: return clock("clock.shift", {{"seconds", *c.value}});
     }
     return 2;
 }
@@ -170,13 +184,18 @@ std::optional<std::string> CliTool::statusText(bool asJson) {
     }
     auto apps = runningApps();
     if (!apps) return std::nullopt;
+    auto clockNow = clockState();
+    if (!clockNow) return std::nullopt;
     if (asJson) {
         json j = status->toJson();
         j["speed"] = speed;
         j["applications"] = *apps;
+        // The state, not the moving time, so two looks compare equal.
+        j["clock"] = {{"timeZone", (*clockNow)["timeZone"]}, {"offset", (*clockNow)["offset"]}};
         return j.dump() + "\n";
     }
     std::string text = status->toText() + format("speed:        %g simulated s per s\n", speed);
+    text += "clock:        " + clockNow->value("text", std::string()) + "\n";
     for (const auto& app : *apps) {
         text += format("application:  %s (%s, pid %d)\n", app.value("localizedName", std::string()).c_str(),
                        app.value("bundleIdentifier", std::string()).c_str(), app.value("pid", 0));

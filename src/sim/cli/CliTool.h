@@ -44,6 +44,7 @@ private:
     int port(const CliCommand& command);
     // The workspace: CliWorkspace.cpp.
     int opened(bool json);
+    int loginItems(bool json);
     int launchApp(const CliCommand& command);
     int quitApp(const std::string& bundleIdentifier);
     // The Shortcuts host: CliShortcuts.cpp.
@@ -52,6 +53,12 @@ private:
     int shortcutsSay(const std::string& phrase);
     // The running applications' lines of `status`; empty when there are none.
     std::optional<nlohmann::json> runningApps();
+    // Processes, IOReport and displays: CliEnergy.cpp.
+    int energy(const CliCommand& command);
+    // The Mac's time zone and wall clock: CliClock.cpp.
+    int clock(const std::string& op, nlohmann::json args);
+    // The clock's state and its line of `status` ("text").
+    std::optional<nlohmann::json> clockState();
     // Power management: CliPower.cpp.
     int sleep(bool force);
     int idle(double seconds);

@@ -1,6 +1,13 @@
 #include "sim/launchctl/LaunchctlTool.h"
 
+#include <unistd.h>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace kelvara::sim {
 
@@ -10,12 +17,16 @@ LaunchctlTool::LaunchctlTool(Request request, std::FILE* out, std::FILE* err)
       err_(err),
       subcommands_{{"bootstrap", &LaunchctlTool::bootstrap},
                    {"bootout", &LaunchctlTool::bootout},
-                   {"kickstart", &LaunchctlTool::kickstart}} {}
+                   {"kickstart", &LaunchctlTool::kickstart},
+                   {"load", &LaunchctlTool::load},
+                   {"unload", &LaunchctlTool::unload}} {}
 
 int LaunchctlTool::usage() {
     std::fputs("usage: launchctl bootstrap system PLIST\n"
                "       launchctl bootout system/LABEL\n"
-               "       launchctl kickstart [-k] system/LABEL\n",
+               "       launchctl kickstart [-k] system/LABEL\n"
+               "       launchctl load PLIST\n"
+               "       launchctl unload PLIST\n",
                err_);
     return 64;
 }
@@ -64,6 +75,71 @@ int LaunchctlTool::kickstart(const std::vector<std::string>& args) {
     std::optional<std::string> label;
     if (args.empty() || args.size() != (kill ? 2u : 1u) || !(label = systemTarget(args.back()))) return usage();
     return send("Kickstart", "launchctl.kickstart", {{"label", *label}, {"kill", kill}});
+}
+
+namespace {
+
+struct AgentJob {
+    std::string label;
+    std::string program;
+};
+
+// The label and the first program argument of an agent's property list.
+std::optional<AgentJob> readAgent(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root) return std::nullopt;
+    auto text = [](plist_t node) -> std::string {
+        if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
+        char* value = nullptr;
+        plist_get_string_val(node, &value);
+        std::string out = value ? value : "";
+        std::free(value);
+        return out;
+    };
+    AgentJob job;
+    if (plist_get_node_type(root) == PLIST_DICT) {
+        job.label = text(plist_dict_get_item(root, "Label"));
+        plist_t arguments = plist_dict_get_item(root, "ProgramArguments");
+        if (arguments && plist_get_node_type(arguments) == PLIST_ARRAY && plist_array_get_size(arguments) > 0) {
+            job.program = text(plist_array_get_item(arguments, 0));
+        }
+    }
+    plist_free(root);
+    if (job.label.empty()) return std::nullopt;
+    return job;
+}
+
+}  // namespace
+
+int LaunchctlTool::load(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usage();
+    std::error_code ec;
+    const auto path = std::filesystem::absolute(args[0], ec).lexically_normal();
+    if (ec) return usage();
+    auto job = readAgent(path);
+    if (!job) {
+        std::fprintf(err_, "Load failed: %s: no valid property list\n", path.c_str());
+        return 1;
+    }
+    // launchd could not start what it names at login.
+    if (job->program.empty() || std::filesystem::is_directory(job->program, ec) ||
+        ::access(job->program.c_str(), X_OK) != 0) {
+        std::fprintf(err_, "Load failed: %s: program is not executable\n", job->program.c_str());
+        return 1;
+    }
+    return send("Load", "loginitems.load", {{"label", job->label}, {"plist", path.string()}, {"program", job->program}});
+}
+
+int LaunchctlTool::unload(const std::vector<std::string>& args) {
+    if (args.size() != 1) return usage();
+    std::error_code ec;
+    const auto path = std::filesystem::absolute(args[0], ec).lexically_normal();
+    if (ec) return usage();
+    return send("Unload", "loginitems.unload", {{"plist", path.string()}});
 }
 
 }  // namespace kelvara::sim

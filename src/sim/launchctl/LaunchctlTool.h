@@ -1,6 +1,8 @@
 #pragma once
 // The simulated Mac's launchctl: the system domain of kelvara-simd's
-// launchd. Every subcommand here needs root (the privileged channel).
+// launchd, where every subcommand needs root (the privileged channel), and
+// the user's launch agents (load, unload), which are only recorded: nothing
+// starts at login.
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -29,6 +31,8 @@ private:
     int bootstrap(const std::vector<std::string>& args);
     int bootout(const std::vector<std::string>& args);
     int kickstart(const std::vector<std::string>& args);
+    int load(const std::vector<std::string>& args);
+    int unload(const std::vector<std::string>& args);
 
     // The label of "system/LABEL", or nullopt.
     static std::optional<std::string> systemTarget(const std::string& word);

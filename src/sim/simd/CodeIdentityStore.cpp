@@ -159,6 +159,17 @@ std::optional<platform::CodeIdentity> CodeIdentityStore::identityOfFile(const st
     return identityOfHash(*hash);
 }
 
+std::optional<platform::StaticCode> CodeIdentityStore::staticCodeOfFile(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto hash = hashOf(fd, nullptr);
+    ::close(fd);
+    if (!hash) return std::nullopt;
+    auto identity = identityOfHash(*hash);
+    if (!identity || !verifies(*identity)) return std::nullopt;
+    return platform::StaticCode{*identity, *hash};
+}
+
 std::optional<platform::CodeIdentity> CodeIdentityStore::identityOfHash(const std::string& sha256) const {
     std::lock_guard lock(mutex_);
     auto it = identities_.find(sha256);

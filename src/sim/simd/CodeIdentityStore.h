@@ -47,6 +47,8 @@ public:
     std::optional<platform::CodeIdentity> identityOfProcess(std::int64_t pid);
     std::optional<platform::CodeIdentity> identityOfHash(const std::string& sha256) const;
     std::optional<platform::CodeIdentity> identityOfFile(const std::filesystem::path& file);
+    // The identity with the SHA-256 of the bytes it was found for.
+    std::optional<platform::StaticCode> staticCodeOfFile(const std::filesystem::path& file);
 
     static platform::CodeIdentity makeIdentity(const std::string& identifier, const std::string& team,
                                                bool developerID);

@@ -28,13 +28,14 @@ Daemon::~Daemon() {
 
 void Daemon::installTools() {
     // The programs run the simulated Mac's own tools (/usr/bin/pmset,
-    // /usr/bin/open, /bin/launchctl, /usr/sbin/chown): the ones built beside
-    // this daemon, copied in fresh at every start.
+    // /usr/bin/open, /bin/launchctl, /usr/sbin/chown, /usr/bin/osascript):
+    // the ones built beside this daemon, copied in fresh at every start.
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return;
     const std::pair<const char*, const char*> tools[] = {
-        {"pmset", "usr/bin"}, {"open", "usr/bin"}, {"launchctl", "bin"}, {"chown", "usr/sbin"}};
+        {"pmset", "usr/bin"},  {"open", "usr/bin"},     {"launchctl", "bin"},
+        {"chown", "usr/sbin"}, {"osascript", "usr/bin"}};
     for (const auto& [tool, folder] : tools) {
         auto source = self.parent_path() / tool;
         if (!std::filesystem::is_regular_file(source, ec)) {

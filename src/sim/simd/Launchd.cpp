@@ -743,6 +743,16 @@ bool Launchd::kickstart(const std::string& label, bool kill, std::string* error)
     return true;
 }
 
+void Launchd::addRootProcess(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    rootProcesses_.insert(pid);
+}
+
+void Launchd::removeRootProcess(pid_t pid) {
+    std::lock_guard lock(mutex_);
+    if (auto it = rootProcesses_.find(pid); it != rootProcesses_.end()) rootProcesses_.erase(it);
+}
+
 bool Launchd::isJobOrDescendant(pid_t pid) {
     std::set<pid_t> running;
     {
@@ -750,6 +760,7 @@ bool Launchd::isJobOrDescendant(pid_t pid) {
         for (const auto& [label, job] : jobs_) {
             if (job.pid > 0 && job.privileged) running.insert(job.pid);
         }
+        running.insert(rootProcesses_.begin(), rootProcesses_.end());
     }
     if (running.empty()) return false;
     for (int depth = 0; depth < 64 && pid > 1; ++depth) {

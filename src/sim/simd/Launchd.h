@@ -87,10 +87,13 @@ public:
     // Starts the job now; with kill, a running instance is stopped first.
     bool kickstart(const std::string& label, bool kill, std::string* error);
 
-    // A running job's process or one it started (directly or further down),
-    // of a job that holds the privileged channel: they run as root on the
-    // simulated Mac.
+    // A running job's process (of a job that holds the privileged channel),
+    // a process run as root on the administrator's behalf, or one they
+    // started (directly or further down): they run as root on the simulated
+    // Mac.
     bool isJobOrDescendant(pid_t pid);
+    void addRootProcess(pid_t pid);
+    void removeRootProcess(pid_t pid);
 
     static std::filesystem::path registrationsFile(const std::filesystem::path& root) {
         return root / "var" / "db" / "launchd" / "registered.json";
@@ -147,7 +150,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, Job> jobs_;
     std::set<std::string> registered_;  // Mac paths of registered property lists
-    std::set<std::string> awaitingApproval_;  // of those, the ones the user has not approved
+    std::set<std::string> awaitingApproval_;
+    std::multiset<pid_t> rootProcesses_;  // of those, the ones the user has not approved
     bool approvalRequired_ = false;
     std::map<std::filesystem::path, Stamp> failed_;  // not retried until the file changes
     std::set<std::filesystem::path> bootedOut_;      // not loaded until bootstrapped

@@ -1,6 +1,7 @@
 #include "sim/simd/RequestHandler.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include "platform/sim/RemoteProtocol.h"
 #include "platform/sim/RemoteWire.h"
 #include "platform/sim/SimCodeSigning.h"
+#include "sim/simd/EnergyRequests.h"
 #include "sim/simd/SudoRunner.h"
 
 namespace kelvara::sim {
@@ -22,6 +24,9 @@ using platform::sim::RemoteWire;
 namespace remote = platform::sim::remote;
 
 namespace {
+
+// A command run with administrator privileges is stopped after this long.
+constexpr double kAdminShellSeconds = 120;
 
 // A request that does not follow the protocol: the connection ends.
 struct Malformed {};
@@ -119,19 +124,42 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op == "sudo") reply = sudo(request);
         else if (op == "codesign.sign") reply = codesignSign(request);
         else if (op == "codesign.identity") reply = codesignIdentity(request);
+        else if (op == "codesign.file") {
+            const std::string path = text(request, "path");
+            reply = json::object();
+            auto code = context_.identities ? context_.identities->staticCodeOfFile(path) : std::nullopt;
+            if (code) {
+                reply["identity"] = platform::sim::SimCodeSigning::identityToJson(code->identity);
+                reply["sha256"] = code->sha256;
+            }
+        }
         else if (op == "launchctl.bootstrap" || op == "launchctl.bootout" || op == "launchctl.kickstart") {
             reply = launchctlOp(op, request);
         }
         else if (op == "file.chown") reply = chown(request);
+        else if (op == "osascript.admin") reply = adminShell(request);
+        else if (op == "osascript.prompt") {
+            context_.adminPromptApproves = flag(request, "approve");
+            Log::writef("kelvara-simd", "the administrator prompt is now %s",
+                        context_.adminPromptApproves ? "approved" : "cancelled");
+            reply = json::object();
+        }
         else if (op.rfind("launchd.", 0) == 0) reply = launchdOp(op, request);
         else if (op == "pmset.get") reply = pmsetGet();
         else if (op == "pmset.set") reply = pmsetSet(request);
         else if (op.rfind("powerui.", 0) == 0) reply = powerUIOp(op, request);
         else if (op.rfind("notices.", 0) == 0) reply = noticesOp(op, request);
         else if (op.rfind("pasteboard.", 0) == 0) reply = pasteboardOp(op, request);
+        else if (op.rfind("clock.", 0) == 0) reply = clockOp(op, request);
         else if (op.rfind("workspace.", 0) == 0) reply = workspaceOp(op, request);
         else if (op.rfind("intents.", 0) == 0) reply = intentsOp(op, request);
+        else if (op.rfind("loginitems.", 0) == 0) reply = loginItemsOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
+        else if (EnergyRequests::handles(op)) {
+            auto energy = EnergyRequests::handle(context_.machine, op, request);
+            if (!energy) return std::nullopt;
+            reply = std::move(*energy);
+        }
         else return std::nullopt;
         if (!reply.contains("ok")) reply["ok"] = true;
         reply["id"] = id;
@@ -402,6 +430,15 @@ json RequestHandler::control(const json& request) {
         double watts = number(request, "watts");
         if (!remote::kLoadRange.contains(watts)) return outOfRange("load", remote::kLoadRange, " W");
         m.setSystemLoad(watts);
+        // The display and USB shares, each kept when not given.
+        if (request.contains("display") || request.contains("usb")) {
+            const auto split = m.loadSplit();
+            const double display = request.contains("display") ? number(request, "display") : split.display;
+            const double usb = request.contains("usb") ? number(request, "usb") : split.usb;
+            if (!remote::kLoadRange.contains(display)) return outOfRange("display", remote::kLoadRange, " W");
+            if (!remote::kLoadRange.contains(usb)) return outOfRange("usb", remote::kLoadRange, " W");
+            m.setLoadSplit(display, usb);
+        }
         Log::writef("kelvara-simd", "system load set to %.1f W", watts);
     } else if (action == "sleep") {
         m.sleep();
@@ -553,6 +590,20 @@ json RequestHandler::chown(const json& request) {
     return json::object();
 }
 
+json RequestHandler::adminShell(const json& request) {
+    const std::string command = text(request, "command");
+    Log::writef("kelvara-simd", "%s asks for administrator privileges", processName(peerPid_).c_str());
+    if (!context_.adminPromptApproves) return {{"cancelled", true}};
+    std::string error;
+    if (!context_.launchd) return refused("launchd is not available");
+    Launchd& launchd = *context_.launchd;
+    auto result = SudoRunner::runShell(
+        command, context_.root, [&launchd](int pid) { launchd.addRootProcess(pid); },
+        [&launchd](int pid) { launchd.removeRootProcess(pid); }, seconds(kAdminShellSeconds), &error);
+    if (!result) return refused(error);
+    return {{"exitCode", result->exitCode}, {"stdout", result->out}, {"stderr", result->err}};
+}
+
 json RequestHandler::pmsetGet() {
     auto mode = context_.machine.lowPowerMode();
     bool onBattery = !context_.machine.status().adapterConnected;
@@ -643,6 +694,30 @@ json RequestHandler::systemSettingsOp(const std::string& op, const json& request
     // The firmware acts on the new limit at once.
     context_.machine.step(Duration::zero());
     return {{"state", smart.state().toJson()}};
+}
+
+// The Mac's time zone and wall clock: read, or moved as a user would.
+json RequestHandler::clockOp(const std::string& op, const json& request) {
+    MachineClock& clock = context_.machine.clock();
+    if (op == "clock.timezone") {
+        const std::string name = text(request, "name");
+        if (!clock.setTimeZone(name)) return refused("no such time zone: " + name);
+        Log::writef("kelvara-simd", "time zone set to %s", name.c_str());
+    } else if (op == "clock.set") {
+        const std::string when = text(request, "local");
+        if (!clock.set(when)) return refused("not a wall time: " + when);
+        Log::writef("kelvara-simd", "clock set to %s", when.c_str());
+    } else if (op == "clock.shift") {
+        const double by = number(request, "seconds");
+        if (!std::isfinite(by) || std::fabs(by) > 3.2e9) return refused("shift out of range");
+        clock.shift(Duration(by));
+        Log::writef("kelvara-simd", "clock shifted by %+.0f s", by);
+    } else if (op != "clock.get") {
+        throw Malformed{};
+    }
+    return {{"timeZone", clock.timeZone()},
+            {"offset", clock.offset().count()},
+            {"now", std::chrono::duration<double>(clock.now().time_since_epoch()).count()}};
 }
 
 json RequestHandler::noticesOp(const std::string& op, const json& request) {
@@ -780,6 +855,55 @@ json RequestHandler::intentsOp(const std::string& op, const json& request) {
         if (!host.answer(intentsRegistration_, runId.get<std::uint64_t>(), member(request, "answer"))) {
             return refused("that run is no longer awaited");
         }
+        return json::object();
+    }
+    throw Malformed{};
+}
+
+json RequestHandler::loginItemsOp(const std::string& op, const json& request) {
+    MachineLoginItems& items = context_.machine.loginItems();
+    if (op == "loginitems.status") {
+        return {{"status", static_cast<int>(items.status(text(request, "bundleIdentifier")))}};
+    }
+    if (op == "loginitems.register" || op == "loginitems.unregister") {
+        const std::string bundle = text(request, "bundleIdentifier");
+        if (bundle.empty()) return refused("a bundle identifier is needed");
+        const bool registering = op == "loginitems.register";
+        if (!(registering ? items.registerItem(bundle) : items.unregisterItem(bundle))) {
+            return refused("不允许此操作");
+        }
+        Log::writef("kelvara-simd", "%s %s login item %s", processName(peerPid_).c_str(),
+                    registering ? "registered" : "unregistered", bundle.c_str());
+        return {{"status", static_cast<int>(items.status(bundle))}};
+    }
+    if (op == "loginitems.list") {
+        json list = json::array();
+        for (const auto& item : items.items()) {
+            list.push_back({{"bundleIdentifier", item.bundleIdentifier}, {"status", static_cast<int>(item.status)}});
+        }
+        json agents = json::array();
+        for (const auto& agent : items.agents()) {
+            agents.push_back({{"label", agent.label}, {"plist", agent.plistPath}, {"program", agent.program}});
+        }
+        return {{"items", std::move(list)},
+                {"agents", std::move(agents)},
+                {"approval", items.requiresApproval()},
+                {"refuse", items.refuses()}};
+    }
+    if (op == "loginitems.approval") {
+        items.setRequiresApproval(flag(request, "on"));
+        return json::object();
+    }
+    if (op == "loginitems.refuse") {
+        items.setRefuses(flag(request, "on"));
+        return json::object();
+    }
+    if (op == "loginitems.load") {
+        items.loadAgent({text(request, "label"), text(request, "plist"), text(request, "program")});
+        return json::object();
+    }
+    if (op == "loginitems.unload") {
+        if (!items.unloadAgent(text(request, "plist"))) return refused("Could not find specified service");
         return json::object();
     }
     throw Malformed{};

@@ -2,6 +2,7 @@
 // Answers the requests of one connection to kelvara-simd. Runs on that
 // connection's reading thread; the user clients it opened and its event
 // subscription end with it.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,6 +36,8 @@ public:
         Launchd* launchd = nullptr;
         FileOwners* owners = nullptr;
         IntentsHost* intents = nullptr;
+        // How the user answers osascript's administrator prompt.
+        std::atomic<bool> adminPromptApproves{true};
     };
 
     // peerPid: the process at the other end, which owns what it creates here.
@@ -69,18 +72,22 @@ private:
     // launchctl's system domain and chown: root only.
     nlohmann::json launchctlOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json chown(const nlohmann::json& request);
+    // osascript's `do shell script ... with administrator privileges`.
+    nlohmann::json adminShell(const nlohmann::json& request);
     nlohmann::json pmsetGet();
     nlohmann::json pmsetSet(const nlohmann::json& request);
     nlohmann::json powerUIOp(const std::string& op, const nlohmann::json& request);
     // The user changing the native limit or optimised charging in System
     // Settings.
     nlohmann::json systemSettingsOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json clockOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json noticesOp(const std::string& op, const nlohmann::json& request);
     // The Shortcuts host: the application's catalogue, runs and answers.
     nlohmann::json intentsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json pasteboardOp(const std::string& op, const nlohmann::json& request);
     // Opening addresses and the running applications.
     nlohmann::json workspaceOp(const std::string& op, const nlohmann::json& request);
+    nlohmann::json loginItemsOp(const std::string& op, const nlohmann::json& request);
 
     Context& context_;
     const bool privileged_;

@@ -69,11 +69,36 @@ std::optional<SudoRunner::Result> SudoRunner::run(const std::vector<std::string>
     if (auto why = refusal(args)) return fail(*why);
     const std::string tool = siblingTool().string();
     if (tool.empty() || ::access(tool.c_str(), X_OK) != 0) return fail("kelvara-sim not found beside kelvara-simd");
-
-    // Everything the child needs is built before fork: after it, only
-    // async-signal-safe calls.
     std::vector<std::string> argvStore = {tool, "--root", root.string()};
     argvStore.insert(argvStore.end(), args.begin(), args.end());
+    return runPrivileged(std::move(argvStore), {}, root, {servePrivileged, nullptr, nullptr}, timeout, error);
+}
+
+std::optional<SudoRunner::Result> SudoRunner::runShell(const std::string& command, const std::filesystem::path& root,
+                                                       const std::function<void(int pid)>& started,
+                                                       const std::function<void(int pid)>& ended, Duration timeout,
+                                                       std::string* error) {
+    if (command.find('\0') != std::string::npos) {
+        if (error) *error = "bad command";
+        return std::nullopt;
+    }
+    // The simulated Mac's own launchctl, chown and the like come first.
+    const std::string path = (root / "usr" / "sbin").string() + ":" + (root / "usr" / "bin").string() + ":" +
+                             (root / "bin").string() + ":/usr/sbin:/usr/bin:/sbin:/bin";
+    return runPrivileged({"/bin/sh", "-c", command}, {"PATH=" + path}, root, {nullptr, started, ended}, timeout, error);
+}
+
+std::optional<SudoRunner::Result> SudoRunner::runPrivileged(std::vector<std::string> argvStore,
+                                                            const std::vector<std::string>& extraEnv,
+                                                            const std::filesystem::path& root,
+                                                            const Privilege& privilege, Duration timeout,
+                                                            std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<Result> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    // Everything the child needs is built before fork: after it, only
+    // async-signal-safe calls.
     std::vector<char*> argv;
     for (auto& a : argvStore) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -83,9 +108,13 @@ std::optional<SudoRunner::Result> SudoRunner::run(const std::vector<std::string>
     for (char** e = environ; e && *e; ++e) {
         std::string entry = *e;
         if (entry.rfind(fdPrefix, 0) == 0 || entry.rfind("KELVARA_SIM_ROOT=", 0) == 0) continue;
-        envStore.push_back(std::move(entry));
+        bool replaced = false;
+        for (const auto& extra : extraEnv) replaced = replaced || entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0;
+        if (!replaced) envStore.push_back(std::move(entry));
     }
-    envStore.push_back(fdPrefix + std::to_string(kChildChannelFd));
+    envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+    const bool withChannel = static_cast<bool>(privilege.serveChannel);
+    if (withChannel) envStore.push_back(fdPrefix + std::to_string(kChildChannelFd));
     envStore.push_back("KELVARA_SIM_ROOT=" + root.string());
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
@@ -94,11 +123,13 @@ std::optional<SudoRunner::Result> SudoRunner::run(const std::vector<std::string>
     int channel[2] = {-1, -1};
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
+    int go[2] = {-1, -1};  // holds the child until the daemon knows its pid
     int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (devNull < 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0 ||
-        ::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+    if (devNull < 0 || (withChannel && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) ||
+        ::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) {
         std::string why = std::strerror(errno);
-        for (int* fd : {&devNull, &channel[0], &channel[1], &outPipe[0], &outPipe[1], &errPipe[0], &errPipe[1]}) {
+        for (int* fd : {&devNull, &channel[0], &channel[1], &outPipe[0], &outPipe[1], &errPipe[0], &errPipe[1],
+                        &go[0], &go[1]}) {
             closeQuietly(*fd);
         }
         return fail("cannot prepare the privileged channel: " + why);
@@ -109,13 +140,22 @@ std::optional<SudoRunner::Result> SudoRunner::run(const std::vector<std::string>
         ::dup2(devNull, 0);
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
-        if (channel[1] != kChildChannelFd) {
-            ::dup2(channel[1], kChildChannelFd);
+        if (!withChannel) {
+            // Root by descent: the daemon knows this process once it may go on.
+            ::close(go[1]);
+            char c;
+            while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            ::close_range(3, ~0U, 0);
         } else {
-            ::fcntl(kChildChannelFd, F_SETFD, 0);
+            if (channel[1] != kChildChannelFd) {
+                ::dup2(channel[1], kChildChannelFd);
+            } else {
+                ::fcntl(kChildChannelFd, F_SETFD, 0);
+            }
+            // Nothing else of the daemon's reaches the tool, whatever its flags.
+            ::close_range(kChildChannelFd + 1, ~0U, 0);
         }
-        // Nothing else of the daemon's reaches the tool, whatever its flags.
-        ::close_range(kChildChannelFd + 1, ~0U, 0);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -124,13 +164,17 @@ std::optional<SudoRunner::Result> SudoRunner::run(const std::vector<std::string>
     closeQuietly(channel[1]);
     closeQuietly(outPipe[1]);
     closeQuietly(errPipe[1]);
+    closeQuietly(go[0]);
     if (pid < 0) {
         closeQuietly(channel[0]);
         closeQuietly(outPipe[0]);
         closeQuietly(errPipe[0]);
-        return fail(std::string("cannot start kelvara-sim: ") + std::strerror(forkErrno));
+        closeQuietly(go[1]);
+        return fail("cannot start " + argvStore.front() + ": " + std::strerror(forkErrno));
     }
-    servePrivileged(channel[0], pid);
+    if (withChannel) privilege.serveChannel(channel[0], pid);
+    if (privilege.started) privilege.started(pid);
+    closeQuietly(go[1]);
 
     Result result;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(timeout);
@@ -166,6 +210,7 @@ std::optional<SudoRunner::Result> SudoRunner::run(const std::vector<std::string>
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (privilege.ended) privilege.ended(pid);
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

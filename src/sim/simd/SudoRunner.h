@@ -1,8 +1,10 @@
 #pragma once
-// `kelvara-sim sudo ...`: the daemon starts its sibling kelvara-sim with the
+// `kelvara-sim sudo ...` and the administrator prompt of osascript: the
+// daemon starts its sibling kelvara-sim (or a shell) with the
 // privileged channel (one end of a socket pair, its number in
 // KELVARA_PRIVILEGED_FD), captures what it prints and how it ends, and hands
-// that back to the requester. No shell is involved: argv goes as a list.
+// that back to the requester. For sudo no shell is involved: argv goes as a
+// list.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,8 +36,28 @@ public:
                                      const std::function<void(int fd, int pid)>& servePrivileged, Duration timeout,
                                      std::string* error);
 
+    // Runs `/bin/sh -c command` as root on the simulated Mac, with a PATH
+    // whose launchctl, chown and the like are the simulation's. The shell
+    // holds no channel of its own (its programs come and go, one shared
+    // socket would not survive them): it is root by descent, from started
+    // (before it runs anything) to ended.
+    static std::optional<Result> runShell(const std::string& command, const std::filesystem::path& root,
+                                          const std::function<void(int pid)>& started,
+                                          const std::function<void(int pid)>& ended, Duration timeout,
+                                          std::string* error);
+
     // kelvara-sim beside this executable.
     static std::filesystem::path siblingTool();
+
+private:
+    struct Privilege {
+        std::function<void(int fd, int pid)> serveChannel;  // null: no channel
+        std::function<void(int pid)> started;
+        std::function<void(int pid)> ended;
+    };
+    static std::optional<Result> runPrivileged(std::vector<std::string> argv, const std::vector<std::string>& extraEnv,
+                                               const std::filesystem::path& root, const Privilege& privilege,
+                                               Duration timeout, std::string* error);
 };
 
 }  // namespace kelvara::sim

@@ -163,8 +163,13 @@ public:
     void getSystemSmartChargingStateWithReply(shared::FlagFlagTextReply reply) override { reply(false, false, ""); }
     void readInstantPowerTelemetryWithReply(shared::TelemetryReply reply) override { reply(0, 0, 0, 0, false); }
     void postDarwinNotification(const std::string&, shared::FlagReply reply) override { reply(true); }
-    void setClamshellSleepDisabled(bool, shared::FlagTextReply reply) override { reply(true, ""); }
-    void getClamshellSleepDisabledWithReply(shared::FlagReply reply) override { reply(false); }
+    // The helper's own lid-closed flag, as the real one keeps it.
+    bool clamshellSleepDisabled = false;
+    void setClamshellSleepDisabled(bool disabled, shared::FlagTextReply reply) override {
+        command(std::string("setClamshellSleepDisabled ") + (disabled ? "on" : "off"), reply,
+                [this, disabled] { clamshellSleepDisabled = disabled; });
+    }
+    void getClamshellSleepDisabledWithReply(shared::FlagReply reply) override { reply(clamshellSleepDisabled); }
     void restoreOriginalSMCValuesWithReply(shared::IntegerTextReply reply) override {
         calls.push_back("restoreOriginalSMCValues");
         deliver([reply] { reply(2, "已恢复 2 个 SMC 键的原始值"); });
@@ -241,9 +246,14 @@ public:
 class FakeInstaller final : public HelperInstaller {
 public:
     std::optional<int> status = kNotRegistered;
+    // What the two installs answer.
+    std::pair<bool, std::string> registered{true, ""};
+    std::pair<bool, std::string> adminInstalled{true, ""};
     std::optional<int> registrationStatus() override { return status; }
-    void installHelper(Completion completion) override { completion(true, ""); }
-    void installHelperWithAdminPrivileges(Completion completion) override { completion(true, ""); }
+    void installHelper(Completion completion) override { completion(registered.first, registered.second); }
+    void installHelperWithAdminPrivileges(Completion completion) override {
+        completion(adminInstalled.first, adminInstalled.second);
+    }
 };
 
 // The battery service over the simulated Mac, kept from reading the machine
@@ -294,6 +304,8 @@ struct ChargeEngineTest : ::testing::Test {
     std::shared_ptr<BatteryService> battery;
     std::unique_ptr<ChargeService> engine;
     std::vector<bool> unregistered;
+    // The helper's registration as its status line names it.
+    std::string daemonStatus;
     LogCapture log;
 
     void build() {
@@ -317,6 +329,7 @@ struct ChargeEngineTest : ::testing::Test {
         hooks.installer = installer;
         hooks.lowPowerFlag = [this] { return machine.isLowPowerModeEnabled(); };
         hooks.nativeLimit = nativeLimit;
+        hooks.daemonStatusText = [this] { return daemonStatus; };
         hooks.unregisterHelper = [this](std::function<void(bool, std::string)> done) {
             unregistered.push_back(true);
             done(true, "");

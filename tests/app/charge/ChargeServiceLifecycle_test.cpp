@@ -217,6 +217,17 @@ TEST_F(ChargeLifecycleTest, RemovalHandsChargingBackBeforeRemoving) {
     EXPECT_EQ(unregistered.size(), 1u);
 }
 
+TEST_F(ChargeLifecycleTest, RemovalGivesClamshellSleepBackBeforeRemoving) {
+    start();
+    helper->clamshellSleepDisabled = true;  // the helper switched it off for the user
+    engine->uninstallPrivilegedHelper(nullptr);
+    main.runUntilIdle();
+    EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging", "restoreOriginalSMCValues",
+                                            "setClamshellSleepDisabled off"}));
+    EXPECT_FALSE(helper->clamshellSleepDisabled);
+    EXPECT_EQ(unregistered.size(), 1u);
+}
+
 TEST_F(ChargeLifecycleTest, RemovalGoesOnWhenTheHelperDoesNotAnswer) {
     start();
     helper->holdReplies = true;

@@ -43,8 +43,19 @@ public:
     }
     void installHelperWithAdminPrivileges(Completion completion) override {
         ++adminInstalls;
-        completion(false, "安装失败（取消或拒绝）：");
+        completion(adminSucceeds, adminSucceeds ? "已通过管理员权限安装并启动 Helper" : "安装失败（取消或拒绝）：");
     }
+    bool isLibraryHelperDeployed() override { return deployed; }
+    void unregisterHelper(Completion completion) override {
+        if (removalSucceeds) {
+            status = kNotRegistered;
+            deployed = false;
+        }
+        completion(removalSucceeds, removalSucceeds ? "Helper 已卸载" : "Helper 卸载失败：拒绝");
+    }
+    bool adminSucceeds = false;
+    bool deployed = false;
+    bool removalSucceeds = true;
 };
 
 struct HelperLink : ::testing::Test {
@@ -440,6 +451,77 @@ TEST(HelperPeerRequirement, OnlyTheHelperSignedByTheTeamPasses) {
     EXPECT_FALSE(requirement(peer(kHelperBundleIdentifier, false, "TEAM123456")));
     EXPECT_FALSE(requirement(peer(kHelperBundleIdentifier, true, "OTHERTEAM1")));
     EXPECT_FALSE(requirement(platform::XPCPeer{}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HelperLink, StatusTextFollowsTheLinkTheRegistrationAndTheDeployment) {
+    struct Case {
+        std::optional<int> status;
+        bool deployed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {HelperInstaller::kRequiresApproval, true, "待批准"},
+        {HelperInstaller::kEnabled, true, "已启用"},
+        {HelperInstaller::kEnabled, false, "已启用（登录项）"},
+        {HelperInstaller::kNotRegistered, true, "已部署（管理员）"},
+        {HelperInstaller::kNotFound, false, "未注册"},
+        {std::nullopt, true, "已部署（管理员）"},  // before macOS 13
+        {std::nullopt, false, "系统版本过低"},
+    };
+    make();
+    for (const auto& c : cases) {
+        installer->status = c.status;
+        installer->deployed = c.deployed;
+        EXPECT_EQ(client->daemonStatusText(), c.text);
+        EXPECT_EQ(client->daemonNeedsApproval(), c.status == HelperInstaller::kRequiresApproval);
+    }
+    connected();
+    EXPECT_EQ(client->daemonStatusText(), "已连接");
+}
+
+TEST_F(HelperLink, InstallsPublishTheHelperAndConnect) {
+    installer->status = HelperInstaller::kNotRegistered;
+    make();
+    std::optional<std::pair<bool, std::string>> result;
+    client->installHelper([&](bool ok, std::string text) { result.emplace(ok, text); });
+    EXPECT_EQ(result, std::make_pair(false, std::string("Helper 注册失败：拒绝")));
+    EXPECT_FALSE(client->isHelperInstalled());
+    EXPECT_TRUE(connector->connections.empty());
+
+    installer->installSucceeds = true;
+    installer->installText = "安装成功";
+    client->installHelper([&](bool ok, std::string text) { result.emplace(ok, text); });
+    EXPECT_EQ(result, std::make_pair(true, std::string("安装成功")));
+    EXPECT_TRUE(client->isHelperInstalled());
+    EXPECT_EQ(connector->connections.size(), 1u);
+    EXPECT_EQ(state(), Case::Connecting);
+
+    installer->adminSucceeds = true;
+    client->installHelperWithAdminPrivileges([&](bool ok, std::string text) { result.emplace(ok, text); });
+    EXPECT_TRUE(result->first);
+    EXPECT_EQ(connector->connections.size(), 2u);  // retried from scratch
+}
+
+TEST_F(HelperLink, AFailedRemovalKeepsTheHelperCountedAndConnected) {
+    connected();
+    EXPECT_TRUE(client->isHelperInstalled());
+    installer->removalSucceeds = false;
+    std::optional<bool> ok;
+    client->unregisterHelper([&](bool success, std::string) { ok = success; });
+    EXPECT_EQ(ok, false);
+    EXPECT_TRUE(client->isHelperInstalled());
+    EXPECT_TRUE(client->isConnected());
+
+    installer->removalSucceeds = true;
+    client->unregisterHelper([&](bool success, std::string) { ok = success; });
+    EXPECT_EQ(ok, true);
+    EXPECT_FALSE(client->isHelperInstalled());
+    EXPECT_FALSE(client->isConnected());
+    EXPECT_EQ(state(), Case::Disconnected);
 }
 
 }  // namespace

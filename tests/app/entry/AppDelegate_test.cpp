@@ -19,7 +19,8 @@ long countOf(const std::vector<std::string>& calls, const std::string& name) {
 TEST_F(EntryTest, LaunchCreatesTheServicesInOrderThenTheWindowsAndOpensSettingsAtHalfASecond) {
     auto delegate = launch();
     EXPECT_EQ(delegate->launchSteps(),
-              (Steps{"SettingsManager", "BatteryService", "XPCClient", "ChargeService", "SleepService", "TaskScheduler",
+              (Steps{"SettingsManager", "BatteryService", "XPCClient", "ChargeService", "OnboardingManager",
+                     "LaunchAtLoginService", "SleepService", "TaskScheduler", "HighPowerAppService", "UpdateChecker", "SystemCheckService",
                      "BatteryService.start",
                      "NotificationService.requestAuthorizationIfNeeded", "AppleBatteryGaugingMonitor.start",
                      "StatusBarController", "MainWindowController"}));

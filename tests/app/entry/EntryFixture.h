@@ -12,13 +12,19 @@
 
 #include "app/charge/HelperConnection.h"
 #include "app/entry/AppDelegate.h"
+#include "app/shell/DesktopPowerGraphController.h"
+#include "app/shell/FlipDockController.h"
+#include "app/shell/OnboardingWindowController.h"
 #include "base/ManualExecutor.h"
 #include "platform/DarwinNotifications.h"
 #include "platform/sim/InProcessApplicationEvents.h"
 #include "platform/sim/InProcessDarwinNotifications.h"
+#include "platform/sim/InProcessMainAppService.h"
 #include "platform/sim/InProcessPlatform.h"
+#include "shared/HelperIdentity.h"
 #include "sim/Machine.h"
 #include "support/MemoryDefaults.h"
+#include "support/OffscreenApplication.h"
 
 namespace kelvara::app::testing {
 
@@ -45,9 +51,33 @@ public:
     bool isSettingsWindowVisible() const override { return settingsVisible; }
     bool isPanelVisible() const override { return panelVisible; }
 
+    // The real onboarding window, flip dock and graph, offscreen, once a
+    // test sets main.
+    OnboardingWindowController* buildOnboardingWindow(AppDelegate& delegate) override {
+        if (!main) return nullptr;
+        test_support::ensureOffscreenApplication();
+        onboarding = std::make_unique<OnboardingWindowController>(*main, delegate.onboardingManager(), delegate.settings());
+        return onboarding.get();
+    }
+    FlipDockController* buildFlipDock(AppDelegate&) override {
+        if (!main) return nullptr;
+        flipDock = std::make_unique<FlipDockController>(*main, [] { return std::optional<ui::Rect>(ui::Rect{0, 25, 1512, 920}); });
+        return flipDock.get();
+    }
+    DesktopPowerGraphController* buildDesktopPowerGraph(AppDelegate&) override {
+        if (!main) return nullptr;
+        graph = std::make_unique<DesktopPowerGraphController>(graphDefaults);
+        return graph.get();
+    }
+
     std::vector<std::string> calls;
     bool settingsVisible = false;
     bool panelVisible = false;
+    Executor* main = nullptr;
+    std::shared_ptr<MemoryDefaults> graphDefaults = std::make_shared<MemoryDefaults>();
+    std::unique_ptr<OnboardingWindowController> onboarding;
+    std::unique_ptr<FlipDockController> flipDock;
+    std::unique_ptr<DesktopPowerGraphController> graph;
 };
 
 class EntryTest : public ::testing::Test {
@@ -65,8 +95,21 @@ protected:
     }
 
     std::unique_ptr<AppDelegate> launchWith(AppInterface* interface, std::map<std::string, bool> preferences = {}) {
+        // Onboarding is behind us unless a test says otherwise.
+        preferences.try_emplace(OnboardingManager::kCompletedKey, true);
         for (auto& [key, value] : preferences) defaults->set(key, platform::PropertyValue::boolean(value));
         AppDelegate::Options options;
+        OnboardingHooks onboardingHooks;
+        onboardingHooks.systemChargeLimitActive = [] { return false; };
+        onboardingHooks.optimizedChargingEnabled = [] { return false; };
+        onboarding = std::make_shared<OnboardingManager>(defaults, std::move(onboardingHooks));
+        options.onboarding = onboarding;
+        // No feed: a check ends at once, and nothing reaches the network.
+        options.updateFeedSite = "";
+        options.updateEnvironment.defaults = defaults;
+        LaunchAtLoginDependencies login;
+        login.mainApp = &mainApp;
+        options.launchAtLogin = login;
         options.interface = interface;
         options.settings = std::make_shared<SettingsManager>(defaults, nullptr, nullptr);
         XPCClientDependencies link;
@@ -83,10 +126,12 @@ protected:
     ManualExecutor main;
     sim::Machine machine;
     platform::sim::InProcessPlatform simulated{machine, false, main};
+    platform::sim::InProcessMainAppService mainApp{machine, shared::kAppIdentifier};
     NoSignatures signatures;
     platform::sim::InProcessApplicationEvents events;
     std::shared_ptr<MemoryDefaults> defaults = std::make_shared<MemoryDefaults>();
     RecordingInterface ui;
+    std::shared_ptr<OnboardingManager> onboarding;
     // Empty: the histories stay in memory.
     std::filesystem::path historyFile;
 };

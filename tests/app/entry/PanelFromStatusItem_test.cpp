@@ -13,6 +13,8 @@
 #include "EntryFixture.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/QtAppInterface.h"
+#include "app/charts/PowerFlowDetailsPopup.h"
+#include "app/charts/PowerFlowSankeyView.h"
 #include "app/panel/ChargeControlHeader.h"
 #include "app/panel/HeaderButton.h"
 #include "app/panel/MenuBarContentView.h"
@@ -182,6 +184,58 @@ TEST_F(PanelFromStatusItemTest, EscapeInTheLimitFieldDropsTheDraftThenClosesTheP
     EXPECT_EQ(limit(), 90);
 }
 
+// The power-flow diagram in the panel over the simulated Mac: the battery
+// joins once it has charged for a while, the MacBook tile folds the outputs,
+// an output tile opens the details, and the details never outlive the panel.
+TEST_F(PanelFromStatusItemTest, PowerFlowDiagramFollowsTheMachine) {
+    machine.setAdapterWatts(96);
+    machine.setHardwarePercent(50);
+    machine.setSystemLoad(15);
+    openPanel();
+    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    ASSERT_NE(flow, nullptr);
+    settle(3);
+    EXPECT_TRUE(flow->model().flowing());
+    EXPECT_TRUE(flow->model().batteryNodeShown());
+    EXPECT_TRUE(flow->model().sweepTicking());
+    const auto clickTile = [&](const std::string& id) {
+        const auto rect = flow->tileRect(id);
+        ASSERT_TRUE(rect) << id;
+        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {},
+                          flow->mapTo(&panel(), rect->center().toPoint()));
+        settle(0);
+    };
+    clickTile("macbook");
+    EXPECT_FALSE(flow->model().expanded());
+    clickTile("macbook");
+    clickTile("out.other");
+    auto* popup = flow->detailsPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    EXPECT_TRUE(windows.isPanelVisible()) << "opening the details is not leaving the panel";
+    const QImage shot = panel().grab().toImage();
+    EXPECT_TRUE(shot.save(QString(KELVARA_SCREENSHOT_DIR) + "/panel_power_flow.png"));
+
+    // Escape in the details closes them and leaves the panel up.
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+    settle(0);
+    EXPECT_FALSE(flow->detailsPopup());
+    EXPECT_FALSE(flow->model().showingDetails());
+    EXPECT_TRUE(windows.isPanelVisible());
+
+    // Closing the panel takes the details along; they do not come back.
+    clickTile("out.other");
+    ASSERT_TRUE(flow->detailsPopup());
+    windows.statusBarController()->model().togglePopover();
+    settle(1);
+    ASSERT_FALSE(windows.isPanelVisible());
+    EXPECT_FALSE(flow->detailsPopup());
+    EXPECT_FALSE(flow->model().sweepTicking());
+    windows.statusBarController()->model().togglePopover();
+    settle(1);
+    ASSERT_TRUE(windows.isPanelVisible());
+    EXPECT_FALSE(flow->detailsPopup());
+    EXPECT_FALSE(flow->model().showingDetails());
+}
 
 // Mouse input on the real panel: a long press on a card enters edit mode, a
 // drag of one card onto another changes the stored order once, and Return

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/charge/ChargeServiceFixture.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/model/SettingsManager.h"
 #include "app/panel/MenuBarContentServices.h"
 #include "app/panel/PopoverWidgetRegionRegistry.h"
@@ -17,6 +18,7 @@ struct MenuBarContentTest : ChargeEngineTest {
     Published<std::optional<BannerCheckResult>> systemCheck{std::nullopt};
     bool nativeReady = false;
     PopoverWidgetRegionRegistry regions;
+    std::unique_ptr<HighPowerAppService> highPower = std::make_unique<HighPowerAppService>(main, settings);
     std::vector<std::string> calls;
 
     MenuBarContentServices services(double maximumHeight = 1200) {
@@ -28,6 +30,7 @@ struct MenuBarContentTest : ChargeEngineTest {
         s.xpc = xpc.get();
         s.systemCheck = &systemCheck;
         s.regions = &regions;
+        s.highPowerAppService = highPower.get();
         s.nativeControlReady = [this] { return nativeReady; };
         s.openSystemBatterySettings = [this] { calls.push_back("battery settings"); };
         s.helperInstallSuccess = [this] { calls.push_back("install notice"); };

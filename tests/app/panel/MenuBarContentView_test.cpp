@@ -16,6 +16,8 @@
 #include "app/panel/BatteryPercentageBar.h"
 #include "app/panel/ChargeControlHeader.h"
 #include "app/panel/HeaderButton.h"
+#include "app/panel/HighUsageList.h"
+#include "app/panel/HighUsageRow.h"
 #include "app/panel/WidgetEditPanel.h"
 #include "app/ui/SymbolIcons.h"
 #include "app/model/BatteryService.h"
@@ -310,6 +312,31 @@ TEST_F(ContentViewTest, EditModeShowsMinusButtonsChipsAndTheDraggedLook) {
     EXPECT_FALSE(view->card(K::health)->minusButton()->isVisible());
 }
 
+// The panel's high-usage widget: three rows, compact, measuring until the
+// first measurement is applied.
+TEST_F(ContentViewTest, HighUsageWidgetFollowsThePublishedList) {
+    open();
+    showOnly({K::highUsage});
+    settle();
+    auto* list = view->card(K::highUsage)->findChild<HighUsageList*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->model().emptyText, "正在测量…");
+    const double before = view->model().widgetContentHeight();
+    std::vector<HighPowerApp> apps;
+    for (int i = 0; i < 5; ++i) apps.push_back({"pid:" + std::to_string(i), "App", 6.0 - i, std::nullopt, std::nullopt});
+    highPower->topApps = apps;
+    highPower->hasMeasurement = true;
+    settle();
+    ASSERT_EQ(list->rows().size(), 3u);
+    EXPECT_EQ(list->model().rows[0].power, "6.0 W");
+    EXPECT_EQ(list->model().sizes.fontSize, 10);  // compact
+    // Taller now: the host hears of it.
+    EXPECT_GT(view->model().widgetContentHeight(), before);
+    highPower->topApps = std::vector<HighPowerApp>{};
+    settle();
+    EXPECT_EQ(list->model().emptyText, "没有高功耗的应用程序");
+}
+
 TEST_F(ContentViewTest, ScreenshotsOfEveryWidgetAndOfEditMode) {
     for (const bool dark : {false, true}) {
         open();
@@ -318,6 +345,7 @@ TEST_F(ContentViewTest, ScreenshotsOfEveryWidgetAndOfEditMode) {
         palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(20, 20, 24));
         palette.setColor(QPalette::Base, dark ? QColor(70, 70, 76) : QColor(255, 255, 255));
         view->setPalette(palette);
+        settings->popoverEditMode = false;
         for (const auto& raw : allKeys()) setEnabled(*fromRawText<K>(raw), true, *settings);
         std::vector<LevelSample> level;
         std::vector<MetricSample> temp;
@@ -327,6 +355,9 @@ TEST_F(ContentViewTest, ScreenshotsOfEveryWidgetAndOfEditMode) {
         }
         battery->levelHistory = level;
         battery->temperatureHistory = temp;
+        highPower->hasMeasurement = true;
+        highPower->topApps = std::vector<HighPowerApp>{{"/Applications/Demo.app", "Demo", 6.0, std::nullopt, std::nullopt},
+                                            {"pid:7", "kernel_task", 1.26, std::nullopt, std::nullopt}};
         settle();
         const auto shoot = [&](const char* name) {
             view->widgetList()->setFixedHeight(int(view->model().widgetContentHeight()));

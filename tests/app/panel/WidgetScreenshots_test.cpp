@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "app/model/SettingsManager.h"
+#include "app/panel/HighUsageList.h"
+#include "app/panel/HighUsageRow.h"
 #include "app/panel/PopoverLevelGraphView.h"
 #include "app/panel/PortsWidgetView.h"
 #include "app/ui/ElidedLabel.h"
@@ -146,6 +148,56 @@ TEST_P(WidgetScreenshotsTest, PortsConciseAndDetailed) {
     QApplication::processEvents();
     ASSERT_EQ(concise->model().cards.size(), 3u);
     save(*panel, "panel-ports-detailed");
+}
+
+std::vector<HighPowerApp> highUsageFixture(const QString& iconFile) {
+    return {
+        {"/Applications/Demo.app", "Demo", 6.04, "/Applications/Demo.app",
+         platform::FileIcon{iconFile.toStdString(), 32, 32}},
+        {"/Applications/Xcode.app", "Xcode Very Long Application Name With A Helper Inside (Renderer)", 12.345,
+         std::nullopt, std::nullopt},
+        {"pid:42", "<img src=x.png><a href=y>markup</a>", 0.04, std::nullopt, std::nullopt},
+        {"pid:43", "hidden beyond the limit", 0.01, std::nullopt, std::nullopt},
+    };
+}
+
+TEST_P(WidgetScreenshotsTest, HighUsageListsInBothSizesAndEmpty) {
+    // A small icon file, so one row shows an image.
+    const QString icon = QString(KELVARA_SCREENSHOT_DIR) + "/fixture-app-icon.png";
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor(255, 149, 0));
+    ASSERT_TRUE(image.save(icon));
+
+    auto panel = column();
+    auto* compact = new HighUsageList(3, true, panel.get());
+    compact->setInput(highUsageFixture(icon), false);
+    auto* regular = new HighUsageList(6, false, panel.get());
+    regular->setInput(highUsageFixture(icon), true);
+    auto* measuring = new HighUsageList(3, true, panel.get());
+    measuring->setInput({}, true);
+    auto* none = new HighUsageList(6, false, panel.get());
+    none->setInput({}, false);
+    for (auto* w : {compact, regular, measuring, none}) panel->layout()->addWidget(w);
+    save(*panel, "panel-high-usage");
+
+    ASSERT_EQ(compact->rows().size(), 3u);
+    EXPECT_EQ(regular->rows().size(), 4u);
+    // Rows with and without an icon line up: the same square.
+    EXPECT_EQ(compact->rows()[0]->iconSquare()->objectName(), "image");
+    EXPECT_EQ(compact->rows()[1]->iconSquare()->objectName(), "symbol");
+    EXPECT_EQ(compact->rows()[0]->iconSquare()->size(), QSize(13, 13));
+    EXPECT_EQ(compact->rows()[1]->iconSquare()->size(), QSize(13, 13));
+    EXPECT_EQ(regular->rows()[1]->iconSquare()->size(), QSize(15, 15));
+    // The long name is cut in the middle; the power stays whole.
+    const auto* longRow = compact->rows()[1];
+    EXPECT_TRUE(longRow->nameLabel()->shownText().contains(QChar(0x2026)));
+    EXPECT_TRUE(longRow->nameLabel()->shownText().startsWith("Xcode"));
+    EXPECT_TRUE(longRow->nameLabel()->shownText().endsWith("(Renderer)"));
+    EXPECT_EQ(longRow->powerLabel()->shownText(), "12.3 W");
+    EXPECT_EQ(compact->rows()[2]->nameLabel()->shownText(), "<img src=x.png><a href=y>markup</a>");
+    EXPECT_EQ(compact->rows()[2]->powerLabel()->shownText(), "0.0 W");
+    EXPECT_EQ(compact->emptyLabel(), nullptr);
+    ASSERT_NE(measuring->emptyLabel(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, WidgetScreenshotsTest, ::testing::Values(false, true),

@@ -8,6 +8,11 @@
 
 #include "BatteryCareFixture.h"
 #include "app/settings/BatteryCareView.h"
+#include "app/settings/CareSlider.h"
+#include "app/settings/ChargeLimitCardView.h"
+#include "app/settings/ChargeSwitchCardViews.h"
+#include "app/settings/SwitchControl.h"
+#include "app/settings/TonedPanel.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app::testing {
@@ -88,6 +93,68 @@ TEST_F(BatteryCareScreenshotTest, ThePages) {
     both("energy");
     show(std::nullopt);
     both("all");
+}
+
+
+// The states a user meets: the low-limit warning, sailing paused, heat
+// paused, calibration running and idle with a last run, the lid-closed switch
+// unknown and on, the energy card's message, badge and high-power line.
+TEST_F(BatteryCareScreenshotTest, CardStates) {
+    show(BatteryCareFocus::charge);
+    engine->setAllowChargeLimitsBelow80(true);
+    engine->setChargeLimit(40);
+    engine->isSailingModeEnabled = true;
+    engine->isSailingPaused = true;
+    engine->sailingPauseReason = std::string("电源已断开");
+    engine->isOverheatPaused = true;
+    BatteryStatus status = battery->status();
+    status.temperature = 40.2;
+    status.isPluggedIn = false;
+    battery->status = status;
+    engine->lastCalibrationDate = std::chrono::system_clock::from_time_t(1741136820);
+    settle();
+    both("charge-warning-paused");
+
+    engine->isCalibrating = true;
+    engine->calibrationPhase = CalibrationPhase::discharging;
+    engine->calibrationProgress = 62.4;
+    settle();
+    both("calibration-running");
+
+    show(BatteryCareFocus::sleep);
+    both("sleep-lid-unknown");
+    clamshell.answerGet(false);
+    settle();
+    view->model().clamshell().switchFlipped(true);
+    view->model().clamshell().confirm();
+    clamshell.answerSet(true, "合盖禁睡已开启");
+    sleep->isSleepPrevented = true;
+    settle();
+    both("sleep-lid-on");
+
+    show(BatteryCareFocus::energy);
+    engine->lowPowerSettingsMessage = std::string(ChargeService::kLowPowerNeedsNewHelper);
+    engine->isLowPowerModeEnabled = true;
+    engine->isHighPowerModeActive = true;
+    settle();
+    both("energy-message-badge");
+}
+
+struct NativeLimitScreenshotTest : BatteryCareScreenshotTest {
+    NativeLimitScreenshotTest() : BatteryCareScreenshotTest(sim::MachineProfile::appleSiliconTahoe()) {}
+};
+
+// Where the system holds the limit the below-80 card has a badge, no switch,
+// and the limit slider starts at 80.
+TEST_F(NativeLimitScreenshotTest, BelowEightyCardShowsTheBadge) {
+    show(BatteryCareFocus::charge);
+    engine->setAllowChargeLimitsBelow80(true);
+    settle();
+    auto* card = view->card<ChargeLimitBelow80CardView>(CareCard::chargeLimitBelow80);
+    EXPECT_TRUE(card->badge()->isVisible());
+    EXPECT_FALSE(card->toggle()->isVisible());
+    EXPECT_EQ(view->card<ChargeLimitCardView>(CareCard::chargeLimit)->slider()->minimum(), 80);
+    both("charge-native-limit");
 }
 
 }  // namespace

@@ -88,6 +88,8 @@ protected:
     void SetUp() override {
         server_ = std::make_unique<TestFeedServer>(*certificate_, [this](const std::string& path) {
             std::lock_guard lock(repliesMutex_);
+            ++requests_;
+            requestArrived_.notify_all();
             auto it = replies_.find(path);
             return it == replies_.end() ? TestFeedReply{404, {}, false} : it->second;
         });
@@ -97,6 +99,11 @@ protected:
     void serve(TestFeedReply reply) {
         std::lock_guard lock(repliesMutex_);
         replies_["/appcast.xml"] = std::move(reply);
+    }
+    // Waits (bounded) until the server has had n requests.
+    bool waitForRequests(int n) {
+        std::unique_lock lock(repliesMutex_);
+        return requestArrived_.wait_for(lock, std::chrono::seconds(60), [&] { return requests_ >= n; });
     }
     void serveFeed(const std::string& document) { serve({200, QByteArray::fromStdString(document), false}); }
 
@@ -129,6 +136,8 @@ protected:
     HandOverExecutor main_;
     std::shared_ptr<test_support::MemoryDefaults> defaults_ = std::make_shared<test_support::MemoryDefaults>();
     std::mutex repliesMutex_;
+    std::condition_variable requestArrived_;
+    int requests_ = 0;
     std::map<std::string, TestFeedReply> replies_;
     std::vector<std::string> opened_;
     std::unique_ptr<TestFeedServer> server_;
@@ -236,6 +245,7 @@ TEST_F(UpdateCheckerTest, OverlappingChecksKeepCheckingUntilTheLastEnds) {
     auto checker = makeChecker();
     int done = 0;
     checker->checkForUpdates([&] { ++done; });
+    ASSERT_TRUE(waitForRequests(1));  // the first is stalled before the second starts
     main_.virtualTime().advance(seconds(30));
     serveFeed(feed(item("2.0")));
     checker->checkForUpdates([&] { ++done; });

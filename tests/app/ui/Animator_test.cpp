@@ -26,6 +26,15 @@ TEST(AnimationTest, EaseInOutAndSpringCurves) {
     EXPECT_DOUBLE_EQ(spring.fraction(spring.duration()), 1);
 }
 
+TEST(AnimationTest, EaseOutStartsFastAndEndsSlowly) {
+    const auto ease = Animation::easeOut(0.12);
+    EXPECT_DOUBLE_EQ(ease.duration(), 0.12);
+    EXPECT_DOUBLE_EQ(ease.fraction(0), 0);
+    EXPECT_GT(ease.fraction(0.03), 0.25 + 0.1) << "fast start";
+    EXPECT_GT(ease.fraction(0.06), 0.5);
+    EXPECT_DOUBLE_EQ(ease.fraction(0.12), 1);
+}
+
 TEST(AnimatorTest, StepsOnTheExecutorAndEndsAtOne) {
     ManualExecutor main;
     Animator animator(main);

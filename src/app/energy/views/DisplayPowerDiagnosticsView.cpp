@@ -1,0 +1,162 @@
+#include "app/energy/views/DisplayPowerDiagnosticsView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/ui/StringTable.h"
+#include "app/ui/SymbolIcons.h"
+
+namespace kelvara::app {
+
+namespace {
+
+QString text(const std::string& key) { return QString::fromStdString(ui::localized(key)); }
+
+QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
+    QFont font;
+    font.setPixelSize(static_cast<int>(size));
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* plainLabel(const QString& value, double size, bool secondary, QWidget* parent) {
+    auto* label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(systemFont(size));
+    if (secondary) label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+class SymbolView final : public QWidget {
+public:
+    SymbolView(std::string name, QWidget* parent) : QWidget(parent), name_(std::move(name)) { setFixedSize(13, 11); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ui::SymbolIcons::draw(painter, QRectF(rect()), name_, palette().color(QPalette::WindowText));
+    }
+
+private:
+    std::string name_;
+};
+
+void clear(QLayout* layout) {
+    while (auto* item = layout->takeAt(0)) {
+        if (auto* w = item->widget()) {
+            // Out of the tree at once; deleted once the event that led here is done.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        if (auto* child = item->layout()) clear(child);
+        delete item;
+    }
+}
+
+QLabel* monospaced(const QString& value, QWidget* parent) {
+    auto* label = plainLabel(value, 10, false, parent);
+    QFont font = label->font();
+    font.setStyleHint(QFont::Monospace);
+    font.setFamily(QStringLiteral("monospace"));
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+DisplayPowerDiagnosticsView::DisplayPowerDiagnosticsView(Executor& main, DisplayPowerDiagnosticsModel::Read read,
+                                                         Executor* workExecutor, QWidget* parent)
+    : QWidget(parent),
+      model_(main,
+             read ? std::move(read) : DisplayPowerDiagnosticsModel::Read([&main] { return DisplayPowerReader::snapshot(main.clock()); }),
+             workExecutor),
+      layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(8);
+    changed_ = model_.changed.connect([this] { rebuild(); });
+    rebuild();
+}
+
+void DisplayPowerDiagnosticsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.refresh();
+}
+
+void DisplayPowerDiagnosticsView::rebuild() {
+    clear(layout_);
+    const auto c = model_.content();
+
+    auto* header = new QHBoxLayout;
+    auto* title = plainLabel(text(c.header), 11, false, this);
+    title->setFont(systemFont(11, QFont::DemiBold));
+    header->addWidget(title);
+    header->addStretch(1);
+    auto* button = new QPushButton(text(c.buttonTitle), this);
+    button->setFlat(true);
+    button->setFont(systemFont(11));
+    button->setEnabled(c.buttonEnabled);
+    button->setForegroundRole(QPalette::Highlight);
+    connect(button, &QPushButton::clicked, this, [this] { model_.refresh(); });
+    header->addWidget(button);
+    layout_->addLayout(header);
+
+    if (c.intro) layout_->addWidget(plainLabel(text(*c.intro), 10, true, this));
+
+    for (const auto& d : c.displays) {
+        auto* block = new QWidget(this);
+        block->setAccessibleName(text(d.title));
+        auto* column = new QVBoxLayout(block);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        row->addWidget(new SymbolView(d.symbol, block));
+        row->addWidget(plainLabel(text(d.title), 11, false, block));
+        row->addStretch(1);
+        row->addWidget(plainLabel(text(d.value), 11, true, block));
+        column->addLayout(row);
+        auto* note = plainLabel(text(d.note), 10, true, block);
+        note->setWordWrap(true);
+        column->addWidget(note);
+        layout_->addWidget(block);
+    }
+    if (c.noDisplays) layout_->addWidget(plainLabel(text(*c.noDisplays), 10, true, this));
+    if (c.topologyError) layout_->addWidget(plainLabel(text(*c.topologyError), 10, true, this));
+
+    if (c.hasCandidateGroup) {
+        auto* disclosure = new QToolButton(this);
+        disclosure->setText(text(c.candidateTitle));
+        disclosure->setFont(systemFont(10));
+        disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        disclosure->setArrowType(c.expanded ? Qt::DownArrow : Qt::RightArrow);
+        disclosure->setAutoRaise(true);
+        disclosure->setCheckable(true);
+        disclosure->setChecked(c.expanded);
+        connect(disclosure, &QToolButton::toggled, this, [this](bool on) { model_.setExpanded(on); });
+        layout_->addWidget(disclosure);
+        if (c.expanded) {
+            auto* group = new QVBoxLayout;
+            group->setSpacing(4);
+            group->setContentsMargins(0, 4, 0, 0);
+            for (const auto& row : c.candidates) {
+                auto* line = new QHBoxLayout;
+                line->addWidget(monospaced(QString::fromStdString(row.key), this));
+                line->addStretch(1);
+                line->addWidget(monospaced(text(row.value), this));
+                group->addLayout(line);
+            }
+            auto* note = plainLabel(text(c.candidateNote), 10, true, this);
+            note->setWordWrap(true);
+            group->addWidget(note);
+            layout_->addLayout(group);
+        }
+    }
+}
+
+}  // namespace kelvara::app

@@ -1,0 +1,48 @@
+#pragma once
+// The schedule page: the tasks tab (catch-up switch, task cards, templates,
+// delete-all, new task) and the history tab, over its view-model. It redraws
+// when the scheduler publishes its lists or the catch-up switch changes.
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/settings/AutomationPageModel.h"
+#include "base/Signal.h"
+
+class QMessageBox;
+
+namespace kelvara::app {
+
+class HistoryListView;
+class TaskEditorView;
+
+class AutomationView final : public QWidget {
+public:
+    AutomationView(TaskScheduler& scheduler, SettingsManager& settings, QWidget* parent = nullptr);
+
+    AutomationPageModel& model() { return model_; }
+    void selectTab(AutomationTab tab);
+    // The sheet and the dialogs, as the page's flags open them.
+    TaskEditorView* editor() const { return editor_; }
+    QMessageBox* confirmation() const { return confirmation_; }
+    HistoryListView* historyList() const { return history_; }
+    void openEditor();
+    void askDeleteAll();
+    void askClearHistory();
+
+private:
+    void rebuild();
+    QWidget* tabBar();
+    QWidget* taskList();
+    QWidget* historyPane();
+
+    AutomationPageModel model_;
+    QWidget* content_ = nullptr;
+    HistoryListView* history_ = nullptr;
+    TaskEditorView* editor_ = nullptr;
+    QMessageBox* confirmation_ = nullptr;
+    std::vector<Subscription> subscriptions_;
+    bool rebuildQueued_ = false;
+};
+
+}  // namespace kelvara::app

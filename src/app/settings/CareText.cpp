@@ -1,7 +1,0 @@
-#include "app/settings/CareText.h"
-
-namespace kelvara::app {
-
-std::string careText(const char* key) { return key; }
-
-}  // namespace kelvara::app

@@ -1,0 +1,29 @@
+#pragma once
+// The flip dock's options: the switch, and while it is on, the percentage
+// and launch switches, the position reset, the animation preview and the
+// hint. Shown on the page "翻盖" and on the general page.
+#include <QWidget>
+#include <vector>
+
+#include "app/settings/PopoverSettingsModel.h"
+#include "base/Signal.h"
+
+namespace kelvara::app {
+
+class ToggleRow;
+
+class FlipDockSection final : public QWidget {
+public:
+    explicit FlipDockSection(SettingsManager& settings, QWidget* parent = nullptr);
+    FlipDockSectionModel& model() { return model_; }
+    QWidget* options() const { return options_; }
+    void refresh();
+
+private:
+    FlipDockSectionModel model_;
+    std::vector<ToggleRow*> rows_;
+    QWidget* options_ = nullptr;
+    Subscription changed_;
+};
+
+}  // namespace kelvara::app

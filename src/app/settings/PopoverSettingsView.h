@@ -1,0 +1,47 @@
+#pragma once
+// The page "翻盖": style presets with their notice, the panel's widget
+// catalogue and the fixed power-flow entry, the open animation, and the
+// flip dock's section. A thin drawing of PopoverSettingsModel.
+#include <QScrollArea>
+#include <vector>
+
+#include "app/settings/PopoverSettingsModel.h"
+#include "base/Signal.h"
+
+namespace kelvara::ui {
+class ToneLabel;
+}
+
+namespace kelvara::app {
+
+class BatteryService;
+class ChargeService;
+class ToggleRow;
+class FlipDockSection;
+class PresetCardView;
+
+class PopoverSettingsView final : public QScrollArea {
+public:
+    PopoverSettingsView(SettingsManager& settings, BatteryService& battery, ChargeService& charge,
+                        QWidget* parent = nullptr);
+    PopoverSettingsModel& model() { return model_; }
+    std::vector<PresetCardView*> presetCards() const { return presetCards_; }
+    std::vector<ToggleRow*> widgetRows() const { return widgetRows_; }
+    FlipDockSection* flipDock() const { return flipDock_; }
+    ui::ToneLabel* notice() const { return notice_; }
+    void refresh();
+
+private:
+    void scheduleRefresh();
+
+    PopoverSettingsModel model_;
+    std::vector<PresetCardView*> presetCards_;
+    std::vector<ToggleRow*> widgetRows_;
+    ToggleRow* animation_ = nullptr;
+    ui::ToneLabel* notice_ = nullptr;
+    FlipDockSection* flipDock_ = nullptr;
+    bool refreshPending_ = false;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace kelvara::app

@@ -1,0 +1,85 @@
+// The settings window's three pages of this library, over the process's
+// services.
+#include "app/charge/NotificationService.h"
+#include "app/settings/AppearanceView.h"
+#include "app/settings/MenuBarSettingsView.h"
+#include "app/settings/PopoverSettingsView.h"
+#include "app/settings/SettingsPages.h"
+#include "app/shell/AppBundleInfo.h"
+#include "app/shell/LaunchAtLoginService.h"
+#include "app/shell/SettingsPagePlaceholder.h"
+#include "app/shell/UpdateChecker.h"
+#include "platform/Pasteboard.h"
+#include "platform/SimulationRoot.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+namespace kelvara::app {
+
+QWidget* makePopoverSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
+                                 ChargeService& chargeService) {
+    return new PopoverSettingsView(settingsManager, batteryService, chargeService);
+}
+
+QWidget* makeMenuBarSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
+                                 ChargeService& chargeService) {
+    return new MenuBarSettingsView(settingsManager, batteryService, chargeService);
+}
+
+QWidget* makeAppearanceView(SettingsManager& settingsManager, ChargeService& chargeService,
+                            LaunchAtLoginService* launchAtLoginService, UpdateChecker* updateChecker) {
+    return new AppearanceView(
+        processAppearanceServices(settingsManager, chargeService, launchAtLoginService, updateChecker));
+}
+
+AppearanceServices processAppearanceServices(SettingsManager& settingsManager, ChargeService& chargeService,
+                                             LaunchAtLoginService* launchAtLoginService,
+                                             UpdateChecker* updateChecker) {
+    AppearanceServices s;
+    s.settings = &settingsManager;
+    s.charge = &chargeService;
+    s.defaults = platform::UserDefaults::standard();
+    s.clock = &SystemClock::instance();
+    s.home = platform::SimulationRoot::homeFolder();
+    s.bundleInfo = AppBundleInfo::infoDictionary().value_or(platform::PropertyDict{});
+    s.notifications = &NotificationService::shared();
+    s.workspace = platform::Workspace::current();
+    s.pasteboard = platform::Pasteboard::general();
+    if (auto* u = updateChecker) {
+        s.updateState = [u] {
+            return UpdateCheckState{u->isChecking(), u->updateAvailable(), u->latestVersion(), u->releaseNotes(),
+                                    u->error(),      u->currentVersion()};
+        };
+        s.checkForUpdates = [u] { u->checkForUpdates(); };
+        s.openDownloadPage = [u] { u->openDownloadPage(); };
+    }
+    if (auto* l = launchAtLoginService) {
+        s.loginItemState = [l] {
+            LoginItemState state;
+            state.isEnabled = l->isEnabled();
+            switch (l->status().kind) {
+                case LaunchAtLoginStatus::Kind::unknown: state.status = LoginItemState::Status::unknown; break;
+                case LaunchAtLoginStatus::Kind::enabled: state.status = LoginItemState::Status::enabled; break;
+                case LaunchAtLoginStatus::Kind::disabled: state.status = LoginItemState::Status::disabled; break;
+                case LaunchAtLoginStatus::Kind::error: state.status = LoginItemState::Status::error; break;
+            }
+            state.message = l->status().message;
+            return state;
+        };
+        s.setLoginItem = [l](bool on) { return on ? l->enable() : l->disable(); };
+    }
+    s.observeShellServices = [updateChecker, launchAtLoginService](std::function<void()> changed) {
+        std::vector<std::shared_ptr<Subscription>> subscriptions;
+        if (updateChecker) {
+            subscriptions.push_back(std::make_shared<Subscription>(updateChecker->objectWillChange.connect(changed)));
+        }
+        if (launchAtLoginService) {
+            subscriptions.push_back(
+                std::make_shared<Subscription>(launchAtLoginService->objectWillChange.connect(changed)));
+        }
+        return Subscription([subscriptions] {});
+    };
+    return s;
+}
+
+}  // namespace kelvara::app

@@ -1,0 +1,83 @@
+#include "app/settings/TaskEditorModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/automation/ZonedDays.h"
+#include "app/settings/TaskCardModel.h"
+#include "app/ui/StringTable.h"
+
+namespace kelvara::app {
+
+TaskEditorModel::TaskEditorModel(TaskScheduler& scheduler, std::optional<ScheduledTask> editingTask,
+                                 std::function<void()> onDismiss)
+    : selectedTime(scheduler.now()),
+      scheduler_(scheduler),
+      editingTask_(std::move(editingTask)),
+      onDismiss_(std::move(onDismiss)) {
+    if (editingTask_) {
+        taskName = editingTask_->name;
+        actionType = editingTask_->actionType;
+        actionValue = editingTask_->actionValue;
+        selectedTime = editingTask_->time;
+        repeatType = editingTask_->repeatType;
+        isEnabled = editingTask_->isEnabled;
+    }
+}
+
+std::string TaskEditorModel::title() const { return ui::localized(isEditing() ? "编辑任务" : "新建任务"); }
+
+std::string TaskEditorModel::saveTitle() const { return ui::localized(isEditing() ? "保存" : "创建"); }
+
+void TaskEditorModel::selectAction(TaskActionType action) {
+    actionType = action;
+    if (action == TaskActionType::setChargeLimit) actionValue = 80;
+    if (action == TaskActionType::dischargeTo) actionValue = 50;
+}
+
+std::string TaskEditorModel::valueCaption() const {
+    return ui::localized(actionType == TaskActionType::dischargeTo ? "放电目标" : "充电限制");
+}
+
+std::string TaskEditorModel::valueText() const { return std::to_string(actionValue) + "%"; }
+
+std::vector<std::int64_t> TaskEditorModel::sliderValues() {
+    std::vector<std::int64_t> values;
+    for (std::int64_t v = kSliderMin; v <= kSliderMax; v += kSliderStep) values.push_back(v);
+    return values;
+}
+
+void TaskEditorModel::setSliderPosition(double position) {
+    if (!std::isfinite(position)) return;
+    const double stepped = std::round((position - kSliderMin) / kSliderStep) * kSliderStep + kSliderMin;
+    actionValue = static_cast<std::int64_t>(std::clamp<double>(stepped, kSliderMin, kSliderMax));
+}
+
+void TaskEditorModel::setTimeOfDay(int hour, int minute) {
+    const auto& zone = scheduler_.timeZone();
+    selectedTime = instantAt(localDay(selectedTime, zone), std::chrono::hours(hour) + std::chrono::minutes(minute), zone);
+}
+
+std::string TaskEditorModel::timeText() const { return formatWallTime(selectedTime, scheduler_.timeZone(), "%H:%M"); }
+
+void TaskEditorModel::save() {
+    ScheduledTask task;
+    task.name = taskName;
+    task.actionType = actionType;
+    task.actionValue = actionValue;
+    task.time = selectedTime;
+    task.repeatType = repeatType;
+    task.isEnabled = isEnabled;
+    task.createdAt = scheduler_.now();
+    if (!editingTask_) {
+        scheduler_.addTask(task);
+    } else {
+        task.id = editingTask_->id;
+        task.createdAt = editingTask_->createdAt;
+        task.lastExecuted = editingTask_->lastExecuted;
+        scheduler_.updateTask(task);
+    }
+    dismiss();
+}
+
+}  // namespace kelvara::app

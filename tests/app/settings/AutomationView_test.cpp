@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTimeEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include "app/automation/AutomationTestTimes.h"
+#include "app/settings/AutomationView.h"
+#include "app/settings/HistoryListView.h"
+#include "app/settings/TaskEditorView.h"
+#include "base/ManualExecutor.h"
+#include "support/MemoryDefaults.h"
+#include "support/OffscreenApplication.h"
+
+namespace kelvara::app {
+namespace {
+
+using testing::local;
+using testing::zone;
+
+constexpr const char* B = "Europe/Berlin";
+
+QPalette paletteFor(bool dark) {
+    QPalette p;
+    p.setColor(QPalette::Window, dark ? QColor(30, 30, 32) : QColor(246, 246, 248));
+    p.setColor(QPalette::Base, dark ? QColor(40, 40, 44) : QColor(255, 255, 255));
+    p.setColor(QPalette::WindowText, dark ? QColor(236, 236, 240) : QColor(24, 24, 28));
+    p.setColor(QPalette::Text, dark ? QColor(236, 236, 240) : QColor(24, 24, 28));
+    p.setColor(QPalette::ButtonText, dark ? QColor(236, 236, 240) : QColor(24, 24, 28));
+    p.setColor(QPalette::Button, dark ? QColor(58, 58, 62) : QColor(236, 236, 238));
+    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    return p;
+}
+
+void save(QWidget& w, const std::string& name, bool dark) {
+    QImage image(w.size(), QImage::Format_ARGB32);
+    image.fill(w.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, w.grab());
+    image.save(QString::fromStdString(std::string(KELVARA_SCREENSHOT_DIR) + "/automation-" + name +
+                                      (dark ? "-dark" : "-light") + ".png"));
+}
+
+struct AutomationViewTest : ::testing::Test {
+    static void SetUpTestSuite() {
+        test_support::ensureOffscreenApplication();
+        QDir().mkpath(KELVARA_SCREENSHOT_DIR);
+    }
+    ManualExecutor main;
+    std::shared_ptr<test_support::MemoryDefaults> defaults = std::make_shared<test_support::MemoryDefaults>();
+    SettingsManager settings{defaults, nullptr, nullptr};
+    std::unique_ptr<TaskScheduler> scheduler;
+
+    AutomationViewTest() {
+        main.manualClock().setWall(local(B, 2025, 3, 4, 10, 15));
+        TaskSchedulerDependencies deps;
+        deps.chargeService = []() -> ChargeService* { return nullptr; };
+        deps.defaults = defaults;
+        deps.timeZone = []() -> const date::time_zone& { return zone(B); };
+        scheduler = std::make_unique<TaskScheduler>(main, std::move(deps));
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    void addTasks() {
+        ScheduledTask daily;
+        daily.name = "每天 02:30 设置充电限制 70%";
+        daily.actionValue = 70;
+        daily.repeatType = TaskRepeatType::daily;
+        daily.time = local(B, 2025, 3, 4, 2, 30);
+        daily.createdAt = main.wallNow();
+        ScheduledTask off = daily;
+        off.id = Uuid::random();
+        off.name = "";
+        off.actionType = TaskActionType::pauseCharging;
+        off.isEnabled = false;
+        ScheduledTask once = daily;
+        once.id = Uuid::random();
+        once.name = "";
+        once.actionType = TaskActionType::dischargeTo;
+        once.repeatType = TaskRepeatType::none;
+        once.time = local(B, 2025, 3, 5, 9, 0);
+        for (const auto& t : {daily, off, once}) scheduler->addTask(t);
+    }
+    void addRecords(int n) {
+        std::vector<TaskExecutionRecord> records;
+        for (int i = 0; i < n; ++i) {
+            records.push_back({Uuid::random(), Uuid::random(), i % 2 ? "夜间暂停" : "设置充电限制",
+                               i % 2 ? TaskActionType::pauseCharging : TaskActionType::setChargeLimit, main.wallNow(),
+                               local(B, 2025, 3, 5, 9, 7) - std::chrono::minutes(i), i % 2 == 0,
+                               i % 2 ? "补做：未连接到 Helper" : "已设置充电限制为 70%", i % 2 == 1});
+        }
+        scheduler->executionHistory = records;
+    }
+};
+
+TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        scheduler->executionHistory = std::vector<TaskExecutionRecord>{};
+        const auto tasks = scheduler->tasks();
+        for (const auto& t : tasks) scheduler->deleteTask(t);
+        AutomationView page(*scheduler, settings);
+        page.setPalette(paletteFor(dark));
+        page.resize(720, 560);
+        page.show();
+        settle();
+        save(page, "empty", dark);
+
+        addTasks();
+        settle();
+        save(page, "tasks", dark);
+
+        page.askDeleteAll();
+        ASSERT_TRUE(page.confirmation());
+        page.confirmation()->setPalette(paletteFor(dark));
+        page.confirmation()->adjustSize();
+        settle();
+        save(*page.confirmation(), "delete-all", dark);
+        page.confirmation()->reject();
+        settle();
+        EXPECT_EQ(scheduler->tasks().size(), 3u) << "cancel deletes nothing";
+
+        page.model().newTask();
+        page.openEditor();
+        ASSERT_TRUE(page.editor());
+        page.editor()->setPalette(paletteFor(dark));
+        settle();
+        save(*page.editor(), "editor-new", dark);
+        page.editor()->reject();
+        settle();
+
+        page.model().editTask(scheduler->tasks()[0]);
+        page.openEditor();
+        ASSERT_TRUE(page.editor());
+        page.editor()->setPalette(paletteFor(dark));
+        settle();
+        save(*page.editor(), "editor-edit", dark);
+        page.editor()->reject();
+        settle();
+
+        addRecords(6);
+        page.selectTab(AutomationTab::history);
+        settle();
+        save(page, "history", dark);
+    }
+}
+
+TEST_F(AutomationViewTest, TheHistoryPaintsOnlyTheRowsInView) {
+    addRecords(1000);
+    AutomationView page(*scheduler, settings);
+    page.resize(720, 560);
+    page.selectTab(AutomationTab::history);
+    page.show();
+    settle();
+    ASSERT_TRUE(page.historyList());
+    page.historyList()->viewport()->repaint();
+    settle();
+    EXPECT_GT(page.historyList()->paintedRows(), 0);
+    EXPECT_LT(page.historyList()->paintedRows(), 60);
+}
+
+TEST_F(AutomationViewTest, TheEditorSavesThroughTheScheduler) {
+    AutomationView page(*scheduler, settings);
+    page.model().newTask();
+    page.openEditor();
+    ASSERT_TRUE(page.editor());
+    page.editor()->model().setTimeOfDay(2, 30);
+    page.editor()->model().repeatType = TaskRepeatType::daily;
+    page.editor()->model().save();
+    settle();
+    ASSERT_EQ(scheduler->tasks().size(), 1u);
+    EXPECT_FALSE(page.model().showingAddTask);
+    EXPECT_EQ(scheduler->tasks()[0].time, local(B, 2025, 3, 4, 2, 30));
+}
+
+}  // namespace
+}  // namespace kelvara::app
+
+namespace kelvara::app {
+namespace {
+
+void click(QWidget& w) {
+    const QPointF at(w.width() / 2.0, w.height() / 2.0);
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+    }
+}
+
+QWidget* widgetShowing(QWidget& root, const QString& text) {
+    for (auto* label : root.findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisibleTo(&root)) return label;
+    }
+    return nullptr;
+}
+
+// The steps a user takes for "每天 02:30 设置充电限制 70%", by clicks.
+TEST_F(AutomationViewTest, ADailyLimitTaskIsCreatedByClicks) {
+    AutomationView page(*scheduler, settings);
+    page.resize(720, 560);
+    page.show();
+    settle();
+    QPushButton* create = nullptr;
+    for (auto* b : page.findChildren<QPushButton*>()) {
+        if (b->text() == "新建任务") create = b;
+    }
+    ASSERT_TRUE(create);
+    create->click();
+    settle();
+    auto* editor = page.editor();
+    ASSERT_TRUE(editor);
+    editor->show();
+    settle();
+    editor->findChild<QLineEdit*>()->setText("每天 02:30 设置充电限制 70%");
+    editor->findChild<QTimeEdit*>()->setTime(QTime(2, 30));
+    editor->findChild<QSlider*>()->setValue(14);  // 14 × 5 = 70
+    auto* daily = widgetShowing(*editor, "每天");
+    ASSERT_TRUE(daily);
+    click(*daily->parentWidget());
+    settle();
+    EXPECT_EQ(editor->model().repeatType, TaskRepeatType::daily);
+    QPushButton* save = nullptr;
+    for (auto* b : editor->findChildren<QPushButton*>()) {
+        if (b->text() == "创建") save = b;
+    }
+    ASSERT_TRUE(save);
+    save->click();
+    settle();
+    ASSERT_EQ(scheduler->tasks().size(), 1u);
+    const auto& task = scheduler->tasks()[0];
+    EXPECT_EQ(task.name, "每天 02:30 设置充电限制 70%");
+    EXPECT_EQ(task.actionValue, 70);
+    EXPECT_EQ(task.repeatType, TaskRepeatType::daily);
+    EXPECT_EQ(task.time, local(B, 2025, 3, 4, 2, 30));
+    EXPECT_FALSE(page.editor());
+    EXPECT_TRUE(widgetShowing(page, "下次执行：03月05日 02:30"));
+}
+
+}  // namespace
+}  // namespace kelvara::app
