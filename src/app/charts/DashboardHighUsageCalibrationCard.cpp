@@ -7,7 +7,6 @@
 #include "app/charts/DashboardCardsModel.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolIcons.h"
-#include "base/Format.h"
 
 namespace kelvara::app {
 
@@ -53,52 +52,14 @@ protected:
     }
 };
 
-std::string wattsText(double watts) { return std::isfinite(watts) ? format("%.1f W", watts) : "—"; }
-
 }  // namespace
-
-DashboardHighUsageList::DashboardHighUsageList(int limit, bool compact, QWidget* parent)
-    : QWidget(parent), limit_(limit), compact_(compact), rows_(new QVBoxLayout(this)) {
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(compact ? 4 : 6);
-}
-
-void DashboardHighUsageList::setItems(const std::vector<HighPowerApp>& items, bool measuring) {
-    if (shown_ && shown_->first == items && shown_->second == measuring) return;
-    shown_ = std::make_pair(items, measuring);
-    while (auto* item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const double size = compact_ ? 10 : 11;
-    if (items.empty()) {
-        auto* note = text(ui::localized(measuring ? "正在测量…" : "没有高功耗的应用程序"), size, QFont::Normal, kSecondary);
-        rows_->addWidget(note);
-        return;
-    }
-    for (std::size_t i = 0; i < items.size() && int(i) < limit_; ++i) {
-        auto* row = new QWidget;
-        auto* line = dashboard::row(6);
-        line->addWidget(text(items[i].name, size + 1, QFont::Normal));
-        line->addStretch(1);
-        line->addWidget(text(wattsText(items[i].watts), size + 1, QFont::Medium));
-        row->setLayout(line);
-        rows_->addWidget(row);
-    }
-}
-
-QStringList DashboardHighUsageList::shownTexts() const {
-    QStringList out;
-    for (auto* label : findChildren<ui::ToneLabel*>()) out << label->text();
-    return out;
-}
 
 DashboardHighUsageCalibrationCard::DashboardHighUsageCalibrationCard(const DashboardCardContext& context,
                                                                      ChargeService& chargeService, QWidget* parent)
     : DashboardCard(context.main, context.reduceMotion, MetricChartCard::kLiftScale, Surface::card, parent),
       charge_(chargeService),
       zone_(context.zone),
-      list_(new DashboardHighUsageList(kListLimit, true)),
+      list_(new HighUsageList(kListLimit, true)),
       last_(text("-", 11, QFont::Medium)),
       running_(new QWidget),
       bar_(new QProgressBar),
@@ -149,7 +110,7 @@ DashboardHighUsageCalibrationCard::DashboardHighUsageCalibrationCard(const Dashb
 }
 
 void DashboardHighUsageCalibrationCard::sync(const std::vector<HighPowerApp>& topApps, bool measuring) {
-    list_->setItems(topApps, measuring);
+    list_->setInput(topApps, measuring);
     last_->setText(q(DashboardCalibration::lastCalibrationText(charge_.lastCalibrationDate(), zone_)));
     const bool calibrating = charge_.isCalibrating();
     running_->setVisible(calibrating);

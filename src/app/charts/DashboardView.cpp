@@ -6,6 +6,7 @@
 
 #include "app/automation/SystemTimeZone.h"
 #include "app/charge/ChargeService.h"
+#include "app/energy/HighPowerAppService.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
 #include "app/ui/StringTable.h"
@@ -102,6 +103,10 @@ void DashboardView::observe() {
     }
     subscriptions_.push_back(services_.chargeService.objectWillChange.connect(changed));
     subscriptions_.push_back(services_.settingsManager.objectWillChange.connect(changed));
+    if (auto* energy = services_.highPowerAppService) {
+        subscriptions_.push_back(energy->topApps.observeChanges([changed](const auto&) { changed(); }));
+        subscriptions_.push_back(energy->hasMeasurement.observeChanges([changed](const bool&) { changed(); }));
+    }
 }
 
 // Published values are stored after their observers ran, so the redraw
@@ -127,8 +132,11 @@ void DashboardView::sync() {
     for (std::size_t i = 0; i < specTables_.size() && i < tables.size(); ++i) specTables_[i]->setContent(tables[i]);
     level_->sync();
     temperature_->sync();
-    // The energy list's service has not landed: its empty state, no measurement pending.
-    highUsage_->sync({}, false);
+    if (auto* energy = services_.highPowerAppService) {
+        highUsage_->sync(energy->topApps(), !energy->hasMeasurement());
+    } else {
+        highUsage_->sync({}, false);
+    }
     watts_->sync();
     capacity_->sync();
     cycle_->sync();
@@ -176,10 +184,12 @@ void DashboardView::visibilityChanged() {
 }
 
 QWidget* makeDashboardView(BatteryService& batteryService, ChargeService& chargeService,
-                           SettingsManager& settingsManager, HighPowerAppService*,
+                           SettingsManager& settingsManager, HighPowerAppService* highPowerAppService,
                            std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer) {
     Executor& main = energyRefreshTimer->executor();
-    DashboardServices services{batteryService, chargeService, settingsManager, nullptr,
+    std::function<void()> refresh;
+    if (highPowerAppService) refresh = [highPowerAppService] { highPowerAppService->refreshOnce(); };
+    DashboardServices services{batteryService, chargeService, settingsManager, highPowerAppService, std::move(refresh),
                                platform::UserDefaults::standard(), nullptr, systemTimeZone()};
     return new DashboardView(main, std::move(energyRefreshTimer), std::move(services));
 }

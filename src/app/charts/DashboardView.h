@@ -25,6 +25,8 @@ struct DashboardServices {
     BatteryService& batteryService;
     ChargeService& chargeService;
     SettingsManager& settingsManager;
+    // The per-application energy list; null shows the list's empty state.
+    HighPowerAppService* highPowerAppService = nullptr;
     // One energy sample of the running applications; empty while the
     // application has no such service.
     std::function<void()> refreshEnergyList;

@@ -12,6 +12,7 @@
 #include "app/charts/DashboardView.h"
 #include "app/model/SettingsManager.h"
 #include "app/settings/PageScreenshot.h"
+#include "app/ui/ElidedLabel.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
@@ -36,7 +37,7 @@ struct DashboardViewTest : ChargeEngineTest {
     DashboardView& open(bool inWindow = true) {
         window.reset();
         view = new DashboardView(main, timer,
-                                 DashboardServices{*battery, *engine, *settings, [this] { ++refreshes; }, defaults,
+                                 DashboardServices{*battery, *engine, *settings, nullptr, [this] { ++refreshes; }, defaults,
                                                    &motion, *date::locate_zone("Asia/Shanghai")});
         if (!inWindow) {
             window.reset(view);
@@ -157,7 +158,9 @@ TEST_F(DashboardViewTest, CalibrationBlockFollowsTheEngineAndItsButtonsReachIt) 
     EXPECT_EQ(card->lastCalibrationText(), "-");
     EXPECT_TRUE(card->startButton()->isVisible());
     EXPECT_FALSE(card->stopButton()->isVisible());
-    EXPECT_EQ(card->list()->shownTexts(), QStringList{"没有高功耗的应用程序"});
+    auto* empty = dynamic_cast<ui::ElidedLabel*>(card->list()->emptyLabel());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), "没有高功耗的应用程序");  // no energy service: never measuring
 
     card->startButton()->click();
     main.runUntilIdle();
