@@ -25,7 +25,7 @@ std::optional<std::string> settingsPageCommand(AppDelegate& delegate, const std:
         if (!argument.empty()) {
             bool known = false;
             for (auto category : allCases<SupportCategory>()) {
-                if (argument == std::string(rawText(category)) || argument == categoryWord(category)) {
+                if (argument == std::string(kelvara::rawText(category)) || argument == categoryWord(category)) {
                     page.chooseSupportCategory(category);
                     known = true;
                 }

@@ -2,30 +2,22 @@
 
 #include <cmath>
 
+#include "app/model/AdapterFigures.h"
 #include "base/Format.h"
 
 namespace kelvara::app {
 
-double PopoverSpecsModel::actualVoltage(const BatteryStatus& s) {
-    return s.adapterVoltage > 0 ? s.adapterVoltage : kAssumedAdapterVoltage;
-}
+double PopoverSpecsModel::actualVoltage(const BatteryStatus& s) { return AdapterFigures::voltage(s); }
 
 std::string PopoverSpecsModel::adapterCurrentText(const BatteryStatus& s) {
-    double current = 0;
-    if (s.adapterCurrent > 0) {
-        current = s.adapterCurrent;
-    } else if (s.hasLivePowerTelemetry) {
-        current = s.adapterInputPower / actualVoltage(s);
-    } else {
-        return "—";
-    }
-    if (!(current > 0)) return "—";
-    return format("%.2f A", current);
+    auto current = AdapterFigures::current(s);
+    return current ? format("%.2f A", *current) : "—";
 }
 
 std::string PopoverSpecsModel::adapterPowerText(const BatteryStatus& s) {
-    if (s.hasLivePowerTelemetry && s.adapterWattage > 0) {
-        return format("%.2f W 的 %lld W", s.adapterInputPower, static_cast<long long>(s.adapterWattage));
+    auto input = AdapterFigures::measuredInput(s);
+    if (input && s.adapterWattage > 0) {
+        return format("%.2f W 的 %lld W", *input, static_cast<long long>(s.adapterWattage));
     }
     if (s.adapterWattage < 1) return "—";
     return format("— 的 %lld W", static_cast<long long>(s.adapterWattage));

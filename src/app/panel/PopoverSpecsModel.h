@@ -9,8 +9,6 @@
 namespace kelvara::app {
 
 struct PopoverSpecsModel {
-    static constexpr double kAssumedAdapterVoltage = 20.0;
-
     static SpecTable make(const BatteryStatus& status);
     static double actualVoltage(const BatteryStatus& status);
     static std::string adapterCurrentText(const BatteryStatus& status);

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+#include "app/charts/DashboardView.h"
 #include "app/settings/BatteryCareView.h"
 #include "app/settings/ShortcutsSettingsView.h"
 #include "app/shell/SettingsPagePlaceholder.h"

@@ -42,11 +42,6 @@ SettingsPagePlaceholder::SettingsPagePlaceholder(const std::string& title, const
     layout->addStretch(1);
 }
 
-QWidget* makeDashboardView(BatteryService&, ChargeService&, SettingsManager&, HighPowerAppService*,
-                           std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer) {
-    return placeholder("仪表板", "能量流向、规格与历史", std::move(energyRefreshTimer));
-}
-
 QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager) {
     if (!taskScheduler) return placeholder("定时设置", "任务与历史");
     return new AutomationView(*taskScheduler, settingsManager);

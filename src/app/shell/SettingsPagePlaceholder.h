@@ -34,9 +34,6 @@ private:
     std::shared_ptr<SettingsPageRefreshTimer> refreshTimer_;
 };
 
-QWidget* makeDashboardView(BatteryService& batteryService, ChargeService& chargeService,
-                           SettingsManager& settingsManager, HighPowerAppService* highPowerAppService,
-                           std::shared_ptr<SettingsPageRefreshTimer> energyRefreshTimer);
 QWidget* makeAutomationView(TaskScheduler* taskScheduler, SettingsManager& settingsManager);
 // The real pages, built by the settings pages' library.
 QWidget* makePopoverSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,

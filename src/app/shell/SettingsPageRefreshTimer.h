@@ -1,6 +1,7 @@
 #pragma once
 // The 5 s tick a settings page refreshes from. It starts with its first
-// observer and stops when the page that holds it goes away.
+// observer and stops at the first tick nobody observes, or when the page
+// that holds it goes away.
 #include <functional>
 
 #include "base/Executor.h"
@@ -15,10 +16,19 @@ public:
 
     [[nodiscard]] Subscription subscribe(std::function<void()> fn) {
         auto subscription = tick_.connect([fn = std::move(fn)] { fn(); });
-        if (!timer_.isActive()) timer_.start(interval_, true, [this] { tick_.emit(); });
+        if (!timer_.isActive()) {
+            timer_.start(interval_, true, [this] {
+                if (tick_.size() == 0) {
+                    timer_.stop();
+                    return;
+                }
+                tick_.emit();
+            });
+        }
         return subscription;
     }
     Duration interval() const { return interval_; }
+    bool isRunning() const { return timer_.isActive(); }
     // The main thread's executor the tick runs on; pages post their own work there.
     Executor& executor() const { return main_; }
 

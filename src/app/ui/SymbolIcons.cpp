@@ -808,6 +808,30 @@ const std::map<std::string, Glyph>& glyphs() {
              p.setBrush(Qt::NoBrush);
              p.drawPath(flame);
          }},
+        // The dashboard's headers, window menu and chips.
+        {"flame.fill",
+         [](QPainter& p, const QColor& c) {
+             QPainterPath flame;
+             flame.moveTo(0.5, 0.04);
+             flame.cubicTo(0.62, 0.3, 0.86, 0.42, 0.84, 0.66);
+             flame.cubicTo(0.82, 0.86, 0.66, 0.96, 0.5, 0.96);
+             flame.cubicTo(0.34, 0.96, 0.18, 0.86, 0.16, 0.66);
+             flame.cubicTo(0.15, 0.46, 0.3, 0.36, 0.36, 0.22);
+             flame.cubicTo(0.44, 0.32, 0.46, 0.4, 0.44, 0.5);
+             flame.cubicTo(0.56, 0.36, 0.56, 0.2, 0.5, 0.04);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             p.drawPath(flame);
+         }},
+        {"gauge", [](QPainter& p, const QColor& c) { gauge(p, c, 0.6); }},
+        {"checkmark", [](QPainter& p, const QColor& c) { checkMark(p, c, 0.12); }},
+        {"ellipsis.circle",
+         [](QPainter& p, const QColor& c) {
+             ring(p, c, false);
+             p.setPen(Qt::NoPen);
+             p.setBrush(c);
+             for (double x : {0.3, 0.5, 0.7}) p.drawEllipse(QPointF(x, 0.5), 0.06, 0.06);
+         }},
         {"heart", [](QPainter& p, const QColor& c) { heartShape(p, c, false); }},
         {"heart.fill", [](QPainter& p, const QColor& c) { heartShape(p, c, true); }},
         {"waveform.path.ecg",

@@ -8,6 +8,7 @@
 
 #include "EntryFixture.h"
 #include "app/shell/MainWindowController.h"
+#include "app/charts/DashboardView.h"
 #include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/SidebarView.h"
 #include "app/ui/SymbolIcons.h"
@@ -70,10 +71,10 @@ TEST_F(SettingsWindowTest, OpensOnTheDebugPageAndRoutesSidebarClicks) {
     EXPECT_EQ(page->refreshTimer(), nullptr) << "only the dashboard and battery-care pages refresh";
 
     content.model().select(SidebarSection::dashboard);
-    page = dynamic_cast<SettingsPagePlaceholder*>(content.currentPage());
-    ASSERT_NE(page, nullptr);
-    ASSERT_NE(page->refreshTimer(), nullptr);
-    EXPECT_EQ(page->refreshTimer()->interval(), seconds(5));
+    auto* dashboard = dynamic_cast<DashboardView*>(content.currentPage());
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_NE(dashboard->refreshTimer(), nullptr);
+    EXPECT_EQ(dashboard->refreshTimer()->interval(), seconds(5));
     delegate->applicationWillTerminate();
 }
 

@@ -1,0 +1,140 @@
+#include "app/charts/DashboardCard.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace kelvara::app {
+
+namespace {
+
+QColor qt(const ui::Color& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)); }
+
+DashboardHoverLift mix(const DashboardHoverLift& a, const DashboardHoverLift& b, double t) {
+    auto at = [t](double x, double y) { return x + (y - x) * t; };
+    DashboardHoverLift out = b;
+    out.scale = at(a.scale, b.scale);
+    out.shadowOpacity = std::max(0.0, at(a.shadowOpacity, b.shadowOpacity));
+    out.shadowRadius = std::max(0.0, at(a.shadowRadius, b.shadowRadius));
+    out.shadowOffsetY = at(a.shadowOffsetY, b.shadowOffsetY);
+    return out;
+}
+
+constexpr double kSpecTableRadius = 12;
+
+}  // namespace
+
+void DashboardHoverLiftEffect::setLift(const DashboardHoverLift& lift) {
+    if (lift == lift_) return;
+    lift_ = lift;
+    updateBoundingRect();
+    update();
+}
+
+QRectF DashboardHoverLiftEffect::boundingRectFor(const QRectF& rect) const {
+    const double grow = std::max(0.0, lift_.scale - 1) * std::max(rect.width(), rect.height()) / 2;
+    const double shadow = lift_.shadowRadius + std::abs(lift_.shadowOffsetY);
+    const double m = grow + shadow + 1;
+    return rect.adjusted(-m, -m, m, m);
+}
+
+// The shadow is a stack of widening rounded rectangles, faint at the rim,
+// which reads as a blur of the card's outline.
+void DashboardHoverLiftEffect::draw(QPainter* painter) {
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    const QRectF box(offset, source.deviceIndependentSize());
+    const QPointF centre = box.center();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(centre);
+    painter->scale(lift_.scale, lift_.scale);
+    painter->translate(-centre);
+    if (lift_.shadowOpacity > 0 && lift_.shadowRadius > 0) {
+        const int steps = 8;
+        painter->setPen(Qt::NoPen);
+        for (int i = steps; i >= 1; --i) {
+            const double spread = lift_.shadowRadius * i / steps;
+            QColor c(0, 0, 0);
+            c.setAlphaF(float(lift_.shadowOpacity / steps));
+            painter->setBrush(c);
+            const QRectF r = box.translated(0, lift_.shadowOffsetY).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2);
+            painter->drawRoundedRect(r, cornerRadius_ + spread / 2, cornerRadius_ + spread / 2);
+        }
+    }
+    painter->drawPixmap(box.topLeft(), source);
+    painter->restore();
+}
+
+DashboardCard::DashboardCard(Executor& main, const ui::ReduceMotionSource* reduceMotion, double liftScale,
+                             Surface surface, QWidget* parent)
+    : QWidget(parent),
+      reduceMotion_(reduceMotion),
+      liftScale_(liftScale),
+      surface_(surface),
+      content_(new QVBoxLayout(this)),
+      effect_(new DashboardHoverLiftEffect(this)),
+      animator_(main) {
+    setAttribute(Qt::WA_Hover);
+    const int pad = int(dashboardCardSurface(false).padding);
+    content_->setContentsMargins(pad, pad, pad, pad);
+    effect_->cornerRadius_ = surface == Surface::card ? dashboardCardSurface(false).cornerRadius : kSpecTableRadius;
+    setGraphicsEffect(effect_);
+}
+
+bool DashboardCard::dark() const { return palette().color(QPalette::Window).lightnessF() < 0.5; }
+
+void DashboardCard::setHovering(bool hovering) {
+    if (hovering == hovering_) return;
+    hovering_ = hovering;
+    const bool reduce = reduceMotion_ && reduceMotion_->reduceMotion();
+    const DashboardHoverLift target = dashboardHoverLift(hovering, liftScale_, dark(), reduce);
+    // Drawn above the neighbours at once while hovered; back in line once the lift has settled.
+    if (target.zIndex > 0) raise();
+    const DashboardHoverLift from = effect_->lift();
+    std::optional<ui::Animation> spring;
+    if (target.animates) spring = ui::Animation::spring(DashboardHoverLift::kSpringResponse, DashboardHoverLift::kSpringDamping);
+    animator_.run(spring, [this, from, target](double fraction) { effect_->setLift(mix(from, target, fraction)); });
+}
+
+void DashboardCard::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    setHovering(true);
+}
+
+void DashboardCard::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    setHovering(false);
+}
+
+void DashboardCard::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    setHovering(false);
+}
+
+void DashboardCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (surface_ == Surface::card) {
+        const auto s = dashboardCardSurface(dark());
+        // The material under the surface colour: the window, slightly lifted.
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette().color(QPalette::Window));
+        p.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
+        p.setBrush(qt(s.fill));
+        p.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
+        p.setPen(QPen(qt(s.outline), s.outlineWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
+        return;
+    }
+    p.setBrush(palette().color(QPalette::Base));
+    QColor outline = palette().color(QPalette::WindowText);
+    outline.setAlphaF(0.06f);
+    p.setPen(QPen(outline, 1));
+    p.drawRoundedRect(r, kSpecTableRadius, kSpecTableRadius);
+}
+
+}  // namespace kelvara::app

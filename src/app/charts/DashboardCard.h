@@ -1,0 +1,65 @@
+#pragma once
+// A dashboard card: its surface (the dashboard chrome, or the plainer
+// specification-table look) and the hover lift. A hovered card is drawn
+// scaled about its centre with a soft shadow, by a graphics effect that
+// may paint past the card's edges, and raised above its neighbours. The
+// lift springs between its states through the shared animator; with
+// reduce motion it jumps.
+#include <QGraphicsEffect>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/charts/DashboardCardsModel.h"
+#include "app/ui/Animator.h"
+#include "app/ui/ReduceMotionSource.h"
+
+namespace kelvara::app {
+
+class DashboardHoverLiftEffect final : public QGraphicsEffect {
+public:
+    explicit DashboardHoverLiftEffect(QObject* parent = nullptr) : QGraphicsEffect(parent) {}
+    void setLift(const DashboardHoverLift& lift);
+    const DashboardHoverLift& lift() const { return lift_; }
+    QRectF boundingRectFor(const QRectF& rect) const override;
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    DashboardHoverLift lift_;
+    double cornerRadius_ = 14;
+    friend class DashboardCard;
+};
+
+class DashboardCard : public QWidget {
+public:
+    enum class Surface { card, specTable };
+
+    DashboardCard(Executor& main, const ui::ReduceMotionSource* reduceMotion, double liftScale, Surface surface,
+                  QWidget* parent = nullptr);
+
+    QVBoxLayout* content() const { return content_; }
+    bool hovering() const { return hovering_; }
+    void setHovering(bool hovering);
+    // The lift as drawn now (part way through the spring).
+    const DashboardHoverLift& shownLift() const { return effect_->lift(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool dark() const;
+
+    const ui::ReduceMotionSource* reduceMotion_;
+    double liftScale_;
+    Surface surface_;
+    QVBoxLayout* content_;
+    DashboardHoverLiftEffect* effect_;
+    ui::Animator animator_;
+    bool hovering_ = false;
+};
+
+}  // namespace kelvara::app
