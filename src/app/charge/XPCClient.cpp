@@ -36,6 +36,9 @@ struct MainHop {
     XPCClient* client;
 
     void operator()(std::function<void(XPCClient&)> fn) const {
+        // A connection can report after its client, and the executor the
+        // client ran on, are gone.
+        if (alive.expired()) return;
         main->post([alive = alive, client = client, fn = std::move(fn)] {
             if (!alive.expired()) fn(*client);
         });
