@@ -19,6 +19,8 @@ Platform& Platform::current() {
     return *p;
 }
 
+Platform* Platform::installed() { return g_current.load(); }
+
 void Platform::setCurrent(Platform* platform) { g_current.store(platform); }
 
 const char* systemEventName(SystemEvent event) {

@@ -17,6 +17,8 @@ public:
     // The process-wide platform, for the Parts' shared instances. main()
     // (or a test fixture) installs it before anything asks.
     static Platform& current();
+    // The installed platform, or null before one is installed.
+    static Platform* installed();
     static void setCurrent(Platform* platform);
 };
 

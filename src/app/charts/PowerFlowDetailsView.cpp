@@ -7,6 +7,7 @@
 
 #include "app/charts/DetailsWidgets.h"
 #include "app/charts/PowerChannelBreakdownView.h"
+#include "app/energy/views/DisplayPowerDiagnosticsView.h"
 #include "app/ui/StringTable.h"
 
 namespace kelvara::app {
@@ -96,10 +97,7 @@ void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) 
     breakdown_ = new PowerChannelBreakdownView(main_, content_.channels, content_.channelsSampleAt, openGroups_, body);
     column->addWidget(breakdown_);
 
-    // PLACEHOLDER: the display-power diagnostics panel goes here once it exists.
-    auto* diagnostics = label(ui::localized("显示功率诊断（待接入）"), 10, QFont::Normal, kSecondary, body, true);
-    diagnostics->setObjectName("displayPowerDiagnosticsPlaceholder");
-    column->addWidget(diagnostics);
+    column->addWidget(new DisplayPowerDiagnosticsView(main_, {}, nullptr, body));
 
     if (content_.usbUnavailable) {
         auto* usb = new QWidget(body);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Platform.h"
+
 namespace kelvara::app {
 
 std::string DisplayPowerCapability::title() const {
@@ -51,8 +53,13 @@ DisplayPowerDiagnosticSnapshot DisplayPowerReader::snapshot(const Clock& clock, 
         }
     }
 
-    SMCInventoryReader& reader = smc ? *smc : SMCInventoryReader::shared();
-    for (const auto& c : candidates()) result.candidates.push_back(reader.probeTelemetryKey(c.key, std::string(c.domainHint)));
+    // Without a platform (a view drawn on its own) there is no SMC to ask.
+    if (smc || platform::Platform::installed()) {
+        SMCInventoryReader& reader = smc ? *smc : SMCInventoryReader::shared();
+        for (const auto& c : candidates()) {
+            result.candidates.push_back(reader.probeTelemetryKey(c.key, std::string(c.domainHint)));
+        }
+    }
     result.sampledAt = clock.wallNow();
     return result;
 }

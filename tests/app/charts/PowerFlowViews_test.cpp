@@ -90,6 +90,7 @@ TEST_F(PowerFlowViewsTest, TilesActAndDetailsNeverStickOpen) {
     // Hidden host: same, and showing again does not reopen it.
     click(*view, view->tileRect("out.other")->center());
     ASSERT_TRUE(view->detailsPopup());
+    main.runUntilIdle();  // the display diagnostics' one read on opening
     window.hide();
     EXPECT_FALSE(view->model().showingDetails());
     EXPECT_EQ(main.pendingCount(), 0u) << "nothing runs while hidden";
