@@ -65,11 +65,11 @@ MachineIOReport::MachineIOReport(const MachineProfile& profile) : present_(true)
     const int dies = std::max(1, profile.socDies);
     for (int die = 0; die < dies; ++die) {
         const std::string prefix = dies > 1 ? "DIE" + std::to_string(die) + "_" : "";
-        for (const auto& spec : kAppleSiliconChannels) {
+        for (const auto& row : kAppleSiliconChannels) {
             Counter c;
-            c.channel = Channel{spec.subgroup, prefix + spec.name, spec.unit, spec.format, 0};
-            c.part = static_cast<Part>(spec.part);
-            c.share = spec.share / dies;
+            c.channel = Channel{row.subgroup, prefix + row.name, row.unit, row.format, 0};
+            c.part = static_cast<Part>(row.part);
+            c.share = row.share / dies;
             counters_.push_back(std::move(c));
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A dashboard card: its surface (the dashboard chrome, or the plainer
-// specification-table look) and the hover lift. A hovered card is drawn
+// figures-table look) and the hover lift. A hovered card is drawn
 // scaled about its centre with a soft shadow, by a graphics effect that
 // may paint past the card's edges, and raised above its neighbours. The
 // lift springs between its states through the shared animator; with

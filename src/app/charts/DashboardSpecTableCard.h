@@ -1,5 +1,5 @@
 #pragma once
-// One of the dashboard's specification tables: a title row, then its rows
+// One of the dashboard's figures tables: a title row, then its rows
 // (label left, value right, shrunk a little before it is cut) or, without
 // rows, its note. Plainer than the chart cards, with the same hover lift.
 #include "app/charts/DashboardHistoryCards.h"

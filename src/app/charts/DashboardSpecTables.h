@@ -1,5 +1,5 @@
 #pragma once
-// The dashboard's three specification tables and the power-flow card's
+// The dashboard's three figures tables (battery, health, adapter) and the power-flow card's
 // chips, from one battery snapshot. Shown as written; a missing figure reads "—".
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // The settings window's dashboard page: the power-flow card, the three
-// specification tables and the history, high-usage and calibration cards in
+// figures tables and the history, high-usage and calibration cards in
 // one vertical scroll. It redraws while seen, once per turn of the main
 // loop after a service published, and refreshes the energy list on
 // appearance and on the window's 5 s tick only while it is actually seen.

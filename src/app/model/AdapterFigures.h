@@ -1,5 +1,5 @@
 #pragma once
-// The adapter's figures as every specification table shows them: the
+// The adapter's figures as every figures table shows them: the
 // voltage it reports or the nominal 20 V, the measured input only when it is
 // live and a real reading, and the current from either.
 #include <optional>

@@ -9,12 +9,12 @@ int ChownTool::run(const std::vector<std::string>& args) {
         std::fputs("usage: chown owner[:group] file ...\n", err_);
         return 1;
     }
-    const std::string& spec = args[0];
-    auto colon = spec.find(':');
-    const std::string user = spec.substr(0, colon);
-    const std::string group = colon == std::string::npos ? "" : spec.substr(colon + 1);
+    const std::string& owner = args[0];
+    auto colon = owner.find(':');
+    const std::string user = owner.substr(0, colon);
+    const std::string group = colon == std::string::npos ? "" : owner.substr(colon + 1);
     if (user.empty() || (colon != std::string::npos && group.empty())) {
-        std::fprintf(err_, "chown: %s: illegal user name\n", spec.c_str());
+        std::fprintf(err_, "chown: %s: illegal user name\n", owner.c_str());
         return 1;
     }
     int status = 0;

@@ -669,9 +669,9 @@ bool Launchd::approve(const std::string& label, std::string* error) {
     std::lock_guard lock(mutex_);
     for (const auto& mac : awaitingApproval_) {
         auto host = hostPathOf(mac);
-        auto spec = host.empty() ? std::nullopt : LaunchdJobSpec::fromFile(host, root_, nullptr);
+        auto job = host.empty() ? std::nullopt : LaunchdJobSpec::fromFile(host, root_, nullptr);
         auto stamp = stampOf(host);
-        if (!spec || spec->label != label || !stamp) continue;
+        if (!job || job->label != label || !stamp) continue;
         awaitingApproval_.erase(mac);
         saveRegistrationsLocked();
         Log::writef(kLog, "the user approved %s", label.c_str());

@@ -1,4 +1,4 @@
-// The dashboard's specification tables and power chips.
+// The dashboard's figures tables and power chips.
 #include <gtest/gtest.h>
 
 #include <cmath>
