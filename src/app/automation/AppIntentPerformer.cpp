@@ -5,6 +5,7 @@
 
 #include "app/automation/IntentParameterEnums.h"
 #include "app/charge/ChargeService.h"
+#include "app/charge/LowPowerPolicyRequest.h"
 #include "app/model/BatteryService.h"
 #include "app/model/SettingsManager.h"
 #include "base/Format.h"
@@ -73,50 +74,23 @@ void setPreference(Apply apply) {
     apply(*SettingsManager::shared());
 }
 
-std::pair<bool, bool> targets(LowPowerModePolicy policy) {
-    switch (policy) {
-        case LowPowerModePolicy::alwaysOff: return {false, false};
-        case LowPowerModePolicy::alwaysOn: return {true, true};
-        case LowPowerModePolicy::batteryOnly: return {true, false};
-        case LowPowerModePolicy::adapterOnly: return {false, true};
-    }
-    return {false, false};
-}
-
-// Battery side first; the adapter side goes once the first request is
-// answered, and not at all when it failed. Every helper call completes once,
-// so the wait is bounded by the link's own time-out.
+// Battery side first, through the same sequence as the energy page; the
+// adapter side goes only after the battery side succeeded. Every helper call
+// completes once, so the wait is bounded by the link's own time-out.
 void setLowPowerPolicy(Executor& main, ChargeService& engine, LowPowerModePolicyEntity mode, Done done) {
     if (!engine.lowPowerSettingsAvailable()) {
         return done(text(engine.lowPowerSettingsMessage().value_or(AppIntentPerformer::kLowPowerUnavailable)));
     }
     if (engine.isUpdatingLowPowerMode()) return done(text(AppIntentPerformer::kLowPowerBusy));
-    const LowPowerModePolicy policy = preferenceValue(mode);
-    const auto [onBattery, onAdapter] = targets(policy);
-    const std::string success = "低电量模式已设为：" + std::string(caseTitle(mode));
-
-    struct Wait {
-        Subscription subscription;
-        bool finished = false;
-    };
-    auto wait = std::make_shared<Wait>();
-    auto finish = [&main, wait, onAdapter = onAdapter, success, done] {
-        if (wait->finished) return;
-        wait->finished = true;
-        // The reply's handler publishes "not updating" before its outcome: look once it has run.
-        main.post([wait, onAdapter, success, done] {
-            wait->subscription.reset();
+    std::string success = "低电量模式已设为：" + std::string(caseTitle(mode));
+    LowPowerPolicyRequest::send(engine, preferenceValue(mode), [&main, success, done](bool succeeded) {
+        if (succeeded) return done(text(success));
+        // The answer arrives while the engine publishes its message: read it once stored.
+        main.post([done] {
             ChargeService* current = ChargeService::shared();
-            if (!current) return done(text(AppIntentPerformer::kServiceNotReady));
-            if (auto failure = current->lowPowerSettingsMessage()) return done(text(*failure));
-            current->setLowPowerMode(onAdapter, false);
-            done(text(success));
+            auto failure = current ? current->lowPowerSettingsMessage() : std::nullopt;
+            done(text(failure.value_or(AppIntentPerformer::kLowPowerUnavailable)));
         });
-    };
-    engine.setLowPowerMode(onBattery, true);
-    if (!engine.isUpdatingLowPowerMode()) return finish();
-    wait->subscription = engine.isUpdatingLowPowerMode.observeChanges([finish](bool updating) {
-        if (!updating) finish();
     });
 }
 
@@ -181,8 +155,8 @@ void run(Executor& main, const IntentRequest& request, Done done) {
             auto mode = *fromRawText<HighPowerModePolicyEntity>(*request.arguments.mode);
             const LowPowerModePolicy policy = preferenceValue(mode);
             setPreference([policy](SettingsManager& s) { s.highPowerModePolicy = policy; });
-            const auto [onBattery, onAdapter] = targets(policy);
-            engine->setHighPowerMode(onBattery, onAdapter);
+            const auto targets = LowPowerPolicyRequest::switches(policy);
+            engine->setHighPowerMode(targets.battery, targets.adapter);
             return done(text("高功率模式已设为：" + std::string(caseTitle(mode))));
         }
         case T::SetLowPowerModeIntent:

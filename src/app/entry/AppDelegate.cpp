@@ -5,6 +5,7 @@
 #include <future>
 
 #include "app/charge/ClamshellHandBack.h"
+#include "app/charge/LowPowerPolicyRequest.h"
 #include "app/charge/NotificationService.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/charge/XPCHelperConnector.h"
@@ -109,13 +110,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                                                 alive = lifetime_.weak()]() -> ChargeService::PowerTargets {
         auto settings = weak.lock();
         if (alive.expired() || !settings) return {false, false};
-        switch (settings->highPowerModePolicy()) {
-            case LowPowerModePolicy::alwaysOff: return {false, false};
-            case LowPowerModePolicy::alwaysOn: return {true, true};
-            case LowPowerModePolicy::batteryOnly: return {true, false};
-            case LowPowerModePolicy::adapterOnly: return {false, true};
-        }
-        return {false, false};
+        const auto targets = LowPowerPolicyRequest::switches(settings->highPowerModePolicy());
+        return {targets.battery, targets.adapter};
     };
 
     onboardingManager_ = options_.onboarding ? options_.onboarding : OnboardingManager::shared();
