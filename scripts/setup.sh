@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev libxcb1-dev
   nlohmann-json3-dev libplist-dev libhowardhinnant-date-dev libssl-dev
   fonts-wqy-microhei openssl
+  ccache
 )
 
 missing=()

@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build-test -G Ninja -DKELVARA_WERROR=ON -DKELVARA_BUILD_TESTS=ON -DKELVARA_SANITIZE=ON >/dev/null
+source scripts/compiler-cache.sh
+cmake -S . -B build-test -G Ninja -DKELVARA_WERROR=ON -DKELVARA_BUILD_TESTS=ON -DKELVARA_SANITIZE=ON \
+  "${cmake_launcher[@]}" >/dev/null
 cmake --build build-test -- -j"$(nproc)"
 cd build-test
 ctest --output-on-failure --no-tests=error -j"$(nproc)" "$@"
