@@ -6,13 +6,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/charts/PowerFlowDetailsPlacement.h"
 #include "app/charts/PowerFlowDetailsView.h"
+#include "app/ui/UsableScreenArea.h"
 
 namespace kelvara::app {
 
 namespace {
 
-constexpr int kArrowGap = 8;
 constexpr int kInset = 2;
 
 }  // namespace
@@ -25,7 +26,6 @@ PowerFlowDetailsPopup::PowerFlowDetailsPopup(Executor& main, QWidget* anchor)
     layout->setContentsMargins(kInset, kInset, kInset, kInset);
     details_ = new PowerFlowDetailsView(main, this);
     layout->addWidget(details_);
-    setFixedSize(details_->width() + 2 * kInset, details_->height() + 2 * kInset);
 }
 
 void PowerFlowDetailsPopup::setComponents(const PowerFlowComponents& components) {
@@ -33,13 +33,15 @@ void PowerFlowDetailsPopup::setComponents(const PowerFlowComponents& components)
 }
 
 void PowerFlowDetailsPopup::showBeside(QPoint anchor) {
-    QPoint at(anchor.x() + kArrowGap, anchor.y() - height() / 2);
-    if (const QScreen* screen = QGuiApplication::screenAt(anchor)) {
-        const QRect area = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    move(at);
+    const QScreen* screen = QGuiApplication::screenAt(anchor);
+    if (!screen) screen = parentWidget()->screen();
+    const QSize full(PowerFlowDetailsView::kWidth + 2 * kInset, PowerFlowDetailsView::kHeight + 2 * kInset);
+    const QRect frame = placePowerFlowDetails(full, parentWidget()->window()->frameGeometry(), anchor,
+                                              ui::usableScreenArea(*screen));
+    // A short screen shortens the list; it scrolls.
+    details_->setFixedSize(frame.size() - QSize(2 * kInset, 2 * kInset));
+    setFixedSize(frame.size());
+    move(frame.topLeft());
     if (!isVisible()) show();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The popup that holds the power-flow details beside the output column.
+// The popup that holds the power-flow details beside the diagram's window.
 // Esc or a click elsewhere closes it; whatever closes it, onClosed is told.
 #include <QFrame>
 #include <functional>

@@ -8,13 +8,14 @@
 
 #include "app/shell/StatusBarModel.h"
 #include "app/shell/StatusItemButton.h"
+#include "app/ui/UsableScreenArea.h"
 
 namespace kelvara::app {
 
 class MenuBarStrip final : public QWidget, public StatusItemButton {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 24;
+    static constexpr int kHeight = ui::kMenuBarHeight;
     static constexpr int kItemMargin = 12;
     static constexpr int kItemPadding = 6;
     static constexpr int kImageTitleGap = 4;

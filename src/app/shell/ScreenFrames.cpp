@@ -2,21 +2,16 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 
-#include "app/shell/MenuBarStrip.h"
 #include "app/ui/QtGeometry.h"
+#include "app/ui/UsableScreenArea.h"
 
 namespace kelvara::app {
 
 namespace {
 
-ui::Rect visibleFrame(const QScreen* screen, const QScreen* primary, double primaryHeight) {
-    QRect available = screen->availableGeometry();
-    if (screen == primary) {
-        available.setTop(std::max(available.top(), screen->geometry().top() + MenuBarStrip::kHeight));
-    }
-    return ui::fromQtScreen(available, primaryHeight);
+ui::Rect visibleFrame(const QScreen* screen, double primaryHeight) {
+    return ui::fromQtScreen(ui::usableScreenArea(*screen), primaryHeight);
 }
 
 }  // namespace
@@ -29,14 +24,13 @@ double ScreenFrames::primaryScreenHeight() {
 std::optional<ui::Rect> ScreenFrames::mainVisibleFrame() {
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return std::nullopt;
-    return visibleFrame(primary, primary, primaryScreenHeight());
+    return visibleFrame(primary, primaryScreenHeight());
 }
 
 std::vector<ui::Rect> ScreenFrames::allVisibleFrames() {
     std::vector<ui::Rect> frames;
-    const QScreen* primary = QGuiApplication::primaryScreen();
     for (const QScreen* screen : QGuiApplication::screens()) {
-        frames.push_back(visibleFrame(screen, primary, primaryScreenHeight()));
+        frames.push_back(visibleFrame(screen, primaryScreenHeight()));
     }
     return frames;
 }

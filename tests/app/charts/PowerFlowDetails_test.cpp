@@ -4,6 +4,7 @@
 
 #include "app/charts/PowerChannelBreakdown.h"
 #include "app/charts/PowerFlowDetailsContent.h"
+#include "app/charts/PowerFlowDetailsPlacement.h"
 #include "app/charts/PowerFlowFixture.h"
 
 namespace kelvara::app {
@@ -117,6 +118,44 @@ TEST(PowerChannelBreakdownTest, Staleness) {
     }
     EXPECT_EQ(PowerChannelBreakdown::staleAt(at(-1), now), at(2));
     EXPECT_FALSE(PowerChannelBreakdown::staleAt(at(-5), now));
+}
+
+// The details open beside the window showing the diagram, inside the usable
+// area (which starts under the menu bar), never over the window.
+TEST(PowerFlowDetailsTest, PlacementBesideTheWindowInsideTheScreen) {
+    const QRect area(0, 24, 1920, 1176);  // a 1920 × 1200 screen under the menu bar
+    const QSize size(354, 604);
+    struct Case {
+        const char* name;
+        QRect host;
+        QPoint anchor;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // The panel hangs under the status item at the right end of the menu bar.
+        {"panel at the right edge: leading side", QRect(1560, 28, 340, 520), QPoint(1880, 300),
+         QRect(1198, 24, 354, 604)},
+        {"panel further left: trailing side", QRect(800, 28, 340, 520), QPoint(1120, 300), QRect(1148, 24, 354, 604)},
+        {"low anchor: centred on it", QRect(100, 500, 340, 520), QPoint(420, 800), QRect(448, 498, 354, 604)},
+        {"anchor near the bottom: kept on screen", QRect(100, 660, 340, 520), QPoint(420, 1150),
+         QRect(448, 596, 354, 604)},
+        // A window filling the screen: beside the output column, kept on screen.
+        {"full-screen window", QRect(0, 24, 1920, 1176), QPoint(1000, 600), QRect(1008, 298, 354, 604)},
+        {"full-screen window, column at its right end", QRect(0, 24, 1920, 1176), QPoint(1900, 600),
+         QRect(1566, 298, 354, 604)},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = placePowerFlowDetails(size, c.host, c.anchor, area);
+        EXPECT_EQ(placed, c.expected) << c.name;
+        EXPECT_TRUE(area.contains(placed)) << c.name;
+        if (c.host != area) {
+            EXPECT_FALSE(placed.intersects(c.host)) << c.name;
+        }
+    }
+    // A screen shorter than the list: the list is shortened to fit under the menu bar.
+    const QRect shortArea(0, 24, 800, 576);
+    const QRect placed = placePowerFlowDetails(size, QRect(440, 28, 340, 400), QPoint(760, 200), shortArea);
+    EXPECT_EQ(placed, QRect(78, 24, 354, 576));
 }
 
 }  // namespace

@@ -105,9 +105,10 @@ class PanelScreenshotTest : public PanelFromStatusItemTest, public ::testing::Wi
 protected:
     // The menu bar and the panel as they sit on the screen, over a plain
     // desktop, so that the corners and the shadow show.
-    QImage desktopShot(bool dark) {
+    QImage desktopShot(bool dark, QWidget* beside = nullptr) {
         QWidget& strip = windows.statusBarController()->strip();
         QRect area = panel().geometry().adjusted(-40, 0, 40, 40);
+        if (beside) area = area.united(beside->geometry().adjusted(-40, 0, 40, 40));
         area.setTop(strip.geometry().top());
         QImage shot(area.size(), QImage::Format_ARGB32_Premultiplied);
         QLinearGradient desktop(0, 0, area.width(), area.height());
@@ -118,6 +119,7 @@ protected:
         p.translate(-area.topLeft());
         p.drawPixmap(strip.geometry().topLeft(), strip.grab());
         p.drawPixmap(panel().geometry().topLeft(), panel().grab());
+        if (beside) p.drawPixmap(beside->geometry().topLeft(), beside->grab());
         return shot;
     }
 };
@@ -133,6 +135,32 @@ TEST_P(PanelScreenshotTest, ShowMenuPanelOpensTheRealContentUnderTheStatusItem) 
     const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_from_status_item-" + (dark ? "dark" : "light") +
                       ".png";
     EXPECT_TRUE(desktopShot(dark).save(QString::fromStdString(path))) << path;
+}
+
+// The details of the power flow open beside the panel, under the menu bar
+// and inside the screen: they never cover the diagram they explain.
+TEST_P(PanelScreenshotTest, PowerFlowDetailsOpenBesideThePanel) {
+    const bool dark = GetParam();
+    AppearanceScope appearance(dark);
+    machine.setAdapterWatts(96);
+    machine.setSystemLoad(15);
+    openPanel();
+    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    ASSERT_NE(flow, nullptr);
+    settle(3);
+    const auto rect = flow->tileRect("out.other");
+    ASSERT_TRUE(rect);
+    QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, flow->mapTo(&panel(), rect->center().toPoint()));
+    settle(0);
+    auto* popup = flow->detailsPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    const QRect details = popup->geometry();
+    EXPECT_FALSE(details.intersects(panel().frameGeometry())) << "the details cover the panel";
+    EXPECT_GT(details.top(), windows.statusBarController()->strip().geometry().bottom()) << "over the menu bar";
+    EXPECT_TRUE(popup->screen()->geometry().contains(details));
+    const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_power_flow_details-" +
+                      (dark ? "dark" : "light") + ".png";
+    EXPECT_TRUE(desktopShot(dark, popup).save(QString::fromStdString(path))) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PanelScreenshotTest, ::testing::Bool(),
