@@ -7,6 +7,7 @@
 
 #include "app/model/SettingsManager.h"
 #include "app/ui/QtGeometry.h"
+#include "app/ui/WheelNeedsFocus.h"
 
 namespace kelvara::app {
 
@@ -36,6 +37,7 @@ MainWindowController::MainWindowController(Executor& main, MainWindowServices se
 MainWindowController::~MainWindowController() { cancellables_.clear(); }
 
 void MainWindowController::setupWindow() {
+    ui::WheelNeedsFocus::install();
     const auto start = MainWindowModel::startSection(defaults_.get());
     window_ = std::make_unique<MainWindowFrame>(model_);
     content_ = new MainContentView(main_, services_, start, window_.get());

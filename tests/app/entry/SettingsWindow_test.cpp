@@ -5,6 +5,12 @@
 #include <QLabel>
 #include <QParallelAnimationGroup>
 #include <QPushButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QWheelEvent>
 
 #include "EntryFixture.h"
 #include "app/shell/MainWindowController.h"
@@ -191,6 +197,65 @@ TEST_F(SettingsWindowTest, ScreenshotsInLightAndDark) {
     delegate->settings().appearance = AppearanceMode::dark;
     window->content()->model().select(SidebarSection::chargeControl);
     shoot(*window, "settings_window_dark");
+    delegate->applicationWillTerminate();
+}
+
+// The wheel over a slider, spin box or drop-down menu without the focus
+// scrolls the page and leaves the setting alone; with the focus it changes it.
+TEST_F(SettingsWindowTest, WheelWithoutFocusScrollsThePageInsteadOfChangingSettings) {
+    auto delegate = launch({}, false);
+    auto window = openWindow(*delegate);
+    window->showWindow();
+    const auto wheel = [](QWidget* w) {
+        const QPointF at = QRectF(w->rect()).center();
+        QWheelEvent down(at, w->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                         false);
+        QApplication::sendEvent(w, &down);
+    };
+    const auto valueOf = [](QWidget* w) -> QString {
+        if (auto* s = qobject_cast<QAbstractSlider*>(w)) return QString::number(s->value());
+        if (auto* c = qobject_cast<QComboBox*>(w)) return QString::number(c->currentIndex());
+        return qobject_cast<QAbstractSpinBox*>(w)->text();
+    };
+    int controls = 0;
+    for (auto section : {SidebarSection::chargeControl, SidebarSection::energyUsage, SidebarSection::menuBar,
+                         SidebarSection::other}) {
+        window->content()->model().select(section);
+        QApplication::processEvents();
+        QWidget* page = window->content()->currentPage();
+        auto* scroll = qobject_cast<QScrollArea*>(page);
+        if (!scroll) scroll = page->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr) << int(section);
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            const bool takesWheel = (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w)) ||
+                                    qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+            if (!takesWheel || !w->isEnabled()) continue;
+            ++controls;
+            scroll->verticalScrollBar()->setValue(0);
+            const QString before = valueOf(w);
+            wheel(w);
+            EXPECT_EQ(valueOf(w), before) << w->metaObject()->className() << " on page " << int(section);
+            if (scroll->verticalScrollBar()->maximum() > 0) {
+                EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the page scrolls, page " << int(section);
+            }
+        }
+    }
+    EXPECT_GE(controls, 4);
+
+    // With the focus the wheel is the control's: the charge limit's thumb moves.
+    window->content()->model().select(SidebarSection::chargeControl);
+    QApplication::processEvents();
+    QSlider* slider = nullptr;
+    for (auto* s : window->content()->currentPage()->findChildren<QSlider*>()) {
+        if (!slider && s->isEnabled() && s->value() > s->minimum()) slider = s;
+    }
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    ASSERT_TRUE(slider->hasFocus());
+    std::vector<int> moved;
+    QObject::connect(slider, &QSlider::valueChanged, [&moved](int v) { moved.push_back(v); });
+    wheel(slider);
+    EXPECT_FALSE(moved.empty()) << "the focused slider takes the wheel";
     delegate->applicationWillTerminate();
 }
 
