@@ -403,6 +403,8 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 
 void AppDelegate::applicationWillTerminate() {
     if (intentService_) intentService_->withdraw();
+    // Quitting closes every window: that is not the user closing the graph.
+    if (desktopPowerGraphController_) desktopPowerGraphController_->onClose = nullptr;
     if (!chargeService_) return;
     // The last minute of samples is written while the helper answers, and
     // waited for only within the same bound: quitting takes no longer.

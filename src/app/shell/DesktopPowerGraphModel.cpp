@@ -44,13 +44,18 @@ std::string DesktopPowerGraphModel::currentText(const std::vector<MetricSample>&
 
 std::vector<ui::Point> DesktopPowerGraphModel::graphPath(const std::vector<double>& samples, double width,
                                                          double height) {
-    if (samples.size() < 2) return {};
+    if (samples.empty()) return {};
+    // The history keeps a value only when it moves, so a steady load leaves
+    // one sample: it is a flat line across the graph.
+    if (samples.size() == 1) return {{0, height / 2}, {width, height / 2}};
     const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end());
     const double span = std::max(*hi - *lo, kMinimumSpan);
+    // A range narrower than the minimum span sits in the middle, not on an edge.
+    const double bottom = *lo - (span - (*hi - *lo)) / 2;
     std::vector<ui::Point> points;
     const double last = static_cast<double>(samples.size() - 1);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        points.push_back({width * static_cast<double>(i) / last, height * (1 - (samples[i] - *lo) / span)});
+        points.push_back({width * static_cast<double>(i) / last, height * (1 - (samples[i] - bottom) / span)});
     }
     return points;
 }

@@ -23,7 +23,9 @@ struct DesktopPowerGraphModel {
     static std::vector<double> samples(const std::vector<MetricSample>& history);
     // The newest finite value as "%.1f W"; "--" without one.
     static std::string currentText(const std::vector<MetricSample>& history);
-    // The line's points in a width × height area; empty below two samples.
+    // The line's points in a width × height area: none without samples, a
+    // flat line through the middle for one, and a range below the minimum
+    // span centred vertically.
     static std::vector<ui::Point> graphPath(const std::vector<double>& samples, double width, double height);
 
     // The stored origin when it holds exactly two finite numbers and a

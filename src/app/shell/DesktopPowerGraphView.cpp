@@ -17,6 +17,7 @@ namespace {
 constexpr int kPadding = 10;
 constexpr int kHeaderHeight = 14;
 constexpr int kSpacing = 6;
+constexpr double kLineWidth = 1.5;
 const QColor kOrange(255, 149, 0);
 const QColor kSecondary(200, 200, 206);
 
@@ -99,13 +100,15 @@ void DesktopPowerGraphView::paintEvent(QPaintEvent*) {
     QColor fill = kOrange;
     fill.setAlphaF(0.06);
     p.fillRect(graph, fill);
+    // The line keeps its whole width inside the plot, also at the extremes.
+    const QRectF plot = graph.adjusted(kLineWidth, kLineWidth, -kLineWidth, -kLineWidth);
     const auto points =
-        DesktopPowerGraphModel::graphPath(DesktopPowerGraphModel::samples(history), graph.width(), graph.height());
+        DesktopPowerGraphModel::graphPath(DesktopPowerGraphModel::samples(history), plot.width(), plot.height());
     if (points.empty()) return;
     QPainterPath line;
-    line.moveTo(graph.left() + points[0].x, graph.top() + points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) line.lineTo(graph.left() + points[i].x, graph.top() + points[i].y);
-    QPen pen(kOrange, 1.5);
+    line.moveTo(plot.left() + points[0].x, plot.top() + points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i) line.lineTo(plot.left() + points[i].x, plot.top() + points[i].y);
+    QPen pen(kOrange, kLineWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);

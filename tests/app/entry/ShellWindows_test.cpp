@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QToolButton>
 
 #include "EntryFixture.h"
@@ -88,6 +89,17 @@ TEST_F(ShellWindowsTest, FlipDockAndGraphFollowTheirPreferences) {
     delegate->settings().showDesktopPowerGraph = true;
     EXPECT_TRUE(ui.graph->panel());
     delegate->applicationWillTerminate();
+}
+
+// Quitting closes every window; the graph's preference stays as the user set
+// it, so the graph comes back at the next launch.
+TEST_F(ShellWindowsTest, QuittingLeavesTheDesktopGraphSwitchedOn) {
+    auto delegate = launch({{"showDesktopPowerGraph", true}});
+    ASSERT_TRUE(ui.graph->panel());
+    delegate->applicationWillTerminate();
+    QApplication::closeAllWindows();  // what the application's quit does next
+    EXPECT_TRUE(delegate->settings().showDesktopPowerGraph());
+    EXPECT_TRUE(defaults->object("showDesktopPowerGraph")->asBoolean().value_or(false));
 }
 
 TEST_F(ShellWindowsTest, TheLaunchUpdateCheckCopiesOnlyAPresentDate) {

@@ -57,20 +57,29 @@ TEST(DesktopPowerGraphModelTest, SamplesTextAndLine) {
     EXPECT_EQ(Model::currentText({}), "--");
     EXPECT_TRUE(Model::graphPath(Model::samples({}), 240, 90).empty());
     EXPECT_EQ(Model::currentText(history({7.25})), "7.2 W");
-    EXPECT_TRUE(Model::graphPath(Model::samples(history({7.25})), 240, 90).empty());
+    // A steady load keeps one sample: a flat line across the middle.
+    EXPECT_EQ(Model::graphPath(Model::samples(history({7.25})), 240, 90),
+              (std::vector<ui::Point>{{0, 45}, {240, 45}}));
 
     // Non-finite values are not drawn or shown.
     EXPECT_EQ(Model::samples(history({1, NAN, 2, INFINITY})), (std::vector<double>{1, 2}));
     EXPECT_EQ(Model::currentText(history({3, NAN})), "3.0 W");
 
+    // Values within less than 1 W of each other sit around the middle, on no edge.
     const auto flat = Model::graphPath({5, 5, 5}, 200, 100);
     ASSERT_EQ(flat.size(), 3u);
-    for (const auto& p : flat) EXPECT_EQ(p.y, 100);
+    for (const auto& p : flat) EXPECT_EQ(p.y, 50);
     EXPECT_EQ(flat.back().x, 200);
 
     const auto rise = Model::graphPath({5, 5.5}, 200, 100);
-    EXPECT_EQ(rise[0], (ui::Point{0, 100}));
-    EXPECT_EQ(rise[1], (ui::Point{200, 50}));
+    EXPECT_EQ(rise[0], (ui::Point{0, 75}));
+    EXPECT_EQ(rise[1], (ui::Point{200, 25}));
+
+    // A range of 1 W or more spans the whole height, the smallest at the bottom.
+    const auto wide = Model::graphPath({4, 10, 7}, 200, 100);
+    EXPECT_EQ(wide[0], (ui::Point{0, 100}));
+    EXPECT_EQ(wide[1], (ui::Point{100, 0}));
+    EXPECT_EQ(wide[2], (ui::Point{200, 50}));
 
     std::vector<MetricSample> many;
     for (int i = 0; i < 150; ++i) many.push_back({WallTime{}, static_cast<double>(i)});
@@ -150,6 +159,8 @@ TEST_F(DesktopPowerGraphControllerTest, CloseButtonOnlyWhileHoveredAndScreenshot
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->closeButton()->isVisible());
     EXPECT_TRUE(graph_.panel()->grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/desktop_graph_empty.png")));
+    battery_->wattsHistory = history({8.4});
+    EXPECT_TRUE(graph_.panel()->grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/desktop_graph_steady.png")));
     battery_->wattsHistory = history({6.2, 7.8, 12.4, 18.9, 15.1, 9.3, 8.8, 11.6, 14.2, 13.0});
     EXPECT_TRUE(graph_.panel()->grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/desktop_graph_line.png")));
     view->setHovered(true);
