@@ -58,6 +58,16 @@ void TaskEditorModel::setTimeOfDay(int hour, int minute) {
     selectedTime = instantAt(localDay(selectedTime, zone), std::chrono::hours(hour) + std::chrono::minutes(minute), zone);
 }
 
+WallTime TaskEditorModel::nextAtTimeOfDay(WallTime t) const {
+    const WallTime now = scheduler_.now();
+    if (t > now) return t;
+    const auto& zone = scheduler_.timeZone();
+    const auto timeOfDay = std::chrono::floor<std::chrono::minutes>(localTime(t, zone) - localDay(t, zone));
+    const auto today = localDay(now, zone);
+    const WallTime at = instantAt(today, timeOfDay, zone);
+    return at > now ? at : instantAt(today + date::days(1), timeOfDay, zone);
+}
+
 std::string TaskEditorModel::timeText() const { return formatWallTime(selectedTime, scheduler_.timeZone(), "%H:%M"); }
 
 void TaskEditorModel::save() {
@@ -67,6 +77,7 @@ void TaskEditorModel::save() {
     task.actionValue = actionValue;
     task.time = selectedTime;
     task.repeatType = repeatType;
+    if (repeatType == TaskRepeatType::none) task.time = nextAtTimeOfDay(selectedTime);
     task.isEnabled = isEnabled;
     task.createdAt = scheduler_.now();
     if (!editingTask_) {

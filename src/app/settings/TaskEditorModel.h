@@ -48,6 +48,10 @@ public:
     void dismiss() { if (onDismiss_) onDismiss_(); }
 
 private:
+    // The editor shows only a time: a one-shot task whose time has passed
+    // runs at that time of day next, today if still ahead, else tomorrow.
+    WallTime nextAtTimeOfDay(WallTime t) const;
+
     TaskScheduler& scheduler_;
     std::optional<ScheduledTask> editingTask_;
     std::function<void()> onDismiss_;

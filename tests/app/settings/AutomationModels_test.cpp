@@ -121,13 +121,68 @@ TEST_F(AutomationModels, EditorDefaultsActionsAndSlider) {
     editor.save();
     ASSERT_EQ(scheduler->tasks().size(), 1u);
     EXPECT_EQ(scheduler->tasks()[0].actionValue, 50) << "kept for an action that takes none";
-    EXPECT_EQ(scheduler->tasks()[0].time, local(B, 2025, 3, 4, 2, 30));
+    EXPECT_EQ(scheduler->tasks()[0].time, local(B, 2025, 3, 5, 2, 30)) << "02:30 has passed today";
     EXPECT_EQ(dismissed, 1);
 
     const auto stops = TaskEditorModel::sliderValues();
     ASSERT_EQ(stops.size(), 17u);
     EXPECT_EQ(stops.front(), 20);
     EXPECT_EQ(stops.back(), 100);
+}
+
+// The editor shows only a time: a one-shot task runs at its next occurrence,
+// today while the time is ahead, else tomorrow; the card shows that date.
+TEST_F(AutomationModels, AOneShotTaskForAPastTimeIsDatedTomorrow) {
+    const auto clear = [this] {
+        const auto tasks = scheduler->tasks();
+        for (const auto& t : tasks) scheduler->deleteTask(t);
+    };
+    struct Case {
+        const char* name;
+        TaskRepeatType repeat;
+        std::optional<WallTime> edited;  // the stored time of an edited task
+        int hour, minute;
+        WallTime expected;
+    };
+    const Case cases[] = {
+        {"ahead today", TaskRepeatType::none, std::nullopt, 11, 0, local(B, 2025, 3, 4, 11, 0)},
+        {"passed today", TaskRepeatType::none, std::nullopt, 9, 0, local(B, 2025, 3, 5, 9, 0)},
+        {"this very minute", TaskRepeatType::none, std::nullopt, 10, 15, local(B, 2025, 3, 5, 10, 15)},
+        {"edited, dated long ago", TaskRepeatType::none, local(B, 2025, 2, 1, 8, 0), 8, 0, local(B, 2025, 3, 5, 8, 0)},
+        {"edited, still ahead on its own day", TaskRepeatType::none, local(B, 2025, 3, 6, 8, 0), 8, 0,
+         local(B, 2025, 3, 6, 8, 0)},
+        {"a repeating task keeps its day", TaskRepeatType::daily, std::nullopt, 9, 0, local(B, 2025, 3, 4, 9, 0)},
+    };
+    for (const auto& c : cases) {
+        clear();
+        std::optional<ScheduledTask> editing;
+        if (c.edited) {
+            editing = task(c.repeat, *c.edited);
+            scheduler->addTask(*editing);
+        }
+        TaskEditorModel editor(*scheduler, editing, [] {});
+        editor.repeatType = c.repeat;
+        editor.setTimeOfDay(c.hour, c.minute);
+        editor.save();
+        ASSERT_EQ(scheduler->tasks().size(), 1u) << c.name;
+        EXPECT_EQ(scheduler->tasks()[0].time, c.expected) << c.name;
+    }
+
+    // The card of a task dated tomorrow shows tomorrow's date.
+    clear();
+    TaskEditorModel editor(*scheduler, std::nullopt, [] {});
+    editor.setTimeOfDay(9, 0);
+    editor.save();
+    const auto card = TaskCardModel::make(scheduler->tasks().at(0), main.wallNow(), zone(B));
+    EXPECT_EQ(card.nextRunText, "下次执行：03月05日 09:00");
+
+    // Where tomorrow's clock skips the hour, the first instant after the jump.
+    main.manualClock().setWall(local(B, 2025, 3, 29, 3, 0));
+    clear();
+    TaskEditorModel skipped(*scheduler, std::nullopt, [] {});
+    skipped.setTimeOfDay(2, 30);
+    skipped.save();
+    EXPECT_EQ(scheduler->tasks().at(0).time, local(B, 2025, 3, 30, 3, 0));
 }
 
 TEST_F(AutomationModels, SavingAnEditKeepsIdentityCreationAndLastRun) {
