@@ -126,6 +126,14 @@ std::optional<SidebarSection> SidebarView::sectionAt(int index) const {
     return static_cast<SidebarSection>(value.toInt());
 }
 
+QItemSelectionModel::SelectionFlags SidebarView::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsSelectable)) return QItemSelectionModel::NoUpdate;
+    const auto command = QListWidget::selectionCommand(index, event);
+    // Nothing deselects the page on show (a control-click would).
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 QRect SidebarView::symbolRect(int row) const { return symbolRectIn(visualItemRect(item(row))); }
 
 void SidebarView::setSelectedSection(SidebarSection section) {

@@ -27,6 +27,12 @@ public:
     // Where a row draws its symbol, in the viewport's coordinates.
     QRect symbolRect(int row) const;
 
+protected:
+    // A click on blank space or on a group header keeps the current page's
+    // row highlighted.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 private:
     void addHeader(const std::string& title);
     void addRow(SidebarSection section);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 
 #include "support/OffscreenApplication.h"
 
@@ -89,6 +91,47 @@ TEST_F(SidebarViewTest, SymbolsInsetsAndColoursFollowThePalette) {
     const QRect line = sidebar.visualItemRect(sidebar.item(row));
     EXPECT_LT(inkIn(light, line).brightest, 100) << "dark ink on light";
     EXPECT_GT(inkIn(dark, line).brightest, 150) << "light ink on dark";
+}
+
+void click(QWidget* w, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
+    const QPointF global = w->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(w, &release);
+}
+
+// Clicks on the blank space under the rows, on a group header or with the
+// control key on the selected row leave the current page highlighted.
+TEST_F(SidebarViewTest, TheCurrentPageStaysHighlighted) {
+    std::vector<SidebarSection> chosen;
+    SidebarView sidebar([&](SidebarSection s) { chosen.push_back(s); });
+    sidebar.resize(200, 600);
+    sidebar.setSelectedSection(SidebarSection::energyUsage);
+    sidebar.show();
+    QApplication::processEvents();
+    const int selected = sidebar.currentRow();
+    const QPoint blank(100, sidebar.viewport()->height() - 5);
+    ASSERT_FALSE(sidebar.indexAt(blank).isValid());
+    const QPoint header = sidebar.visualItemRect(sidebar.item(1)).center();
+    ASSERT_FALSE(sidebar.sectionAt(1));
+    const QPoint onSelected = sidebar.visualItemRect(sidebar.item(selected)).center();
+    const struct {
+        const char* name;
+        QPoint at;
+        Qt::KeyboardModifiers modifiers;
+    } clicks[] = {{"blank space", blank, {}}, {"group header", header, {}}, {"control-click", onSelected, Qt::ControlModifier}};
+    for (const auto& c : clicks) {
+        click(sidebar.viewport(), c.at, c.modifiers);
+        EXPECT_EQ(sidebar.currentRow(), selected) << c.name;
+        EXPECT_EQ(sidebar.selectedItems().size(), 1) << c.name;
+        EXPECT_TRUE(sidebar.item(selected)->isSelected()) << c.name;
+    }
+    EXPECT_TRUE(chosen.empty());
+    // A click on another page's row still selects it.
+    click(sidebar.viewport(), sidebar.visualItemRect(sidebar.item(2)).center());
+    EXPECT_EQ(chosen, std::vector<SidebarSection>{*sidebar.sectionAt(2)});
+    EXPECT_TRUE(sidebar.item(2)->isSelected());
 }
 
 }  // namespace
