@@ -32,19 +32,19 @@ MenuBarIconModel MenuBarIconModel::make(double percentage, const MenuBarIconFlag
 
     if (flags.isDischarging) {
         m.glyph = MenuBarIconGlyph::minusBar;
-        m.glyphRect = {m.body.maxX() - 7.6, m.body.midY() - 0.9, 6.4, 1.8};
+        m.glyphRect = {std::round(m.body.maxX() - 7.6), m.body.midY() - 0.9, 6.4, 1.8};
         m.glyphColor = kDischargingOrange;
         m.glyphPath.addRoundedRect(m.glyphRect, kMinusRadius);
     } else if (flags.isCharging) {
         const double h = 0.62 * m.body.height;
         const double w = h * 7 / 12;
         m.glyph = MenuBarIconGlyph::bolt;
-        m.glyphRect = {m.body.maxX() - w - 1.5, m.body.midY() - h / 2, w, h};
+        m.glyphRect = {std::round(m.body.maxX() - w - 1.5), m.body.midY() - h / 2, w, h};
         m.glyphColor = kWhite;
         m.glyphPath = boltPath(m.glyphRect);
     } else if (flags.isPluggedIdle) {
         m.glyph = MenuBarIconGlyph::plug;
-        m.glyphRect = {m.body.maxX() - 7.6, m.body.midY() - 4.2, 6.6, 8.6};
+        m.glyphRect = {std::round(m.body.maxX() - 7.6), m.body.midY() - 4.2, 6.6, 8.6};
         m.glyphColor = kBlue;
         m.glyphPath = plugPath(m.glyphRect);
     }
@@ -52,7 +52,16 @@ MenuBarIconModel MenuBarIconModel::make(double percentage, const MenuBarIconFlag
 }
 
 ui::Point MenuBarIconModel::numberOrigin(ui::Size s) const {
-    return {body.midX() - s.width / 2 + numberOffset, body.midY() - s.height / 2 + 0.4};
+    double x = std::round(body.midX() - s.width / 2 + numberOffset);
+    if (glyph != MenuBarIconGlyph::none) x = std::min(x, std::floor(glyphRect.minX() - kGlyphGap - s.width));
+    x = std::max(x, std::ceil(body.minX() + kNumberInset));
+    return {x, std::round(body.midY() - s.height / 2 + 0.4)};
+}
+
+double MenuBarIconModel::numberRoom() const {
+    const double left = std::ceil(body.minX() + kNumberInset);
+    const double right = glyph != MenuBarIconGlyph::none ? glyphRect.minX() - kGlyphGap : body.maxX() - kNumberInset;
+    return right - left;
 }
 
 ui::VectorPath MenuBarIconModel::boltPath(const ui::Rect& r) {

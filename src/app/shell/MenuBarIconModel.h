@@ -32,6 +32,10 @@ struct MenuBarIconModel {
     static constexpr double kMinimumFillWidth = 0.4;
     static constexpr double kFontSize = 9.2;
     static constexpr int kPixelsPerPoint = 2;
+    // Clear space between the number and the state glyph, and between the
+    // number and the body's left edge.
+    static constexpr double kGlyphGap = 1;
+    static constexpr double kNumberInset = 1;
 
     static constexpr ui::Color kTrack = ui::Color::rgb(0.953, 0.953, 0.953, 0.62);
     static constexpr ui::Color kChargingFill = ui::Color::rgb(0.20, 0.78, 0.35);
@@ -63,8 +67,13 @@ struct MenuBarIconModel {
     // (not a number counts as 0) before anything is derived from it.
     static MenuBarIconModel make(double percentage, const MenuBarIconFlags& flags);
 
-    // Bottom-left corner of the number for the measured size of its text.
+    // Bottom-left corner of the number for the measured size of its text:
+    // centred on the body and moved by its offset, but kept clear of the
+    // glyph, and on whole points, which are whole pixels at 1x and at 2x.
     ui::Point numberOrigin(ui::Size textSize) const;
+    // The widest number that fits between the body's left edge and the
+    // glyph with their clear space; the renderer shrinks a wider one.
+    double numberRoom() const;
 
     static ui::VectorPath boltPath(const ui::Rect& r);
     static ui::VectorPath plugPath(const ui::Rect& r);

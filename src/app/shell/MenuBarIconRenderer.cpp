@@ -4,16 +4,17 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "app/ui/QtGeometry.h"
 
 namespace kelvara::app {
 
 QImage MenuBarIconRenderer::image(Style, double percentage, bool isCharging, bool isPluggedIdle, bool isLowPower,
-                                  bool isDischarging, bool showsPercentage) {
+                                  bool isDischarging, bool showsPercentage, int pixelsPerPoint) {
     const MenuBarIconModel m =
         MenuBarIconModel::make(percentage, {isCharging, isPluggedIdle, isLowPower, isDischarging, showsPercentage});
-    const int scale = MenuBarIconModel::kPixelsPerPoint;
+    const int scale = std::clamp(pixelsPerPoint, 1, 2);
     const double h = m.canvas.height;
     QImage image(int(m.canvas.width) * scale, int(h) * scale, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return image;
@@ -46,8 +47,13 @@ QImage MenuBarIconRenderer::image(Style, double percentage, bool isCharging, boo
     font.setStyleHint(QFont::SansSerif);
     // Measured on the image itself: the screen's resolution would size the
     // text for another point size than the one painted here.
-    const QFontMetricsF metrics(font, &image);
     const QString text = QString::fromStdString(m.number);
+    // A number too wide for its room beside the glyph is set smaller.
+    for (double size = MenuBarIconModel::kFontSize;
+         size > 5 && QFontMetricsF(font, &image).horizontalAdvance(text) > m.numberRoom(); size -= 0.2) {
+        font.setPointSizeF(size - 0.2);
+    }
+    const QFontMetricsF metrics(font, &image);
     const ui::Size textSize{metrics.horizontalAdvance(text), metrics.height()};
     const ui::Point origin = m.numberOrigin(textSize);
     p.setFont(font);
@@ -62,6 +68,8 @@ QImage MenuBarIconRenderer::image(Style, double percentage, bool isCharging, boo
     }
     return image;
 }
+
+int MenuBarIconRenderer::pixelsPerPoint(double devicePixelRatio) { return devicePixelRatio > 1.25 ? 2 : 1; }
 
 const QColor& MenuBarIconRenderer::dischargeColor() {
     static const QColor color = ui::toQt(MenuBarIconModel::kDischargeColor);

@@ -14,10 +14,14 @@ public:
 
     MenuBarIconRenderer() = delete;
 
-    // A new image of the canvas size in points, backed by two pixels per
-    // point. Drawn in the picture's own colours, never tinted.
+    // A new image of the canvas size in points, backed by pixelsPerPoint
+    // pixels per point (the screen's: 1 or 2), so that it is shown without
+    // scaling. Drawn in the picture's own colours, never tinted.
     static QImage image(Style style, double percentage, bool isCharging, bool isPluggedIdle, bool isLowPower,
-                        bool isDischarging, bool showsPercentage);
+                        bool isDischarging, bool showsPercentage,
+                        int pixelsPerPoint = MenuBarIconModel::kPixelsPerPoint);
+    // The pixels per point for a screen of that device pixel ratio.
+    static int pixelsPerPoint(double devicePixelRatio);
 
     static const QColor& dischargeColor();
 };

@@ -95,6 +95,8 @@ void MenuBarStrip::paintEvent(QPaintEvent*) {
     int x = item.x() + kItemPadding;
     if (const QImage* image = qtImage(image_)) {
         const QSize size = imageSize();
+        // An image of another resolution than the screen's is scaled smoothly.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRect(QPoint(x, (height() - size.height()) / 2), size), *image);
         x += size.width() + kImageTitleGap;
     }

@@ -43,9 +43,12 @@ namespace {
 StatusBarHooks withQtDefaults(StatusBarHooks hooks) {
     if (!hooks.renderIcon) {
         hooks.renderIcon = [](double percentage, const MenuBarIconFlags& f) -> StatusItemImagePtr {
+            // Drawn at the screen's own resolution: the strip shows it unscaled.
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const int scale = MenuBarIconRenderer::pixelsPerPoint(screen ? screen->devicePixelRatio() : 1);
             return std::make_shared<StatusItemQtImage>(
                 MenuBarIconRenderer::image(MenuBarIconRenderer::Style::glyph, percentage, f.isCharging,
-                                           f.isPluggedIdle, f.isLowPower, f.isDischarging, f.showsPercentage));
+                                           f.isPluggedIdle, f.isLowPower, f.isDischarging, f.showsPercentage, scale));
         };
     }
     if (!hooks.terminate) hooks.terminate = [] { QCoreApplication::quit(); };

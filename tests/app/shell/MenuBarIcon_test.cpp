@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/shell/MenuBarIconModel.h"
 #include "app/shell/MenuBarIconRenderer.h"
@@ -98,7 +101,8 @@ TEST(MenuBarIconModelTest, ColoursOffsetsAndGlyphPrecedence) {
 
 TEST(MenuBarIconModelTest, GlyphGeometry) {
     const auto minus = icon(50, false, false, false, true);
-    EXPECT_NEAR(minus.glyphRect.x, 23.1 - 7.6, 1e-12);
+    // Glyphs start on a whole point: a whole pixel at 1x and at 2x.
+    EXPECT_EQ(minus.glyphRect.x, 16);
     EXPECT_NEAR(minus.glyphRect.y, 7.5 - 0.9, 1e-12);
     EXPECT_EQ(minus.glyphColor, MenuBarIconModel::kDischargingOrange);
 
@@ -106,7 +110,7 @@ TEST(MenuBarIconModelTest, GlyphGeometry) {
     const double h = 0.62 * 12.8;
     EXPECT_NEAR(bolt.glyphRect.height, h, 1e-12);
     EXPECT_NEAR(bolt.glyphRect.width, h * 7 / 12, 1e-12);
-    EXPECT_NEAR(bolt.glyphRect.maxX(), 23.1 - 1.5, 1e-12);
+    EXPECT_EQ(bolt.glyphRect.x, std::round(23.1 - 1.5 - h * 7 / 12));
     ASSERT_EQ(bolt.glyphPath.elements.size(), 9u);  // eight points and the close
     EXPECT_NEAR(bolt.glyphPath.elements[0].point.y, bolt.glyphRect.maxY(), 1e-12);  // starts at the top
     EXPECT_NEAR(bolt.glyphPath.elements[4].point.y, bolt.glyphRect.minY(), 1e-12);
@@ -117,10 +121,30 @@ TEST(MenuBarIconModelTest, GlyphGeometry) {
     ASSERT_EQ(plug.glyphPath.elements.size(), 4u);
     EXPECT_NEAR(plug.glyphPath.elements[1].rect.minY(), plug.glyphRect.y + 0.76 * 8.6, 1e-12);  // prongs on top
 
-    // The number sits centred on the body, moved by its offset.
-    const auto origin = bolt.numberOrigin({10, 11});
-    EXPECT_NEAR(origin.x, bolt.body.midX() - 5 - 1.6, 1e-12);
-    EXPECT_NEAR(origin.y, bolt.body.midY() - 5.5 + 0.4, 1e-12);
+    // The number sits centred on the body, moved by its offset, on whole
+    // points; a wide number moves left to keep a point clear of the glyph.
+    struct Case {
+        const char* name;
+        MenuBarIconModel m;
+        double width;
+        double x;
+    };
+    const Case cases[] = {
+        {"narrow, bolt", bolt, 8, std::round(bolt.body.midX() - 4 - 1.6)},
+        {"wide, bolt", bolt, 13, 17 - 1 - 13},
+        {"wide, plug", plug, 13, 16 - 1 - 13},
+        {"wide, minus", minus, 13, 16 - 1 - 13},
+        {"too wide for the body", bolt, 20, 2},
+        {"no glyph", icon(50), 13, std::round(icon(50).body.midX() - 6.5)},
+    };
+    for (const auto& c : cases) {
+        const auto origin = c.m.numberOrigin({c.width, 11});
+        EXPECT_EQ(origin.x, c.x) << c.name;
+        EXPECT_EQ(origin.y, std::round(c.m.body.midY() - 5.5 + 0.4)) << c.name;
+        if (c.m.glyph != MenuBarIconGlyph::none && c.width < 20) {
+            EXPECT_LE(origin.x + c.width + MenuBarIconModel::kGlyphGap, c.m.glyphRect.minX()) << c.name;
+        }
+    }
 }
 
 class MenuBarIconRenderTest : public ::testing::Test {
@@ -220,6 +244,60 @@ TEST_F(MenuBarIconRenderTest, NumberIsCentredInTheBodyWhereItIsPainted) {
         ASSERT_FALSE(ink.isEmpty()) << c.p;
         EXPECT_NEAR(ink.center().x(), centred.center().x(), 0.5) << c.p;
         EXPECT_NEAR(ink.center().y(), centred.center().y(), 0.5) << c.p;
+    }
+}
+
+// At 1x and 2x the number and the state glyph keep at least one clear pixel
+// column between them: the columns that carry their colour form two runs.
+TEST_F(MenuBarIconRenderTest, NumberAndGlyphNeverTouchAtOneOrTwoPixelsPerPoint) {
+    const auto saturated = [](QColor c) {
+        return c.alphaF() > 0.3 &&
+               std::max({c.redF(), c.greenF(), c.blueF()}) - std::min({c.redF(), c.greenF(), c.blueF()}) > 0.25;
+    };
+    struct Case {
+        double p;
+        bool idle, discharging;
+    };
+    for (int scale : {1, 2}) {
+        for (const Case c : {Case{80, true, false}, Case{62, true, false}, Case{100, true, false}, Case{8, true, false},
+                             Case{42, false, true}, Case{88, false, true}, Case{100, false, true}}) {
+            const QImage image = MenuBarIconRenderer::image(MenuBarIconRenderer::Style::glyph, c.p, false, c.idle,
+                                                            false, c.discharging, true, scale);
+            ASSERT_EQ(image.devicePixelRatio(), scale);
+            std::vector<bool> inked(image.width(), false);
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 0; y < image.height(); ++y) inked[x] = inked[x] || saturated(image.pixelColor(x, y));
+            }
+            const MenuBarIconModel m = MenuBarIconModel::make(c.p, {false, c.idle, false, c.discharging, true});
+            const int glyphLeft = int(std::floor(m.glyphRect.minX() * scale));
+            const auto where = std::string(" at ") + std::to_string(scale) + "x, level " + std::to_string(int(c.p)) +
+                               (c.idle ? " plugged" : " discharging");
+            EXPECT_FALSE(inked[glyphLeft - 1]) << "the number touches the glyph" << where;
+            EXPECT_TRUE(std::any_of(inked.begin(), inked.begin() + glyphLeft - 1, [](bool b) { return b; }))
+                << "no number" << where;
+            EXPECT_TRUE(std::any_of(inked.begin() + glyphLeft, inked.end(), [](bool b) { return b; }))
+                << "no glyph" << where;
+        }
+    }
+    // Charging, white on the bar, and the others, large, at 1x and 2x for people to look at.
+    for (int scale : {1, 2}) {
+        int x = 8;
+        QImage shot(4 * 4 * 34 + 16, 4 * 15 + 16, QImage::Format_ARGB32);
+        shot.fill(QColor(38, 38, 40));
+        QPainter painter(&shot);
+        for (const auto& [p, charging, idle, discharging] :
+             {std::tuple{62.0, true, false, false}, std::tuple{80.0, false, true, false},
+              std::tuple{42.0, false, false, true}, std::tuple{100.0, true, false, false}}) {
+            const QImage image =
+                MenuBarIconRenderer::image(MenuBarIconRenderer::Style::glyph, p, charging, idle, false, discharging,
+                                           true, scale);
+            const QSize points = (QSizeF(image.size()) / scale).toSize();
+            // Nearest neighbour, so each device pixel shows as a block.
+            painter.drawImage(QRect(QPoint(x, 8), points * 4), image);
+            x += points.width() * 4 + 8;
+        }
+        painter.end();
+        EXPECT_TRUE(shot.save(QString(KELVARA_SCREENSHOT_DIR) + QString("/icon-glyphs-%1x.png").arg(scale)));
     }
 }
 
