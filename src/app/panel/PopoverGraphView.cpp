@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "app/ui/Contrast.h"
 #include "app/ui/QtGeometry.h"
 #include "app/ui/SymbolIcons.h"
 
@@ -96,9 +97,8 @@ void PopoverGraphView::paintEvent(QPaintEvent*) {
     gradient.setColorAt(0, from);
     gradient.setColorAt(1, to);
     p.fillPath(ui::toQt(PopoverGraphModel::areaPath(area, graph_.values, graph_.scale), h), gradient);
-    QColor lineColor = color;
-    lineColor.setAlphaF(0.9f);
-    QPen pen(lineColor, 1.4);
+    // The line stands out from the panel in either appearance.
+    QPen pen(ui::markColorOn(color, palette().color(QPalette::Window)), 1.4);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);

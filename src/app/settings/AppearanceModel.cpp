@@ -1,5 +1,7 @@
 #include "app/settings/AppearanceModel.h"
 
+#include "base/MarkupText.h"
+
 #include <cmath>
 #include <ctime>
 
@@ -397,6 +399,13 @@ AppearanceModel::UpdateResult AppearanceModel::updateResult(const UpdateCheckSta
     if (s.latestVersion) return UpdateResult::upToDate;
     return UpdateResult::none;
 }
+
+std::string AppearanceModel::versionText(const std::string& version) {
+    const bool prefixed = !version.empty() && (version[0] == 'v' || version[0] == 'V');
+    return "v" + version.substr(prefixed ? 1 : 0);
+}
+
+std::string AppearanceModel::releaseNotesText(const std::string& notes) { return plainTextOfMarkup(notes); }
 
 const std::vector<AppearanceModel::Frequency>& AppearanceModel::frequencies() {
     static const std::vector<Frequency> all{{"每天", 86400}, {"每周", 604800}, {"每月", 2592000}};

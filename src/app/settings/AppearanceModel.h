@@ -128,6 +128,10 @@ public:
     UpdateCheckState updateState() const;
     enum class UpdateResult { none, error, newVersion, upToDate };
     static UpdateResult updateResult(const UpdateCheckState& state);
+    // "v" and the feed's version, which may carry its own "v" already.
+    static std::string versionText(const std::string& version);
+    // The release notes as plain text: markup tags dropped, entities decoded.
+    static std::string releaseNotesText(const std::string& notes);
     struct Frequency {
         const char* label;
         std::int64_t seconds;

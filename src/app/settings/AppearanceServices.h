@@ -44,6 +44,8 @@ struct UpdateCheckState {
     std::optional<std::string> releaseNotes;
     std::optional<std::string> error;
     std::string currentVersion;
+    // A download address the checker accepted; without one there is nothing to download.
+    bool canDownload = false;
 };
 
 // The login item as the system-integration card reads it.

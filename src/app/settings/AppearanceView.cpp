@@ -21,6 +21,8 @@
 #include "app/settings/SwitchControl.h"
 #include "app/settings/ToggleRow.h"
 #include "app/ui/QtMainExecutor.h"
+#include "app/ui/WindowAppearance.h"
+#include "app/ui/ControlStyle.h"
 
 namespace kelvara::app {
 
@@ -62,6 +64,7 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) {
 
 QSlider* slider(int from, int to, QWidget* parent) {
     auto* s = new QSlider(Qt::Horizontal, parent);
+    ui::applyControlStyle(s);
     s->setRange(from, to);
     s->setSingleStep(1);
     s->setPageStep(1);
@@ -610,8 +613,10 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     download.spacing = 4;
     download.tint = page::PillButton::Style::Tint::fixed;
     download.fixed = page::kGreen;
-    head->addWidget(
-        new page::PillButton("arrow.down.circle.fill", "下载更新", download, [this] { model_->openDownloadPage(); }, box));
+    auto* downloadButton =
+        new page::PillButton("arrow.down.circle.fill", "下载更新", download, [this] { model_->openDownloadPage(); }, box);
+    downloadButton->setObjectName("UpdateDownloadButton");
+    head->addWidget(downloadButton);
     bl->addLayout(head);
     auto* releaseNotes = label("", 11, QFont::Normal, kSecondary, box, std::nullopt, true);
     releaseNotes->setMaximumHeight(3 * releaseNotes->fontMetrics().lineSpacing() + 2);
@@ -645,9 +650,11 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
         errorText->setText(QString::fromStdString(state.error.value_or("")));
         box->setVisible(result == AppearanceModel::UpdateResult::newVersion);
         version->setVisible(state.latestVersion.has_value());
-        version->setText(QString::fromStdString("v" + state.latestVersion.value_or("")));
-        releaseNotes->setVisible(state.releaseNotes.has_value());
-        releaseNotes->setText(QString::fromStdString(state.releaseNotes.value_or("")));
+        version->setText(QString::fromStdString(AppearanceModel::versionText(state.latestVersion.value_or(""))));
+        downloadButton->setVisible(state.canDownload);
+        const std::string notes = AppearanceModel::releaseNotesText(state.releaseNotes.value_or(""));
+        releaseNotes->setVisible(!notes.empty());
+        releaseNotes->setText(QString::fromStdString(notes));
         latest->setVisible(result == AppearanceModel::UpdateResult::upToDate);
     });
     return c.frame;
@@ -698,6 +705,7 @@ void AppearanceView::presentDialogs() {
                                 const char* destructive, std::function<void()> confirm, std::function<void()> cancel) {
         if (!wanted || dialog) return;
         dialog = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
+        ui::followParentAppearance(dialog);
         auto* yes = dialog->addButton(destructive, QMessageBox::DestructiveRole);
         dialog->addButton("取消", QMessageBox::RejectRole);
         connect(dialog, &QMessageBox::finished, this, [this, &dialog, yes, confirm, cancel](int) {

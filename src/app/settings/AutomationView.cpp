@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/settings/HistoryListView.h"
@@ -17,7 +16,11 @@
 #include "app/settings/TaskEditorView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/ToggleRow.h"
+#include "app/ui/Contrast.h"
+#include "app/ui/ControlStyle.h"
 #include "app/ui/StringTable.h"
+#include "app/ui/SymbolIcons.h"
+#include "app/ui/WindowAppearance.h"
 
 namespace kelvara::app {
 
@@ -54,6 +57,16 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
     text->setWraps();
     column->addWidget(text);
     return pane;
+}
+
+QIcon symbolIcon(const char* name, const QColor& color) {
+    QPixmap pixmap(32, 32);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    ui::SymbolIcons::draw(p, QRectF(1, 1, 14, 14), name, color);
+    return QIcon(pixmap);
 }
 
 QPushButton* labelled(const char* symbol, const char* title, Tone tone, QWidget* parent) {
@@ -146,10 +159,11 @@ QWidget* AutomationView::tabBar() {
         auto* commands = new QHBoxLayout;
         commands->setContentsMargins(0, 0, 20, 0);
         commands->setSpacing(10);
-        auto* templates = new QToolButton(bar);
-        templates->setText(key("模板"));
-        templates->setPopupMode(QToolButton::InstantPopup);
+        // A bordered button with its symbol; Qt leaves room for the menu's arrow.
+        auto* templates = new QPushButton(key("模板"), bar);
+        templates->setIcon(symbolIcon("doc.on.doc", templates->palette().color(QPalette::ButtonText)));
         auto* menu = new QMenu(templates);
+        ui::followParentAppearance(menu);
         for (const auto& preset : TaskTemplate::presets()) {
             menu->addAction(QString::fromUtf8(preset.name.data(), static_cast<int>(preset.name.size())),
                             [this, &preset] { model_.chooseTemplate(preset); });
@@ -163,7 +177,8 @@ QWidget* AutomationView::tabBar() {
         QObject::connect(deleteAll, &QPushButton::clicked, [this] { askDeleteAll(); });
         commands->addWidget(deleteAll);
         auto* create = new QPushButton(key("新建任务"), bar);
-        create->setDefault(true);
+        ui::applyPrimaryButtonStyle(create);
+        create->setIcon(symbolIcon("plus.circle.fill", ui::ControlColors::of(create->palette()).selectedText));
         QObject::connect(create, &QPushButton::clicked, [this] {
             model_.newTask();
             openEditor();
@@ -203,6 +218,7 @@ QWidget* AutomationView::taskList() {
     if (model_.showsEmptyTasks()) {
         auto* empty = emptyState("timer", "暂无定时任务", "点击右上角「新建任务」创建你的第一个自动化任务", inner);
         auto* create = new QPushButton(key("创建任务"), empty);
+        ui::applyPrimaryButtonStyle(create);
         QObject::connect(create, &QPushButton::clicked, [this] {
             model_.createFromEmptyState();
             openEditor();
@@ -269,6 +285,7 @@ void AutomationView::askDeleteAll() {
     model_.requestDeleteAll();
     confirmation_ = new QMessageBox(QMessageBox::Warning, key("删除全部任务？"),
                                     key("将删除所有定时任务（含已停用的），此操作不可撤销。"), QMessageBox::NoButton, this);
+    ui::followParentAppearance(confirmation_);
     confirmation_->setText(key("删除全部任务？"));
     confirmation_->setInformativeText(key("将删除所有定时任务（含已停用的），此操作不可撤销。"));
     auto* confirm = confirmation_->addButton(key("全部删除"), QMessageBox::DestructiveRole);
@@ -289,6 +306,7 @@ void AutomationView::askClearHistory() {
     model_.requestClearHistory();
     confirmation_ = new QMessageBox(QMessageBox::Warning, key("清除全部执行历史？"), key("清除全部执行历史？"),
                                     QMessageBox::NoButton, this);
+    ui::followParentAppearance(confirmation_);
     confirmation_->setInformativeText(key("将删除所有任务执行记录，此操作不可撤销。"));
     auto* confirm = confirmation_->addButton(key("清除历史"), QMessageBox::DestructiveRole);
     confirmation_->addButton(key("取消"), QMessageBox::RejectRole);

@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "app/ui/ControlStyle.h"
+
 namespace kelvara::app {
 
 CareSlider::CareSlider(std::function<void(double)> onUserValue, QWidget* parent)
     : QSlider(Qt::Horizontal, parent), onUserValue_(std::move(onUserValue)) {
+    ui::applyControlStyle(this);
     setTracking(true);
     connect(this, &QSlider::valueChanged, this, [this](int value) {
         if (syncing_) return;

@@ -24,6 +24,15 @@ MenuBarPreviewChip::MenuBarPreviewChip(MenuBarSettingsView& page, QWidget* paren
     setFont(page::font(10, QFont::Medium));
 }
 
+MenuBarPreviewChip::Colors MenuBarPreviewChip::colors(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    const bool dark = window.lightness() < 128;
+    // A light chip on the grey strip in light mode, a faint one in dark,
+    // each under the window's own text colour.
+    return {QColor(0, 0, 0, 56), dark ? QColor(255, 255, 255, 31) : QColor(255, 255, 255, 170),
+            palette.color(QPalette::WindowText)};
+}
+
 void MenuBarPreviewChip::showItem(const MenubarSegment& item, double opacity) {
     const bool resized = item.text != item_.text;
     item_ = item;
@@ -44,8 +53,9 @@ void MenuBarPreviewChip::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect());
     QPainterPath capsule;
     capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(capsule, QColor(255, 255, 255, 31));
-    p.setPen(Qt::white);
+    const auto shades = colors(palette());
+    p.fillPath(capsule, shades.chip);
+    p.setPen(shades.text);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, QString::fromStdString(item_.text));
 }

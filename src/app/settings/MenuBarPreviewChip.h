@@ -18,6 +18,15 @@ class MenuBarPreviewChip final : public QWidget {
 public:
     MenuBarPreviewChip(MenuBarSettingsView& page, QWidget* parent);
 
+    // The preview's strip, a chip on it and the chip's text, for a palette:
+    // the text keeps 4.5:1 against the chip in light and dark.
+    struct Colors {
+        QColor strip;
+        QColor chip;
+        QColor text;
+    };
+    static Colors colors(const QPalette& palette);
+
     void showItem(const MenubarSegment& item, double opacity);
     const std::string& itemID() const { return item_.id; }
     const std::string& text() const { return item_.text; }

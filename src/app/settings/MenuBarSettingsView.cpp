@@ -1,6 +1,5 @@
 #include "app/settings/MenuBarSettingsView.h"
 
-#include <QCheckBox>
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -16,6 +15,8 @@
 #include "app/settings/MenuBarChipViews.h"
 #include "app/settings/MenuBarPreviewChip.h"
 #include "app/settings/SettingsPageKit.h"
+#include "app/settings/SwitchControl.h"
+#include "app/ui/ControlStyle.h"
 
 namespace kelvara::app {
 
@@ -68,7 +69,7 @@ protected:
         QColor border = page::accent(this);
         border.setAlphaF(static_cast<float>(borderOpacity_));
         p.setPen(QPen(border, 0.8));
-        p.setBrush(QColor(0, 0, 0, 56));
+        p.setBrush(MenuBarPreviewChip::colors(palette()).strip);
         p.drawRoundedRect(r, 12, 12);
     }
 
@@ -78,6 +79,7 @@ private:
 
 QSlider* slider(int from, int to, QWidget* parent) {
     auto* s = new QSlider(Qt::Horizontal, parent);
+    ui::applyControlStyle(s);
     s->setRange(from, to);
     s->setSingleStep(1);
     s->setPageStep(1);
@@ -131,9 +133,8 @@ QWidget* MenuBarSettingsView::buildHideIconRow(QWidget* parent) {
     texts->addWidget(label("从菜单栏中移除本应用图标，仅通过程序坞图标访问。", 11, QFont::Normal, kSecondary, box,
                            std::nullopt, true));
     row->addLayout(texts, 1);
-    hideIcon_ = new QCheckBox(box);
+    hideIcon_ = new SwitchControl([this](bool on) { model_.settings().hideMenubarIcon = on; }, box);
     hideIcon_->setAccessibleName("隐藏菜单栏图标");
-    connect(hideIcon_, &QCheckBox::toggled, this, [this](bool on) { model_.settings().hideMenubarIcon = on; });
     row->addWidget(hideIcon_, 0, Qt::AlignTop);
     l->addLayout(row);
     dockWarning_ = label("注意：「显示程序坞图标」当前已关闭，隐藏菜单栏图标后将无法打开本应用。", 10, QFont::Medium, 1,
@@ -290,8 +291,7 @@ void MenuBarSettingsView::refresh() {
     refreshPending_ = false;
     auto& settings = model_.settings();
     {
-        const QSignalBlocker block(hideIcon_);
-        hideIcon_->setChecked(settings.hideMenubarIcon());
+        hideIcon_->setOn(settings.hideMenubarIcon());
     }
     dockWarning_->setVisible(model_.showsDockIconWarning());
 

@@ -11,7 +11,6 @@
 #include "app/settings/MenuBarSettingsModel.h"
 #include "base/Signal.h"
 
-class QCheckBox;
 class QHBoxLayout;
 class QSlider;
 
@@ -22,6 +21,7 @@ class ToneLabel;
 namespace kelvara::app {
 
 class MenuBarPreviewChip;
+class SwitchControl;
 class MenuBarCatalogChip;
 class MenuBarStatusChipView;
 
@@ -54,7 +54,7 @@ private:
     QWidget* buildSliderRow(const char* symbol, const char* title, const char* help, QWidget* parent, bool interval);
 
     MenuBarSettingsModel model_;
-    QCheckBox* hideIcon_ = nullptr;
+    SwitchControl* hideIcon_ = nullptr;
     ui::ToneLabel* dockWarning_ = nullptr;
     QWidget* preview_ = nullptr;
     QHBoxLayout* previewLayout_ = nullptr;

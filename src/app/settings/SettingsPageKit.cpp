@@ -5,9 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 #include "app/settings/CardStyle.h"
+#include "app/ui/Contrast.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app::page {
@@ -186,6 +188,54 @@ Card makeCard(QWidget* parent, int spacing) {
 
 namespace kelvara::app::page {
 
+namespace {
+
+// One segment, drawn from the palette so that the current choice stands
+// apart from the others in either appearance.
+class Segment final : public QPushButton {
+public:
+    enum class Edge { leading, middle, trailing, only };
+    Segment(const QString& text, Edge edge, QWidget* parent) : QPushButton(text, parent), edge_(edge) {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        return {m.horizontalAdvance(text()) + 20, m.height() + 10};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto colors = ui::ControlColors::of(palette());
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        constexpr double kRadius = 6;
+        const bool roundLeft = edge_ == Edge::leading || edge_ == Edge::only;
+        const bool roundRight = edge_ == Edge::trailing || edge_ == Edge::only;
+        QPainterPath shape;
+        shape.setFillRule(Qt::WindingFill);
+        shape.addRoundedRect(r, kRadius, kRadius);
+        // Inner sides are square.
+        if (!roundLeft) shape.addRect(QRectF(r.left(), r.top(), kRadius, r.height()));
+        if (!roundRight) shape.addRect(QRectF(r.right() - kRadius, r.top(), kRadius, r.height()));
+        shape = shape.simplified();
+        QColor fill = isChecked() ? colors.selectedSegment : colors.segmentBackground;
+        if (!isEnabled()) fill.setAlphaF(0.5f);
+        p.fillPath(shape, fill);
+        p.setPen(QPen(colors.track, 1));
+        p.drawPath(shape);
+        p.setPen(isChecked() ? colors.selectedText : colors.segmentText);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    Edge edge_;
+};
+
+}  // namespace
+
 SegmentedControl::SegmentedControl(const std::vector<std::string>& labels, std::function<void(std::size_t)> onChoose,
                                    QWidget* parent)
     : QWidget(parent), onChoose_(std::move(onChoose)) {
@@ -193,8 +243,11 @@ SegmentedControl::SegmentedControl(const std::vector<std::string>& labels, std::
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        auto* segment = new QPushButton(QString::fromStdString(labels[i]), this);
-        segment->setCheckable(true);
+        const auto edge = labels.size() == 1       ? Segment::Edge::only
+                          : i == 0                  ? Segment::Edge::leading
+                          : i + 1 == labels.size()  ? Segment::Edge::trailing
+                                                    : Segment::Edge::middle;
+        auto* segment = new Segment(QString::fromStdString(labels[i]), edge, this);
         segment->setFont(page::font(12));
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // clicked, not toggled: a selection shown by the page reports nothing.

@@ -47,8 +47,9 @@ AppearanceServices processAppearanceServices(SettingsManager& settingsManager, C
     s.pasteboard = platform::Pasteboard::general();
     if (auto* u = updateChecker) {
         s.updateState = [u] {
-            return UpdateCheckState{u->isChecking(), u->updateAvailable(), u->latestVersion(), u->releaseNotes(),
-                                    u->error(),      u->currentVersion()};
+            return UpdateCheckState{u->isChecking(), u->updateAvailable(),  u->latestVersion(),
+                                    u->releaseNotes(), u->error(),         u->currentVersion(),
+                                    u->downloadURL().has_value()};
         };
         s.checkForUpdates = [u] { u->checkForUpdates(); };
         s.openDownloadPage = [u] { u->openDownloadPage(); };

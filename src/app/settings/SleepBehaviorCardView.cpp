@@ -19,6 +19,7 @@
 #include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/TonedPanel.h"
+#include "app/ui/WindowAppearance.h"
 
 namespace kelvara::app {
 
@@ -221,6 +222,7 @@ void SleepBehaviorCardView::showConfirmation(bool shown) {
     confirmation_ = new QMessageBox(QMessageBox::Warning, QString::fromStdString(ui::localized(ClamshellSwitch::kConfirmTitle)),
                                     QString::fromStdString(ui::localized(ClamshellSwitch::kConfirmTitle)), QMessageBox::NoButton,
                                     window());
+    ui::followParentAppearance(confirmation_);
     confirmation_->setTextFormat(Qt::PlainText);
     confirmation_->setInformativeText(QString::fromStdString(ui::localized(ClamshellSwitch::kConfirmMessage)));
     auto* confirm = confirmation_->addButton(QString::fromStdString(ui::localized(ClamshellSwitch::kConfirmButton)),

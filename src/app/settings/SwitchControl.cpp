@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/ui/Contrast.h"
+
 namespace kelvara::app {
 
 SwitchControl::SwitchControl(std::function<void(bool)> onUserToggle, QWidget* parent)
@@ -46,15 +48,15 @@ void SwitchControl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled()) p.setOpacity(0.5);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    // Off, the track's outline reads against the window; on, its fill does.
+    const auto colors = ui::ControlColors::of(palette());
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = on_ ? palette().color(QPalette::Highlight) : (dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 26));
-    p.setPen(on_ ? Qt::NoPen : QPen(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 30), 1));
-    p.setBrush(fill);
+    p.setPen(on_ ? Qt::NoPen : QPen(colors.track, 1));
+    p.setBrush(on_ ? colors.trackFill : colors.segmentBackground);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const double knob = track.height() - 2;
     const double x = on_ ? track.right() - 1 - knob : track.left() + 1;
-    p.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    p.setPen(on_ ? QPen(QColor(0, 0, 0, 40), 0.5) : QPen(colors.track, 1));
     p.setBrush(QColor(255, 255, 255));
     p.drawEllipse(QRectF(x, track.top() + 1, knob, knob));
 }

@@ -16,6 +16,9 @@
 #include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/ui/StringTable.h"
+#include "app/ui/WindowAppearance.h"
+#include "app/ui/Contrast.h"
+#include "app/ui/ControlStyle.h"
 
 namespace kelvara::app {
 
@@ -47,8 +50,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(path, toQColor(selected_ ? Tone(Tint::accent, 0.1) : Tone(Tint::controlBackground, 0.5), palette()));
+        path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
+        p.fillPath(path, toQColor(selected_ ? Tone(Tint::accent, 0.16) : Tone(Tint::controlBackground, 0.5), palette()));
+        // The chosen row is outlined in the accent, so it reads in the dark too.
+        if (selected_) p.strokePath(path, QPen(ui::ControlColors::of(palette()).trackFill, 1.5));
     }
     void mouseReleaseEvent(QMouseEvent*) override {
         if (onPress_) onPress_();
@@ -69,6 +74,7 @@ TaskEditorView::TaskEditorView(TaskScheduler& scheduler, std::optional<Scheduled
           if (onDismiss) onDismiss();
           accept();
       }) {
+    ui::followParentAppearance(this);
     setModal(true);
     setFixedSize(kWidth, kHeight);
     setWindowTitle(text(model_.title()));
@@ -141,6 +147,7 @@ void TaskEditorView::rebuild() {
         line->addWidget(shown);
         value->addLayout(line);
         auto* slider = new QSlider(Qt::Horizontal, sections);
+        ui::applyControlStyle(slider);
         slider->setRange(TaskEditorModel::kSliderMin / TaskEditorModel::kSliderStep,
                          TaskEditorModel::kSliderMax / TaskEditorModel::kSliderStep);
         slider->setValue(static_cast<int>(model_.actionValue / TaskEditorModel::kSliderStep));
@@ -197,7 +204,7 @@ void TaskEditorView::rebuild() {
     footer->setSpacing(10);
     auto* cancel = new QPushButton(key("取消"), body_);
     auto* save = new QPushButton(text(model_.saveTitle()), body_);
-    save->setDefault(true);
+    ui::applyPrimaryButtonStyle(save);
     QObject::connect(cancel, &QPushButton::clicked, [this] { model_.dismiss(); });
     QObject::connect(save, &QPushButton::clicked, [this] { model_.save(); });
     footer->addWidget(cancel, 1);

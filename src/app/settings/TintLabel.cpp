@@ -25,6 +25,8 @@ void TintLabel::setTone(Tone tone) {
 void TintLabel::setWraps() {
     setWordWrap(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Given more height than its lines need, the text stays under the line above it.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TintLabel::paintEvent(QPaintEvent*) {

@@ -13,6 +13,7 @@
 #include "app/model/SettingsManager.h"
 #include "app/ui/SymbolIcons.h"
 #include "app/ui/SymbolView.h"
+#include "app/ui/ControlStyle.h"
 
 namespace kelvara::app {
 
@@ -334,9 +335,11 @@ QWidget* OnboardingView::buildCompletion() {
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     auto* autoLaunch = new QCheckBox(QString::fromUtf8("开机自动启动"));
+    ui::applyControlStyle(autoLaunch);
     autoLaunch->setChecked(model_.settings().autoLaunch());
     connect(autoLaunch, &QCheckBox::toggled, this, [this](bool on) { model_.setAutoLaunch(on); });
     auto* dockIcon = new QCheckBox(QString::fromUtf8("显示 Dock 图标"));
+    ui::applyControlStyle(dockIcon);
     dockIcon->setChecked(model_.settings().showDockIcon());
     connect(dockIcon, &QCheckBox::toggled, this, [this](bool on) { model_.setShowDockIcon(on); });
     column->addWidget(autoLaunch);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLayout>
 #include <QSlider>
 
@@ -75,21 +76,46 @@ TEST_F(AppearanceViewTest, UpdateCardStates) {
         const char* name;
         UpdateCheckState state;
     };
-    UpdateCheckState checking{true, false, std::nullopt, std::nullopt, std::nullopt, "1.4.2"};
-    UpdateCheckState failed{false, false, "1.5.0", std::nullopt, "检查更新失败：<b>网络</b> 不可用", "1.4.2"};
-    UpdateCheckState found{false, true, "1.5.0", "<a href='x'>修复</a> 充电限制在睡眠后丢失的问题；\n改进菜单栏。", std::nullopt,
-                           "1.4.2"};
-    UpdateCheckState latest{false, false, "1.4.2", std::nullopt, std::nullopt, "1.4.2"};
+    UpdateCheckState checking{true, false, std::nullopt, std::nullopt, std::nullopt, "1.4.2", false};
+    UpdateCheckState failed{false, false, "1.5.0", std::nullopt, "检查更新失败：<b>网络</b> 不可用", "1.4.2", false};
+    // The feed's own "v", and notes written as markup.
+    UpdateCheckState found{false,
+                           true,
+                           "v1.5.0",
+                           "<![CDATA[]]><h2>1.5.0</h2><ul><li><a href='x'>修复</a> 充电限制在睡眠后丢失的问题&#xFF1B;</li>"
+                           "<li>改进菜单栏 &amp; 面板。</li></ul>",
+                           std::nullopt,
+                           "1.4.2",
+                           true};
+    UpdateCheckState refused = found;  // a file: or javascript: enclosure
+    refused.canDownload = false;
+    UpdateCheckState latest{false, false, "1.4.2", std::nullopt, std::nullopt, "1.4.2", false};
     for (bool dark : {false, true}) {
         AppearanceView view(s);
         view.setPalette(testing::pagePalette(dark));
         view.resize(640, 800);
         for (const auto& [name, st] : std::vector<std::pair<std::string, UpdateCheckState>>{
-                 {"checking", checking}, {"error", failed}, {"available", found}, {"latest", latest}}) {
+                 {"checking", checking},
+                 {"error", failed},
+                 {"available", found},
+                 {"refused-download", refused},
+                 {"latest", latest}}) {
             state = st;
             view.refresh();
             QApplication::processEvents();
             auto* card = view.card("softwareUpdateSection");
+            if (st.updateAvailable) {
+                QStringList texts;
+                for (auto* l : card->findChildren<QLabel*>()) {
+                    if (l->isVisibleTo(card)) texts << l->text();
+                }
+                EXPECT_TRUE(texts.contains("v1.5.0")) << texts.join('|').toStdString();
+                EXPECT_TRUE(texts.contains("1.5.0\n• 修复 充电限制在睡眠后丢失的问题；\n• 改进菜单栏 & 面板。"))
+                    << texts.join('|').toStdString();
+                auto* download = card->findChild<QWidget*>("UpdateDownloadButton");
+                ASSERT_TRUE(download);
+                EXPECT_EQ(download->isVisibleTo(card), st.canDownload) << name;
+            }
             card->layout()->activate();
             card->resize(592, std::max(card->heightForWidth(592), card->sizeHint().height()));
             EXPECT_TRUE(card->grab().save(QString(KELVARA_SCREENSHOT_DIR) + "/settings-update-" +

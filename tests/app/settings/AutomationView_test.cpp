@@ -101,9 +101,14 @@ struct AutomationViewTest : ::testing::Test {
     }
 };
 
+// The sheets and alerts follow the page's appearance, also where the
+// system's is the other one.
 TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
+    const QPalette system = QApplication::palette();
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark);
+        QApplication::setPalette(paletteFor(!dark));
+        const QColor window = paletteFor(dark).color(QPalette::Window);
         scheduler->executionHistory = std::vector<TaskExecutionRecord>{};
         const auto tasks = scheduler->tasks();
         for (const auto& t : tasks) scheduler->deleteTask(t);
@@ -120,7 +125,7 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
 
         page.askDeleteAll();
         ASSERT_TRUE(page.confirmation());
-        page.confirmation()->setPalette(paletteFor(dark));
+        EXPECT_EQ(page.confirmation()->palette().color(QPalette::Window), window);
         page.confirmation()->adjustSize();
         settle();
         save(*page.confirmation(), "delete-all", dark);
@@ -131,7 +136,7 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
         page.model().newTask();
         page.openEditor();
         ASSERT_TRUE(page.editor());
-        page.editor()->setPalette(paletteFor(dark));
+        EXPECT_EQ(page.editor()->palette().color(QPalette::Window), window);
         settle();
         save(*page.editor(), "editor-new", dark);
         page.editor()->reject();
@@ -140,7 +145,7 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
         page.model().editTask(scheduler->tasks()[0]);
         page.openEditor();
         ASSERT_TRUE(page.editor());
-        page.editor()->setPalette(paletteFor(dark));
+        EXPECT_EQ(page.editor()->palette().color(QPalette::Window), window);
         settle();
         save(*page.editor(), "editor-edit", dark);
         page.editor()->reject();
@@ -151,6 +156,7 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
         settle();
         save(page, "history", dark);
     }
+    QApplication::setPalette(system);
 }
 
 TEST_F(AutomationViewTest, TheHistoryPaintsOnlyTheRowsInView) {
