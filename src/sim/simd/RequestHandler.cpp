@@ -97,6 +97,11 @@ RequestHandler::~RequestHandler() {
     if (powerClient_) power.deregisterClient(powerClient_);
 }
 
+bool RequestHandler::holdsAnything() const {
+    return !open_.empty() || subscription_.isActive() || intentsRegistration_ != 0 || !assertions_.empty() ||
+           powerClient_ != 0;
+}
+
 std::optional<json> RequestHandler::handle(const json& request) {
     try {
         const json& id = member(request, "id");
