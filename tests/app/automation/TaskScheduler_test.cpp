@@ -225,17 +225,8 @@ TEST_F(SchedulerTest, ARunThatFindsNoChargeControlWaitsForItAndThenRunsOnce) {
 }
 
 TEST_F(SchedulerTest, NothingRunsWhileTheMacSleepsAndADueTaskRunsOnceAfterWake) {
-    setWall(berlin(2025, 3, 5, 8, 0));
-    build();
-    publish(70, true);
-    TaskSchedulerDependencies deps;
-    deps.chargeService = [this]() -> ChargeService* { return engine.get(); };
-    deps.settings = settings;
-    deps.defaults = taskDefaults;
-    deps.notificationCenter = notificationCenter;
-    deps.timeZone = []() -> const date::time_zone& { return zone(kBerlin); };
-    deps.systemEvents = &platform;
-    scheduler = std::make_unique<TaskScheduler>(main, std::move(deps));
+    systemEvents = &platform;
+    launch(berlin(2025, 3, 5, 8, 0));
     scheduler->addTask(task(A::setChargeLimit, R::daily, berlin(2025, 1, 1, 9, 0), 90));
     scheduler->addTask(task(A::pauseCharging, R::daily, berlin(2025, 1, 1, 9, 30)));
     advance(2);
