@@ -2,11 +2,17 @@
 
 #include <cstdlib>
 
+#include "base/AtomicFile.h"
+#include "base/Log.h"
 #include "helper/BinaryPlistFile.h"
 
 namespace kelvara::helper {
 
-std::optional<ClamshellState> ClamshellStateFile::load(const std::filesystem::path& path) {
+namespace {
+
+constexpr const char* kComponent = "KelvaraHelper";
+
+std::optional<ClamshellState> read(const std::filesystem::path& path) {
     Plist root = BinaryPlistFile::readDictionary(path);
     if (!root) return std::nullopt;
     plist_t flag = plist_dict_get_item(root.get(), "clamshellSleepDisabledByUs");
@@ -21,6 +27,21 @@ std::optional<ClamshellState> ClamshellStateFile::load(const std::filesystem::pa
     ClamshellState state{disabled != 0, text ? text : ""};
     std::free(text);
     return state;
+}
+
+}  // namespace
+
+ClamshellStateFile::Loaded ClamshellStateFile::load(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    if (auto state = read(path)) return {state, false};
+    auto aside = AtomicFile::moveAside(path, ".damaged", ec);
+    if (!aside) {
+        Log::writef(kComponent, "合盖禁睡记录已损坏且无法移开（%s）", ec.message().c_str());
+    } else {
+        Log::writef(kComponent, "合盖禁睡记录已损坏，已另存为 %s", aside->c_str());
+    }
+    return {std::nullopt, true};
 }
 
 std::optional<std::string> ClamshellStateFile::save(const std::filesystem::path& path, const ClamshellState& state) {

@@ -17,8 +17,14 @@ struct ClamshellState {
 struct ClamshellStateFile {
     static constexpr const char* kFileName = "clamshell-state.plist";
 
-    // Nullopt when missing or damaged.
-    static std::optional<ClamshellState> load(const std::filesystem::path& path);
+    struct Loaded {
+        std::optional<ClamshellState> state;  // what a whole file says
+        bool damaged = false;                 // there was a file and it did not read
+    };
+
+    // A damaged file is moved aside (".damaged") and logged, so that the
+    // next save does not write over it.
+    static Loaded load(const std::filesystem::path& path);
     // Nullopt on success, else the reason.
     static std::optional<std::string> save(const std::filesystem::path& path, const ClamshellState& state);
 };

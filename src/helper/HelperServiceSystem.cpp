@@ -1,6 +1,7 @@
 // The service's methods that leave the SMC alone: liveness, version,
 // low-power mode through pmset, Darwin notifications.
 #include "base/Log.h"
+#include "base/LoggedText.h"
 #include "helper/HelperService.h"
 #include "helper/LowPowerModeOutput.h"
 
@@ -76,7 +77,7 @@ void HelperService::postDarwinNotification(const std::string& name, shared::Flag
     }
     const auto& center = deps_.darwinNotifications;
     bool posted = center && center->post(name) == platform::DarwinNotifications::kStatusOK;
-    Log::writef("HelperService", "Darwin 通知%s：%s", posted ? "已发送" : "发送失败", name.c_str());
+    Log::writef("HelperService", "Darwin 通知%s：%s", posted ? "已发送" : "发送失败", loggedText(name).c_str());
     reply(posted);
 }
 

@@ -311,8 +311,32 @@ std::string PowerBehaviorController::bootSession() const {
     return smc_.platform().systemInfo().stringValue("kern.bootsessionuuid").value_or("");
 }
 
+std::optional<bool> PowerBehaviorController::systemClamshellSleepDisabled() {
+    for (const auto& entry : smc_.platform().iokit().matchingEntryProperties("IOPMrootDomain")) {
+        auto it = entry.find("AppleClamshellCausesSleep");
+        if (it == entry.end()) continue;
+        if (auto causesSleep = it->second.asBoolean()) return !*causesSleep;
+    }
+    return std::nullopt;
+}
+
 void PowerBehaviorController::loadClamshellState() {
-    auto state = ClamshellStateFile::load(configDirectory_ / ClamshellStateFile::kFileName);
+    const auto path = configDirectory_ / ClamshellStateFile::kFileName;
+    auto loaded = ClamshellStateFile::load(path);
+    if (loaded.damaged) {
+        // What the helper changed is lost with the file: the system's own
+        // setting stands in for it, so that the status and the hand-back at
+        // removal still give back a Mac kept awake with the lid closed.
+        const bool disabled = systemClamshellSleepDisabled().value_or(false);
+        clamshellDisabledByUs_ = disabled;
+        if (!disabled) return;
+        Log::write(kComponent, "合盖禁睡记录已损坏：系统当前合盖不睡，按本程序的设置处理");
+        if (auto error = ClamshellStateFile::save(path, ClamshellState{true, bootSession()})) {
+            Log::write(kComponent, "持久化合盖禁睡状态失败: " + *error);
+        }
+        return;
+    }
+    const auto& state = loaded.state;
     // Whether the system keeps the setting across a reboot is its own business.
     clamshellDisabledByUs_ = state && state->disabledByUs && !state->bootSession.empty() &&
                              state->bootSession == bootSession();

@@ -119,12 +119,15 @@ private:
     void ensureSMCConnected();
     MonoTime now() const;
     void loadClamshellState();
+    // The root domain's own word on whether the lid closing sleeps the Mac;
+    // nothing when it does not say.
+    std::optional<bool> systemClamshellSleepDisabled();
     std::string bootSession() const;
 
     SMCController& smc_;
     const std::filesystem::path configDirectory_;
-    std::mutex configureMutex_;
-    std::mutex clamshellMutex_;  // the flag and its file change together  // one configuration call at a time, memory and file together
+    std::mutex configureMutex_;  // one configuration call at a time, memory and file together
+    std::mutex clamshellMutex_;  // the flag and its file change together
     mutable std::mutex mutex_;
     Config config_;
     DesiredCharging desired_;

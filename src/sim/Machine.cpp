@@ -560,7 +560,8 @@ std::vector<PropertyDict> Machine::registryEntries(const std::string& serviceCla
     }
     if (serviceClass == "IOPMrootDomain") {
         return {PropertyDict{{"IOClass", PropertyValue::string("IOPMrootDomain")},
-                             {"IOUserClientClass", PropertyValue::string("RootDomainUserClient")}}};
+                             {"IOUserClientClass", PropertyValue::string("RootDomainUserClient")},
+                             {"AppleClamshellCausesSleep", PropertyValue::boolean(!power_.clamshellSleepDisabled())}}};
     }
     return {};
 }

@@ -44,12 +44,17 @@ bool MachineWorkspace::open(const std::string& url) {
     std::lock_guard lock(mutex_);
     const bool accepted = !refuses_ && hasHandlerLocked(url);
     opened_.push_back({clock_.wallNow(), url, accepted});
+    openedBytes_ += url.size();
+    while (opened_.size() > 1 && (opened_.size() > kMaxOpenedKept || openedBytes_ > kMaxOpenedBytes)) {
+        openedBytes_ -= opened_.front().url.size();
+        opened_.pop_front();
+    }
     return accepted;
 }
 
 std::vector<OpenedURL> MachineWorkspace::opened() const {
     std::lock_guard lock(mutex_);
-    return opened_;
+    return {opened_.begin(), opened_.end()};
 }
 
 void MachineWorkspace::setRefusesOpen(bool refuses) {

@@ -2,6 +2,8 @@
 // The simulated Mac's workspace: the addresses handed to it to open (nothing
 // really opens; each is recorded, with whether some application took it) and
 // the applications running. Thread-safe.
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,7 +36,12 @@ public:
     // True when an application takes the address: http, https, the System
     // Settings deep links, shortcuts where the Shortcuts app exists.
     bool open(const std::string& url);
+    // The latest addresses, oldest first: at most kMaxOpenedKept of them and
+    // kMaxOpenedBytes of text (the newest is always kept), so that a client
+    // opening addresses in a loop cannot grow the daemon without limit.
     std::vector<OpenedURL> opened() const;
+    static constexpr std::size_t kMaxOpenedKept = 100;
+    static constexpr std::size_t kMaxOpenedBytes = 1024 * 1024;
     // Every open fails while set, for the callers' failure paths.
     void setRefusesOpen(bool refuses);
 
@@ -51,7 +58,8 @@ private:
     const Clock& clock_;
     mutable std::mutex mutex_;
     bool refuses_ = false;
-    std::vector<OpenedURL> opened_;
+    std::deque<OpenedURL> opened_;
+    std::size_t openedBytes_ = 0;
     std::vector<RunningApp> apps_;
     int nextPid_ = 20000;
 };

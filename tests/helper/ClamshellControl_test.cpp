@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+
 #include "HelperServiceFixture.h"
 #include "base/Log.h"
 #include "helper/ClamshellStateFile.h"
@@ -12,6 +15,20 @@ namespace {
 
 FlagText setClamshell(HelperServiceRig& rig, bool disabled) {
     return rig.flagText([disabled](HelperService& s, auto r) { s.setClamshellSleepDisabled(disabled, r); });
+}
+
+// As a disk error or another program may leave it.
+std::string damage(const std::filesystem::path& path) {
+    std::mt19937 random(30);
+    std::string bytes(600, '\0');
+    for (auto& b : bytes) b = static_cast<char>(random());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return bytes;
+}
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool statusOf(HelperServiceRig& rig) {
@@ -72,4 +89,30 @@ TEST(ClamshellControl, UninstallGivesClamshellSleepBackBeforeRestoringTheSmc) {
     auto lines = log.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.front().find("合盖禁睡已下发：关（恢复默认）"), std::string::npos) << lines.front();
+}
+
+TEST(ClamshellControl, ADamagedRecordIsKeptAsideAndTheSystemsSettingIsGivenBackAtRemoval) {
+    HelperServiceRig rig;
+    auto& machine = rig.mac.machine;
+    const auto path = rig.configDir.path() / ClamshellStateFile::kFileName;
+    ASSERT_TRUE(setClamshell(rig, true).flag);
+    const std::string bytes = damage(path);
+
+    LogCapture log;
+    rig.restartHelper();
+    EXPECT_EQ(contents(path.string() + ".damaged"), bytes);
+    EXPECT_TRUE(log.contains("合盖禁睡记录已损坏，已另存为 " + path.string() + ".damaged")) << log.lines().front();
+    EXPECT_TRUE(statusOf(rig)) << "the Mac still stays awake with the lid closed";
+    rig.restartHelper();
+    EXPECT_TRUE(statusOf(rig)) << "kept again for the next start";
+
+    rig.flagText([](HelperService& s, auto r) { s.uninstallHelperWithReply(r); });
+    EXPECT_FALSE(machine.power().clamshellSleepDisabled());
+
+    // Damaged while the Mac sleeps with the lid closed as usual: nothing to give back.
+    damage(path);
+    rig.restartHelper();
+    EXPECT_FALSE(statusOf(rig));
+    EXPECT_TRUE(std::filesystem::exists(path.string() + ".damaged.1"));
+    EXPECT_FALSE(std::filesystem::exists(path));
 }

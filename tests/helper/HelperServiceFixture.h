@@ -116,9 +116,15 @@ struct HelperServiceRig {
         : mac(std::move(profile)), platform(mac.platform) {
         platform.gate().openFails = !smcOpens;
         smc = std::make_unique<SMCController>(platform, std::move(savedValuesFile));
-        power = std::make_unique<PowerBehaviorController>(*smc, configDir.path());
         pmset = std::make_shared<FakePmset>();
         darwin = std::make_shared<platform::sim::InProcessDarwinNotifications>();
+        restartHelper();
+    }
+
+    // A new helper process: its controller reads the files the last one left.
+    void restartHelper() {
+        service = nullptr;
+        power = std::make_unique<PowerBehaviorController>(*smc, configDir.path());
         HelperService::Dependencies d;
         d.smc = smc.get();
         d.power = power.get();

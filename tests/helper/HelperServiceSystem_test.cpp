@@ -225,6 +225,14 @@ TEST(HelperServiceSystem, DarwinNotifications) {
     EXPECT_EQ(delivered, 1);
     EXPECT_TRUE(log.contains("[HelperService] Darwin 通知已发送：com.kelvara.test"));
 
+    // A client's name is logged cut, however long it is.
+    const std::string huge(100 * 1024, 'n');
+    rig.service->postDarwinNotification(huge, [&](std::optional<bool> r) { reply = r; });
+    executor.runUntilIdle();
+    const std::string last = log.lines().back();
+    EXPECT_LT(last.size(), 400u);
+    EXPECT_NE(last.find(std::string(256, 'n') + "…[cut, 102400 bytes]"), std::string::npos) << last;
+
     rig.service = nullptr;
     HelperService::Dependencies d;
     d.smc = rig.smc.get();

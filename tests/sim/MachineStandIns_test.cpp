@@ -11,6 +11,7 @@
 using namespace kelvara;
 using kelvara::sim::Machine;
 using kelvara::sim::MachineProfile;
+using kelvara::sim::MachineWorkspace;
 using platform::NotificationAuthorizationStatus;
 
 TEST(MachineStandIns, PowerUIWritesLandInTheMachineAndItsStatus) {
@@ -61,4 +62,25 @@ TEST(MachineStandIns, NoticesPostedInProcessAreTheMachines) {
     auto shown = machine.notices().shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.at("discharge-info").request.content.body, "ended");
+}
+
+TEST(MachineStandIns, TheRecordOfOpenedAddressesKeepsOnlyTheLatest) {
+    MachineWorkspace workspace(15);
+    for (int i = 0; i < 1000; ++i) workspace.open("https://example.com/" + std::to_string(i));
+    auto opened = workspace.opened();
+    ASSERT_EQ(opened.size(), MachineWorkspace::kMaxOpenedKept);
+    EXPECT_EQ(opened.back().url, "https://example.com/999");
+    EXPECT_EQ(opened.front().url, "https://example.com/" + std::to_string(1000 - MachineWorkspace::kMaxOpenedKept));
+
+    // Long addresses: the text kept stays within its bound, the newest always there.
+    const std::string longer = "https://example.com/" + std::string(300 * 1024, 'x');
+    for (int i = 0; i < 10; ++i) workspace.open(longer);
+    std::size_t bytes = 0;
+    for (const auto& o : workspace.opened()) bytes += o.url.size();
+    EXPECT_LE(bytes, MachineWorkspace::kMaxOpenedBytes);
+    EXPECT_EQ(workspace.opened().back().url, longer);
+    const std::string huge(2 * MachineWorkspace::kMaxOpenedBytes, 'y');
+    workspace.open(huge);
+    ASSERT_EQ(workspace.opened().size(), 1u);
+    EXPECT_EQ(workspace.opened()[0].url, huge);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+
+#include <thread>
 
 #include "platform/sim/RemoteConnection.h"
 #include "platform/sim/RemotePlatform.h"
@@ -177,6 +180,50 @@ TEST(SimdDaemon, ConnectionsLeftHalfSentLockNobodyOutAndAreClosed) {
         ::close(fd);
     }
     EXPECT_TRUE(c->isOpen());
+}
+
+TEST(SimdDaemon, ClientsThatAskedOnceAndLingerMakeRoomForANewOne) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    // A client that subscribed keeps its connection however quiet it is.
+    auto subscriber = connectTo(daemon);
+    ASSERT_TRUE(subscriber);
+    std::string error;
+    ASSERT_TRUE(subscriber->request("subscribe", json::object(), seconds(30), &error)) << error;
+
+    const std::string status = frame(R"({"id":1,"op":"status"})");
+    std::vector<int> lingering;
+    for (std::size_t i = 1; i < sim::SocketServer::kMaxSessions; ++i) {
+        int fd = rawConnect(daemon.socketPath());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, status.data(), status.size(), MSG_NOSIGNAL), static_cast<ssize_t>(status.size()));
+        json reply;
+        ASSERT_EQ(RemoteWire::read(fd, reply), RemoteWire::ReadResult::Message);
+        lingering.push_back(fd);
+    }
+
+    // Every session is taken: once they have idled a moment, new clients are served.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+    ProcessResult tool = daemon.tool({"status"});
+    while (tool.exitCode != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        tool = daemon.tool({"status"});
+    }
+    EXPECT_EQ(tool.exitCode, 0) << tool.err;
+    for (int i = 0; i < 3; ++i) {
+        auto again = daemon.tool({"status"});
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+    }
+    EXPECT_FALSE(statusOf(*subscriber).empty());
+
+    std::size_t closed = 0;
+    for (int fd : lingering) {
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        if (::poll(&p, 1, 0) == 1 && ::read(fd, &byte, 1) == 0) ++closed;
+        ::close(fd);
+    }
+    EXPECT_GE(closed, 1u);
 }
 
 TEST(SimdDaemon, OutOfRangeControlIsRefusedButTheConnectionStays) {

@@ -37,6 +37,13 @@ struct ScheduledTask {
     std::optional<WallTime> nextRunDate(WallTime after, const date::time_zone& zone) const;
     // The last occurrence at or before `before`, enabled or not.
     std::optional<WallTime> mostRecentOccurrence(WallTime before, const date::time_zone& zone) const;
+
+    // The `time` for a time of day asked on a day: that day's instant; when
+    // the clock skips that time on the day, an earlier day of the rule on
+    // which it exists, so that the task keeps the time of day asked and only
+    // an occurrence the clock skips moves. A one-shot has only its day.
+    static WallTime timeFor(date::local_days day, std::chrono::minutes timeOfDay, TaskRepeatType repeat,
+                            const date::time_zone& zone);
 };
 
 }  // namespace kelvara::app

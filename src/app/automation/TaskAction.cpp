@@ -8,21 +8,6 @@ namespace {
 
 constexpr const char* kNotConnected = "未连接到 Helper";
 
-// Actions that need the helper now; the limit and the top-up are kept and
-// applied once it answers.
-bool needsHelper(TaskActionType action) {
-    switch (action) {
-        case TaskActionType::pauseCharging:
-        case TaskActionType::startCalibration:
-        case TaskActionType::dischargeTo:
-        case TaskActionType::enableLowPower:
-        case TaskActionType::disableLowPower: return true;
-        case TaskActionType::topUp:
-        case TaskActionType::setChargeLimit: return false;
-    }
-    return false;
-}
-
 std::string refusalText(const ChargeService& engine) {
     const auto& error = engine.lastError();
     return error && !error->empty() ? *error : std::string(kNotConnected);
@@ -36,6 +21,19 @@ std::string withLimit(const ChargeService& engine, const char* prefix) {
 }
 
 }  // namespace
+
+bool taskActionNeedsControl(TaskActionType action) {
+    switch (action) {
+        case TaskActionType::pauseCharging:
+        case TaskActionType::startCalibration:
+        case TaskActionType::dischargeTo:
+        case TaskActionType::enableLowPower:
+        case TaskActionType::disableLowPower: return true;
+        case TaskActionType::topUp:
+        case TaskActionType::setChargeLimit: return false;
+    }
+    return false;
+}
 
 TaskActionResult performTaskAction(ChargeService& engine, TaskActionType action, std::int64_t value) {
     TaskActionResult result;
@@ -73,7 +71,7 @@ TaskActionResult performTaskAction(ChargeService& engine, TaskActionType action,
             result.message = "已禁用低电量模式";
             break;
     }
-    if (needsHelper(action) && !engine.isControlAvailable()) return {false, refusalText(engine)};
+    if (taskActionNeedsControl(action) && !engine.isControlAvailable()) return {false, refusalText(engine)};
     return result;
 }
 

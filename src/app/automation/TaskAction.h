@@ -18,4 +18,8 @@ struct TaskActionResult {
 
 TaskActionResult performTaskAction(ChargeService& engine, TaskActionType action, std::int64_t value);
 
+// Whether the action needs the helper at once; the limit and the top-up are
+// kept by the engine and applied once it answers.
+bool taskActionNeedsControl(TaskActionType action);
+
 }  // namespace kelvara::app

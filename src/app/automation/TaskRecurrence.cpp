@@ -171,4 +171,32 @@ std::optional<WallTime> ScheduledTask::mostRecentOccurrence(WallTime before, con
     return std::nullopt;
 }
 
+WallTime ScheduledTask::timeFor(local_days day, minutes timeOfDay, TaskRepeatType repeat, const date::time_zone& zone) {
+    auto exists = [&](local_days d) { return zone.get_info(d + timeOfDay).result != date::local_info::nonexistent; };
+    if (exists(day) || repeat == TaskRepeatType::none) return instantAt(day, timeOfDay, zone);
+    const date::year_month_day ymd(day);
+    // The rule's earlier days, nearest first; the clock skips an hour at
+    // most a few times a year, so a handful of steps always finds one.
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        date::year_month_day earlier = ymd;
+        switch (repeat) {
+            case TaskRepeatType::none: break;
+            case TaskRepeatType::daily:
+            case TaskRepeatType::weekdays:
+            case TaskRepeatType::weekend: earlier = date::year_month_day(day - date::days(i)); break;
+            case TaskRepeatType::weekly: earlier = date::year_month_day(day - date::days(7 * i)); break;
+            case TaskRepeatType::biweekly: earlier = date::year_month_day(day - date::days(14 * i)); break;
+            case TaskRepeatType::monthly: {
+                const date::year_month ym = ymd.year() / ymd.month() - date::months(i);
+                earlier = ym / ymd.day();
+                break;
+            }
+            case TaskRepeatType::yearly: earlier = (ymd.year() - date::years(i)) / ymd.month() / ymd.day(); break;
+        }
+        if (earlier.ok() && exists(local_days(earlier))) return instantAt(local_days(earlier), timeOfDay, zone);
+    }
+    return instantAt(day, timeOfDay, zone);
+}
+
 }  // namespace kelvara::app

@@ -87,36 +87,37 @@ void TaskScheduler::startScheduler() {
     timer = std::make_unique<Timer>(main_);
     timer->start(seconds(kCheckInterval), true,
                  weakCapture(this, lifetime_, [](TaskScheduler& self) { self.checkDueTasks(); }));
-    main_.postAfter(seconds(kFirstCheckDelay), weakCapture(this, lifetime_, [](TaskScheduler& self) {
-                        self.firstDelayPassed_ = true;
-                        self.firstCheckIfReady();
-                    }));
-    // A missed helper action run before the link is up would fail: the
-    // first pass waits for charge control, until the first tick at the
-    // latest.
+    main_.postAfter(seconds(kFirstCheckDelay),
+                    weakCapture(this, lifetime_, [](TaskScheduler& self) { self.checkDueTasks(); }));
+    // Runs that waited for control go as soon as it is back.
     if (auto* e = engine()) {
         controlSubscription_ = e->isControlAvailable.observeChanges(
             weakCapture(this, lifetime_, [](TaskScheduler& self, bool available) {
-                if (!available) return;
-                self.main_.post(weakCapture(&self, self.lifetime_,
-                                            [](TaskScheduler& inner) { inner.firstCheckIfReady(); }));
+                if (available) self.checkSoon();
+            }));
+    }
+    if (deps_.systemEvents) {
+        sleepSubscription_ = deps_.systemEvents->observe(
+            main_, weakCapture(this, lifetime_, [](TaskScheduler& self, platform::SystemEvent event) {
+                if (event == platform::SystemEvent::WillSleep) self.sleeping_ = true;
+                if (event != platform::SystemEvent::DidWake) return;
+                self.sleeping_ = false;
+                self.checkSoon();
             }));
     }
 }
 
-void TaskScheduler::firstCheckIfReady() {
-    if (firstCheckDone_ || !firstDelayPassed_) return;
-    auto* e = engine();
-    if (!e || !e->isControlAvailable()) return;
-    checkDueTasks();
+void TaskScheduler::checkSoon() {
+    main_.post(weakCapture(this, lifetime_, [](TaskScheduler& self) { self.checkDueTasks(); }));
 }
 
 void TaskScheduler::checkDueTasks() {
-    firstCheckDone_ = true;
-    controlSubscription_.reset();
+    if (sleeping_) return;
     const WallTime now = main_.wallNow();
     const auto settings = deps_.settings.lock();
     const bool catchUpAllowed = settings ? settings->autoCatchUpMissedTasks() : true;
+    ChargeService* e = engine();
+    const bool control = e && e->isControlAvailable();
     const date::time_zone& zone = timeZone();
     const auto pass = tasks();
     for (const auto& task : pass) {
@@ -125,6 +126,8 @@ void TaskScheduler::checkDueTasks() {
         if (!occurrence) continue;
         if (task.lastExecuted && *task.lastExecuted >= *occurrence) continue;
         if (*occurrence < task.createdAt) continue;
+        // Run without control it could only fail; it stays due instead.
+        if (!control && taskActionNeedsControl(task.actionType)) continue;
         const double elapsed = std::max(0.0, secondsBetween(now, *occurrence));
         if (elapsed < onTimeWindow) {
             executeTask(task, false);

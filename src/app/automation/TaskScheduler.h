@@ -3,7 +3,10 @@
 // enabled tasks whose latest occurrence is due, on time or as a catch-up of
 // one missed by up to seven days, through the charge engine; records each
 // run, stamps the task, posts a notice and keeps both lists in the
-// application's defaults. Main thread only.
+// application's defaults. Nothing runs while the Mac sleeps, and a task
+// whose action needs the helper waits, unrun and unstamped, until the
+// engine has charge control; both are checked again the moment they
+// change. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +22,7 @@
 #include "base/Published.h"
 #include "base/Signal.h"
 #include "base/Timer.h"
+#include "platform/SystemEvents.h"
 #include "platform/UserDefaults.h"
 #include "platform/UserNotifications.h"
 
@@ -39,6 +43,8 @@ struct TaskSchedulerDependencies {
     // The Mac's current time zone, asked afresh at every use; none: the
     // system's.
     std::function<const date::time_zone&()> timeZone;
+    // Sleep and wake; none: the Mac is taken as awake.
+    platform::SystemEvents* systemEvents = nullptr;
 };
 
 class TaskScheduler {
@@ -82,8 +88,9 @@ public:
 
 private:
     void startScheduler();
-    void firstCheckIfReady();
     void checkDueTasks();
+    // A check at once, outside whatever notified.
+    void checkSoon();
     // By value: the caller's task may live in the list this run replaces.
     void executeTask(ScheduledTask task, bool catchUp);
     void addExecutionRecord(TaskExecutionRecord record);
@@ -103,9 +110,9 @@ private:
     TaskSchedulerDependencies deps_;
     std::shared_ptr<platform::UserDefaults> defaults_;
     std::unique_ptr<Timer> timer;
-    bool firstDelayPassed_ = false;
-    bool firstCheckDone_ = false;
+    bool sleeping_ = false;
     Subscription controlSubscription_;
+    Subscription sleepSubscription_;
     Lifetime lifetime_;
 };
 

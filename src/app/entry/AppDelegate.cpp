@@ -129,6 +129,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return alive.expired() ? nullptr : engine;
     };
     schedulerHooks.settings = settings_;
+    if (!schedulerHooks.systemEvents) schedulerHooks.systemEvents = &platform_.systemEvents();
     taskScheduler_ = std::make_unique<TaskScheduler>(main_, std::move(schedulerHooks));
     step("TaskScheduler");
     highPowerAppService_ = std::make_unique<HighPowerAppService>(main_, settings_);

@@ -48,7 +48,7 @@ std::string addTask(AppDelegate& delegate, const std::vector<std::string>& words
         task.actionValue = 50;
     }
     task.repeatType = *repeat;
-    task.time = instantAt(localDay(now, zone), *at, zone);
+    task.time = ScheduledTask::timeFor(localDay(now, zone), *at, *repeat, zone);
     task.createdAt = now;
     scheduler.addTask(task);
     return "已添加任务：" + task.displayTitle() + " " + std::string(displayName(*repeat)) + " " +

@@ -35,6 +35,11 @@ ClientSession::~ClientSession() {
     ::close(fd_);
 }
 
+std::optional<std::chrono::steady_clock::time_point> ClientSession::idleAndEmptySince() const {
+    if (privileged_ || busy_ || holdsAnything_ || isFinished()) return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(quietSince_.load()));
+}
+
 void ClientSession::start() {
     writer_ = std::thread([this] { writeLoop(); });
     reader_ = std::thread([this] { readLoop(); });
@@ -91,12 +96,16 @@ void ClientSession::readLoop() {
                 Log::write("kelvara-simd", label_ + ": message left unfinished; closing");
                 break;
             }
+            busy_ = true;
             auto reply = handler.handle(request);
             if (!reply) {
                 Log::write("kelvara-simd", label_ + ": malformed or unknown request; closing");
                 break;
             }
             queue(*reply);
+            holdsAnything_ = handler.holdsAnything();
+            quietSince_ = std::chrono::steady_clock::now().time_since_epoch().count();
+            busy_ = false;
         }
         // The handler's subscription ends here, before the writer drains.
     }

@@ -3,12 +3,15 @@
 // second writes replies and events in order, so a slow reader never holds up
 // the machine. A client that stops reading is dropped once its queue is full,
 // one that leaves a message unfinished once the message time-out passes.
+// A session tells the server when it is idle and holds nothing, so that it
+// can make room for a newcomer.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -37,6 +40,11 @@ public:
     // Ends the connection from the daemon's side; safe from any thread.
     void stop();
     bool isFinished() const { return finishedThreads_.load() == 2; }
+    const std::string& label() const { return label_; }
+    // Since when the connection has been answered and silent while holding
+    // nothing of the machine; nothing while a request runs, while it holds
+    // something, or for the privileged channel. Any thread.
+    std::optional<std::chrono::steady_clock::time_point> idleAndEmptySince() const;
 
 private:
     void readLoop();
@@ -56,6 +64,9 @@ private:
     std::deque<std::string> frames_;
     bool closing_ = false;
     std::atomic<int> finishedThreads_{0};
+    std::atomic<bool> busy_{true};  // until its first request is answered
+    std::atomic<bool> holdsAnything_{false};
+    std::atomic<std::chrono::steady_clock::rep> quietSince_{0};
     std::thread reader_;
     std::thread writer_;
 };

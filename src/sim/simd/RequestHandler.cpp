@@ -8,6 +8,7 @@
 
 #include "base/Format.h"
 #include "base/Log.h"
+#include "base/LoggedText.h"
 #include "platform/sim/InProcessPowerAssertions.h"
 #include "platform/sim/RemoteCodec.h"
 #include "platform/sim/RemoteProtocol.h"
@@ -94,6 +95,11 @@ RequestHandler::~RequestHandler() {
     MachinePower& power = context_.machine.power();
     for (auto id : assertions_) power.releaseAssertion(id);
     if (powerClient_) power.deregisterClient(powerClient_);
+}
+
+bool RequestHandler::holdsAnything() const {
+    return !open_.empty() || subscription_.isActive() || intentsRegistration_ != 0 || !assertions_.empty() ||
+           powerClient_ != 0;
 }
 
 std::optional<json> RequestHandler::handle(const json& request) {
@@ -298,8 +304,8 @@ json RequestHandler::sleepRequest(const json& request) {
     const bool force = flag(request, "force");
     auto outcome = context_.machine.requestSleep(force);
     if (outcome.holder) {
-        Log::writef("kelvara-simd", "idle sleep refused: %s holds \"%s\"", outcome.holder->owner.c_str(),
-                    outcome.holder->name.c_str());
+        Log::writef("kelvara-simd", "idle sleep refused: %s holds \"%s\"", loggedText(outcome.holder->owner).c_str(),
+                    loggedText(outcome.holder->name).c_str());
         return {{"refusedBy", assertionJson(*outcome.holder)}};
     }
     Log::write("kelvara-simd", force ? "sleep (forced)" : "idle sleep requested");
@@ -735,7 +741,8 @@ json RequestHandler::noticesOp(const std::string& op, const json& request) {
         notice.content.title = text(request, "title");
         notice.content.body = text(request, "body");
         notice.content.defaultSound = flag(request, "sound");
-        Log::writef("kelvara-simd", "notice %s: %s", notice.identifier.c_str(), notice.content.title.c_str());
+        Log::writef("kelvara-simd", "notice %s: %s", loggedText(notice.identifier).c_str(),
+                    loggedText(notice.content.title).c_str());
         if (auto refusal = notices.post(std::move(notice))) return {{"refusal", *refusal}};
         return json::object();
     }
@@ -782,7 +789,7 @@ json RequestHandler::workspaceOp(const std::string& op, const json& request) {
     if (op == "workspace.open") {
         const std::string url = text(request, "url");
         const bool accepted = workspace.open(url);
-        Log::writef("kelvara-simd", "%s asked to open %s%s", processName(peerPid_).c_str(), url.c_str(),
+        Log::writef("kelvara-simd", "%s asked to open %s%s", processName(peerPid_).c_str(), loggedText(url).c_str(),
                     accepted ? "" : " (no application for it)");
         return {{"accepted", accepted}};
     }
@@ -873,7 +880,7 @@ json RequestHandler::loginItemsOp(const std::string& op, const json& request) {
             return refused("不允许此操作");
         }
         Log::writef("kelvara-simd", "%s %s login item %s", processName(peerPid_).c_str(),
-                    registering ? "registered" : "unregistered", bundle.c_str());
+                    registering ? "registered" : "unregistered", loggedText(bundle).c_str());
         return {{"status", static_cast<int>(items.status(bundle))}};
     }
     if (op == "loginitems.list") {

@@ -49,6 +49,10 @@ public:
     // The reply; nullopt for a malformed or unknown request, which ends the
     // connection.
     std::optional<nlohmann::json> handle(const nlohmann::json& request);
+    // Whether closing the connection would take something from its client:
+    // an open user client, the event subscription, power registrations or
+    // assertions, the Shortcuts catalogue.
+    bool holdsAnything() const;
 
 private:
     nlohmann::json iokitOpen(const nlohmann::json& request);

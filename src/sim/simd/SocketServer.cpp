@@ -155,6 +155,7 @@ void SocketServer::serve(int fd, bool privileged, const std::string& label, std:
     {
         std::lock_guard lock(mutex_);
         reapLocked();
+        if (!stopped_ && sessions_.size() >= kMaxSessions) makeRoomLocked();
         if (stopped_ || sessions_.size() >= kMaxSessions) {
             Log::write("kelvara-simd", label + ": refused, too many connections");
             ::close(fd);
@@ -167,7 +168,29 @@ void SocketServer::serve(int fd, bool privileged, const std::string& label, std:
 }
 
 void SocketServer::reapLocked() {
-    std::erase_if(sessions_, [](const std::shared_ptr<ClientSession>& s) { return s->isFinished(); });
+    auto finished = [](const std::shared_ptr<ClientSession>& s) { return s->isFinished(); };
+    std::erase_if(sessions_, finished);
+    std::erase_if(ending_, finished);
+}
+
+void SocketServer::makeRoomLocked() {
+    const auto latest = std::chrono::steady_clock::now() - kIdleBeforeMakingRoom;
+    auto oldest = sessions_.end();
+    std::chrono::steady_clock::time_point oldestSince;
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        auto since = (*it)->idleAndEmptySince();
+        if (!since || *since > latest) continue;
+        if (oldest == sessions_.end() || *since < oldestSince) {
+            oldest = it;
+            oldestSince = *since;
+        }
+    }
+    if (oldest == sessions_.end()) return;
+    Log::write("kelvara-simd", (*oldest)->label() + ": idle and holding nothing; closed to make room");
+    // Its threads end on their own; joining them here could wait on this lock.
+    (*oldest)->stop();
+    ending_.push_back(std::move(*oldest));
+    sessions_.erase(oldest);
 }
 
 void SocketServer::stop() {
@@ -181,6 +204,8 @@ void SocketServer::stop() {
         std::lock_guard lock(mutex_);
         stopped_ = true;
         sessions.swap(sessions_);
+        sessions.insert(sessions.end(), ending_.begin(), ending_.end());
+        ending_.clear();
     }
     for (auto& s : sessions) s->stop();
     sessions.clear();

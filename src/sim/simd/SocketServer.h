@@ -4,7 +4,11 @@
 // a session per connection. Until its first whole message a connection only
 // waits on the accept thread: a bounded number of them, the oldest dropped
 // for a newcomer, none kept past the message time-out, so idle connections
-// hold no thread and cannot lock anyone out.
+// hold no thread and cannot lock anyone out. When every session is taken, a
+// newcomer takes the place of the one that has been idle longest while
+// holding nothing of the machine (no subscription, user client or
+// assertion), so that connections that asked once and linger cannot lock
+// anyone out either.
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -23,6 +27,8 @@ class SocketServer {
 public:
     static constexpr std::size_t kMaxSessions = 64;
     static constexpr std::size_t kMaxWaiting = 16;
+    // How long a session must have been idle before it makes room.
+    static constexpr std::chrono::seconds kIdleBeforeMakingRoom{1};
 
     explicit SocketServer(RequestHandler::Context& context) : context_(context) {}
     ~SocketServer();
@@ -57,6 +63,9 @@ private:
     bool readWaiting(Waiting& w);
     void drop(Waiting& w, const char* why);
     void reapLocked();
+    // Ends the session idle and empty the longest, if one has been so for
+    // kIdleBeforeMakingRoom.
+    void makeRoomLocked();
 
     RequestHandler::Context& context_;
     std::filesystem::path socketPath_;
@@ -66,6 +75,7 @@ private:
     std::thread acceptor_;
     std::mutex mutex_;
     std::vector<std::shared_ptr<ClientSession>> sessions_;
+    std::vector<std::shared_ptr<ClientSession>> ending_;  // closed to make room, threads still ending
     bool stopped_ = false;
     std::uint64_t accepted_ = 0;
     std::deque<Waiting> waiting_;  // the accept thread's own

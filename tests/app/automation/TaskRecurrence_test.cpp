@@ -157,6 +157,43 @@ TEST(TaskRecurrence, ClockChangesTakeTheFirstInstantAfterAGapAndTheEarlierOfARep
     EXPECT_EQ(b(2025, 10, 26, 2, 30), WallTime(date::sys_days(date::year(2025) / 10 / 26)) + std::chrono::minutes(30));
 }
 
+TEST(TaskRecurrence, ATimeOfDayAskedOnTheDayTheClockSkipsItIsKept) {
+    // Sunday 9 March 2025: New York's clocks go from 02:00 to 03:00.
+    const date::local_days changeDay = date::local_days(date::year(2025) / 3 / 9);
+    const auto at0230 = std::chrono::hours(2) + std::chrono::minutes(30);
+    const struct {
+        R repeat;
+        WallTime expected;
+    } cases[] = {
+        {R::daily, local(NY, 2025, 3, 8, 2, 30)},
+        {R::weekdays, local(NY, 2025, 3, 8, 2, 30)},
+        {R::weekend, local(NY, 2025, 3, 8, 2, 30)},
+        {R::weekly, local(NY, 2025, 3, 2, 2, 30)},    // a Sunday still
+        {R::biweekly, local(NY, 2025, 2, 23, 2, 30)},  // two weeks back: the same fortnight
+        {R::monthly, local(NY, 2025, 2, 9, 2, 30)},
+        {R::yearly, local(NY, 2024, 3, 9, 2, 30)},
+        {R::none, local(NY, 2025, 3, 9, 3, 0)},  // a one-shot has only that day
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(displayName(c.repeat)));
+        ScheduledTask task;
+        task.repeatType = c.repeat;
+        task.time = ScheduledTask::timeFor(changeDay, at0230, c.repeat, zone(NY));
+        EXPECT_EQ(show(task.time, NY), show(c.expected, NY));
+        if (c.repeat == R::none) continue;
+        // Only the occurrence on the day moves; the next ones are at 02:30.
+        const WallTime recent = c.repeat == R::weekdays ? local(NY, 2025, 3, 7, 2, 30) : local(NY, 2025, 3, 9, 3, 0);
+        EXPECT_EQ(text(task.mostRecentOccurrence(local(NY, 2025, 3, 9, 4, 0), zone(NY)), NY), show(recent, NY));
+        const auto next = task.nextRunDate(local(NY, 2025, 3, 9, 4, 0), zone(NY));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(date::format("%H:%M", date::make_zoned(&zone(NY), date::floor<std::chrono::seconds>(*next))),
+                  "02:30");
+    }
+    // Where the time exists, the day itself.
+    EXPECT_EQ(ScheduledTask::timeFor(changeDay + date::days(1), at0230, R::weekly, zone(NY)),
+              local(NY, 2025, 3, 10, 2, 30));
+}
+
 TEST(TaskRecurrence, ADisabledTaskHasNoNextRunButStillARecentOccurrence) {
     ScheduledTask task;
     task.repeatType = R::daily;

@@ -23,6 +23,8 @@ struct SchedulerTest : ChargeEngineTest {
     std::shared_ptr<SettingsManager> settings = std::make_shared<SettingsManager>(taskDefaults, nullptr, nullptr);
     std::unique_ptr<TaskScheduler> scheduler;
     bool engineGone = false;
+    // Sleep and wake as the test sends them; none unless a test asks.
+    platform::SystemEvents* systemEvents = nullptr;
 
     void setWall(WallTime t) { main.manualClock().setWall(t); }
     WallTime wall() const { return main.wallNow(); }
@@ -42,6 +44,7 @@ struct SchedulerTest : ChargeEngineTest {
         deps.defaults = taskDefaults;
         deps.notificationCenter = notificationCenter;
         deps.timeZone = []() -> const date::time_zone& { return zone(kBerlin); };
+        deps.systemEvents = systemEvents;
         scheduler = std::make_unique<TaskScheduler>(main, std::move(deps));
     }
 

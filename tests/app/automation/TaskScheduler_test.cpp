@@ -190,7 +190,7 @@ TEST_F(SchedulerTest, RefusedRunsRecordTheEnginesReasonAndStillStamp) {
               "已开始放电至 80%（低于 80% 的充电限制需在「充电设置」中开启「允许低于 80%」后使用，已自动调整为 80%）");
 }
 
-TEST_F(SchedulerTest, AtLaunchTheFirstPassWaitsForChargeControl) {
+TEST_F(SchedulerTest, ARunThatFindsNoChargeControlWaitsForItAndThenRunsOnce) {
     setWall(berlin(2025, 3, 5, 12, 0));
     link->present = false;
     build();
@@ -198,20 +198,62 @@ TEST_F(SchedulerTest, AtLaunchTheFirstPassWaitsForChargeControl) {
     auto missed = task(A::pauseCharging, R::daily, berlin(2025, 1, 1, 9, 0));
     missed.createdAt = missed.time;
     missed.name = "夜间暂停";
-    storeRaw(TaskScheduler::userDefaultsKey, *ScheduledTaskCodec::encodeTasks({missed}));
+    // A limit needs no helper at once: the engine keeps it.
+    auto limit = task(A::setChargeLimit, R::daily, berlin(2025, 1, 1, 9, 0), 85);
+    limit.createdAt = limit.time;
+    storeRaw(TaskScheduler::userDefaultsKey, *ScheduledTaskCodec::encodeTasks({missed, limit}));
     makeScheduler();
     advance(2);
-    EXPECT_TRUE(history().empty()) << "waits for the link";
-    advance(28);
-    ASSERT_EQ(history().size(), 1u) << "the first tick at the latest";
-    EXPECT_FALSE(history()[0].success);
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].taskName, "设置充电限制");
+    advance(3600);
+    ASSERT_EQ(history().size(), 1u) << "no failed run while awaiting approval";
+    EXPECT_FALSE(scheduler->tasks()[0].lastExecuted) << "not stamped, so it stays due";
+
+    link->present = true;
+    xpc->retryConnection();
+    main.runUntilIdle();
+    ASSERT_TRUE(engine->isControlAvailable());
+    ASSERT_EQ(history().size(), 2u);
+    EXPECT_TRUE(history()[0].success);
     EXPECT_TRUE(history()[0].catchUp);
-    const std::string reason = engine->lastError().value_or("未连接到 Helper");
-    EXPECT_EQ(history()[0].message, "补做：" + reason);
-    EXPECT_EQ(notificationCenter->posted().back().content.body, reason);
-    EXPECT_TRUE(scheduler->tasks()[0].lastExecuted) << "stamped, so it does not retry";
-    advance(60);
-    EXPECT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].message, "补做：已暂停充电");
+    EXPECT_EQ(history()[0].scheduledTime, berlin(2025, 3, 5, 9, 0));
+    EXPECT_TRUE(scheduler->tasks()[0].lastExecuted);
+    advance(300);
+    EXPECT_EQ(history().size(), 2u);
+}
+
+TEST_F(SchedulerTest, NothingRunsWhileTheMacSleepsAndADueTaskRunsOnceAfterWake) {
+    systemEvents = &platform;
+    launch(berlin(2025, 3, 5, 8, 0));
+    scheduler->addTask(task(A::setChargeLimit, R::daily, berlin(2025, 1, 1, 9, 0), 90));
+    scheduler->addTask(task(A::pauseCharging, R::daily, berlin(2025, 1, 1, 9, 30)));
+    advance(2);
+
+    platform.send(platform::SystemEvent::WillSleep);
+    main.runUntilIdle();
+    setWall(berlin(2025, 3, 5, 10, 0));  // past both while asleep
+    advance(600);
+    EXPECT_TRUE(history().empty());
+    EXPECT_TRUE(notificationCenter->posted().empty());
+
+    // Awake but without the helper yet: the limit runs, the pause waits.
+    link->present = false;
+    xpc->disconnect();
+    main.runUntilIdle();
+    ASSERT_FALSE(engine->isControlAvailable());
+    platform.send(platform::SystemEvent::DidWake);
+    main.runUntilIdle();
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].message, "补做：已设置充电限制为 90%");
+    link->present = true;
+    xpc->retryConnection();
+    main.runUntilIdle();
+    ASSERT_EQ(history().size(), 2u);
+    EXPECT_EQ(history()[0].message, "补做：已暂停充电");
+    advance(600);
+    EXPECT_EQ(history().size(), 2u);
 }
 
 TEST_F(SchedulerTest, AtLaunchTheFirstPassRunsAsSoonAsControlComesUp) {

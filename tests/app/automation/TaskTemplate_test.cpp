@@ -41,8 +41,9 @@ TEST(TaskTemplate, TimeIsTodayOrTheTemplatesDayAtItsTime) {
         {"Tuesday", "周一早晨充满", local(B, 2025, 3, 4, 9, 0), local(B, 2025, 3, 10, 7, 0)},
         {"23:30", "恢复充电限制 80%（每日 08:00）", local(B, 2025, 3, 4, 23, 30), local(B, 2025, 3, 4, 8, 0)},
         {"monthly on the 15th", "启动校准（每月 1 日 02:00）", local(B, 2025, 3, 15, 12, 0), local(B, 2025, 3, 1, 2, 0)},
+        // The clock skips 02:00 that day: the fortnight's earlier day keeps the time of day.
         {"02:00 on the spring-forward day", "启动校准（每两周 02:00）", local(B, 2025, 3, 30, 12, 0),
-         local(B, 2025, 3, 30, 3, 0)},
+         local(B, 2025, 3, 16, 2, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
