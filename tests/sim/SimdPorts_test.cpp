@@ -81,10 +81,10 @@ TEST(SimdPorts, CommandsChangeTheRegistrySeenThroughTheDaemon) {
 
     // The look-up brings the tree around the ports: walking it asks the
     // daemon nothing, so a daemon that does not answer changes nothing.
-    auto ports = remote.iokit().matchingEntries("IOPortTransportStateCC");
-    ASSERT_TRUE(ports);
+    auto portEntries = remote.iokit().matchingEntries("IOPortTransportStateCC");
+    ASSERT_TRUE(portEntries);
     ::kill(daemon.pid(), SIGSTOP);
-    const std::string fromOneRequest = walkFrom(remote.iokit(), *ports);
+    const std::string fromOneRequest = walkFrom(remote.iokit(), *portEntries);
     ::kill(daemon.pid(), SIGCONT);
     EXPECT_EQ(fromOneRequest, seen);
 
