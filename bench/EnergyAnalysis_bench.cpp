@@ -1,6 +1,7 @@
-// The energy analysis's recurring work: one per-application sample and one
-// processor-time estimate over 500 processes, and one measured IOReport
-// snapshot of about 80 channels; in process and through kelvara-simd.
+// The energy analysis's recurring work: one per-application sample (over 500
+// and 5,000 processes in process) and one processor-time estimate over 500
+// processes, and one measured IOReport snapshot of about 80 channels; in
+// process and through kelvara-simd.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,9 +28,9 @@ namespace {
 
 constexpr int kProcesses = 500;
 
-void fill(sim::Machine& machine) {
+void fill(sim::Machine& machine, int processes = kProcesses) {
     const int have = static_cast<int>(machine.processes().list().size());
-    for (int i = have; i < kProcesses; ++i) {
+    for (int i = have; i < processes; ++i) {
         const std::string path = i % 3 == 0 ? "/Applications/App" + std::to_string(i % 40) + ".app/Contents/MacOS/App"
                                             : "/usr/libexec/daemon" + std::to_string(i);
         machine.processes().add(path, "", 0.5 + (i % 9), 1 + (i % 5), 0);
@@ -67,14 +68,15 @@ void sampleLoop(benchmark::State& state, platform::ProcessInfo& processes, const
 
 }  // namespace
 
+// The argument is the number of processes: the cost grows linearly with it.
 static void BM_HighPowerSampleInProcess(benchmark::State& state) {
     sim::Machine machine;
-    fill(machine);
+    fill(machine, static_cast<int>(state.range(0)));
     platform::sim::InProcessProcessInfo processes(machine);
     auto step = [&] { machine.processes().advance(0.5, false); };
     sampleLoop(state, processes, step, step);
 }
-BENCHMARK(BM_HighPowerSampleInProcess)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HighPowerSampleInProcess)->Arg(500)->Arg(5000)->Repetitions(10)->ReportAggregatesOnly(true);
 
 static void BM_HighPowerSampleThroughDaemon(benchmark::State& state) {
     sim::testing::SimdTestDaemon daemon({"--speed", "10"});

@@ -7,19 +7,24 @@ TaskId RunLoopExecutor::postAfter(Duration delay, std::function<void()> fn) {
     if (delay < Duration::zero()) delay = Duration::zero();
     TaskId id = nextId_++;
     auto due = clock().monoNow() + std::chrono::duration_cast<MonoTime::duration>(delay);
-    tasks_.emplace(std::make_pair(due, id), std::move(fn));
-    wake_.notify_one();
+    auto it = tasks_.emplace(std::make_pair(due, id), std::move(fn)).first;
+    dueOf_.emplace(id, due);
+    // The loop sleeps until its earliest task: only a new earliest, posted
+    // from another thread, is worth waking it for.
+    if (it == tasks_.begin() && runner_ != std::this_thread::get_id()) wake_.notify_one();
     return id;
 }
 
 void RunLoopExecutor::cancel(TaskId id) {
     std::lock_guard lock(mutex_);
-    for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
-        if (it->first.second == id) {
-            tasks_.erase(it);
-            return;
-        }
-    }
+    auto due = dueOf_.find(id);
+    if (due == dueOf_.end()) return;
+    const auto key = std::make_pair(due->second, id);
+    const bool wasFirst = tasks_.begin()->first == key;
+    tasks_.erase(key);
+    dueOf_.erase(due);
+    // The loop would otherwise wake at the cancelled task's time for nothing.
+    if (wasFirst && runner_ != std::this_thread::get_id()) wake_.notify_one();
 }
 
 bool RunLoopExecutor::isCurrent() const {
@@ -42,6 +47,7 @@ void RunLoopExecutor::run() {
             continue;
         }
         auto fn = std::move(tasks_.begin()->second);
+        dueOf_.erase(tasks_.begin()->first.second);
         tasks_.erase(tasks_.begin());
         lock.unlock();
         fn();

@@ -26,6 +26,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::map<std::pair<MonoTime, TaskId>, std::function<void()>> tasks_;
+    std::map<TaskId, MonoTime> dueOf_;
     TaskId nextId_ = 1;
     bool stopping_ = false;
     std::thread::id runner_;

@@ -308,7 +308,7 @@ void Machine::deriveLocked() {
     set("PU1R", encodeFltLittleEndian(0.0f));
 }
 
-void Machine::step(Duration simulated) {
+void Machine::step(Duration simulated, Duration observed) {
     Events events;
     {
         std::lock_guard lock(mutex_);
@@ -316,7 +316,7 @@ void Machine::step(Duration simulated) {
     }
     emit(events);
     power_.advance(simulated);
-    const double dt = std::max(0.0, simulated.count());
+    const double dt = std::max(0.0, observed.count());
     const bool sleeping = powerInputs().sleeping;
     ioreport_.advance(dt, loadSplit(), sleeping);
     processes_.advance(dt, sleeping);

@@ -120,8 +120,12 @@ public:
     void setLowPowerMode(bool forBattery, bool forAdapter, bool enabled);
 
     // Advances the physics by simulated time and derives the SMC telemetry
-    // keys and the registry from the new state.
-    void step(Duration simulated);
+    // keys and the registry from the new state. The energy counters and the
+    // processes' processor times advance by `observed`, the time an observer
+    // of the machine saw pass, so that energy over an observer's interval is
+    // the simulated load at any speed of simulated time.
+    void step(Duration simulated, Duration observed);
+    void step(Duration simulated) { step(simulated, simulated); }
 
     // PowerUI's smart-charge client (offered by the profile or not) and the
     // user notifications; each keeps its own lock.
@@ -143,7 +147,7 @@ public:
     // The USB-C and MagSafe ports; the inlet follows the adapter.
     MachinePorts& ports() { return ports_; }
     // The IOReport library with its energy counters, and the processes;
-    // both advance with step().
+    // both advance with step()'s observed time.
     MachineIOReport& ioreport() { return ioreport_; }
     MachineProcesses& processes() { return processes_; }
     MachineDisplays& displays() { return displays_; }

@@ -29,7 +29,9 @@ void MachineDriver::tick() {
     MonoTime now = executor_.now();
     Duration elapsed = now - last_;
     last_ = now;
-    if (elapsed > Duration::zero()) machine_.step(elapsed * speed_.load());
+    // Energy and processor time advance by the time that passed, not the
+    // simulated time: watts derived from them stay the load at any speed.
+    if (elapsed > Duration::zero()) machine_.step(elapsed * speed_.load(), elapsed);
 }
 
 }  // namespace kelvara::sim

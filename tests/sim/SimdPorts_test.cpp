@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <functional>
 
 #include "platform/sim/InProcessIOKit.h"
@@ -19,7 +20,7 @@ namespace {
 
 // The port registry as seen through one IOKit: every entry under each port
 // entry's parent, with its classes and properties.
-std::string walk(platform::IOKit& iokit) {
+std::string walkFrom(platform::IOKit& iokit, const std::vector<platform::io_registry_entry_t>& ports) {
     std::string out;
     const char* classes[] = {"IOPortTransportStateCC", "IOPortTransportComponentCCUSBPDSOP", "IOPortTransportStateUSB2",
                              "IOPortFeaturePowerIn", "IOPortFeaturePowerOut", "IOPortFeaturePowerSource"};
@@ -33,15 +34,18 @@ std::string walk(platform::IOKit& iokit) {
         out += "\n";
         for (auto child : iokit.childEntries(e, platform::kIOServicePlane)) visit(child, depth + 1);
     };
-    auto ports = iokit.matchingEntries("IOPortTransportStateCC");
-    if (!ports) return "look-up failed";
-    for (auto port : *ports) {
+    for (auto port : ports) {
         auto parent = iokit.parentEntry(port, platform::kIOServicePlane);
         if (!parent) return "no parent";
         EXPECT_FALSE(iokit.parentEntry(port, "IODeviceTree"));
         visit(*parent, 0);
     }
     return out;
+}
+
+std::string walk(platform::IOKit& iokit) {
+    auto ports = iokit.matchingEntries("IOPortTransportStateCC");
+    return ports ? walkFrom(iokit, *ports) : "look-up failed";
 }
 
 TEST(SimdPorts, CommandsChangeTheRegistrySeenThroughTheDaemon) {
@@ -74,6 +78,15 @@ TEST(SimdPorts, CommandsChangeTheRegistrySeenThroughTheDaemon) {
     const std::string seen = walk(remote.iokit());
     EXPECT_EQ(seen, walk(localKit));
     EXPECT_NE(seen.find("USB-PD"), std::string::npos);
+
+    // The look-up brings the tree around the ports: walking it asks the
+    // daemon nothing, so a daemon that does not answer changes nothing.
+    auto portEntries = remote.iokit().matchingEntries("IOPortTransportStateCC");
+    ASSERT_TRUE(portEntries);
+    ::kill(daemon.pid(), SIGSTOP);
+    const std::string fromOneRequest = walkFrom(remote.iokit(), *portEntries);
+    ::kill(daemon.pid(), SIGCONT);
+    EXPECT_EQ(fromOneRequest, seen);
 
     // An entry of an older snapshot names nothing once the ports change.
     auto before = remote.iokit().matchingEntries("IOPortTransportStateCC");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace kelvara::app {
 
@@ -25,6 +27,41 @@ ValueRange derivedRange(const std::vector<DashboardChartSample>& samples, Dashbo
     return range;
 }
 
+// Orders samples by time keeping the input order among equal times, in
+// linear time for long histories: a history usually arrives in order, and
+// otherwise a least-significant-digit radix sort on the time, skipping the
+// digits all samples share.
+void sortByTime(std::vector<DashboardChartSample>& samples) {
+    auto earlier = [](const DashboardChartSample& a, const DashboardChartSample& b) { return a.at < b.at; };
+    if (std::is_sorted(samples.begin(), samples.end(), earlier)) return;
+    // Below this the radix sort's counting tables cost more than sorting.
+    if (samples.size() < 20000) {
+        std::stable_sort(samples.begin(), samples.end(), earlier);
+        return;
+    }
+    constexpr int kDigitBits = 16;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
+    constexpr int kDigits = 64 / kDigitBits;
+    // The sign bit flipped, so that unsigned order is time order.
+    auto key = [](const DashboardChartSample& s) {
+        return static_cast<std::uint64_t>(s.at.time_since_epoch().count()) ^ (std::uint64_t{1} << 63);
+    };
+    std::vector<std::uint32_t> counts(kBuckets * kDigits, 0);
+    for (const auto& s : samples) {
+        const std::uint64_t k = key(s);
+        for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kDigitBits)) & (kBuckets - 1))];
+    }
+    std::vector<DashboardChartSample> scratch(samples.size());
+    for (int d = 0; d < kDigits; ++d) {
+        std::uint32_t* count = counts.data() + d * kBuckets;
+        if (std::count(count, count + kBuckets, std::uint32_t(samples.size())) == 1) continue;  // one shared digit
+        std::uint32_t offset = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) offset += std::exchange(count[b], offset);
+        for (const auto& s : samples) scratch[count[(key(s) >> (d * kDigitBits)) & (kBuckets - 1)]++] = s;
+        samples.swap(scratch);
+    }
+}
+
 }  // namespace
 
 DashboardChartSeries::DashboardChartSeries(std::vector<DashboardChartSample> input, DashboardChartMetric metric,
@@ -36,7 +73,7 @@ DashboardChartSeries::DashboardChartSeries(std::vector<DashboardChartSample> inp
         return timeRange && (s.at < timeRange->lower || s.at > timeRange->upper);
     });
     // Stable: of samples sharing a time, input order is kept, so the last one wins below.
-    std::stable_sort(input.begin(), input.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    sortByTime(input);
     samples_.reserve(input.size());
     for (const auto& s : input) {
         if (!samples_.empty() && samples_.back().at == s.at) {

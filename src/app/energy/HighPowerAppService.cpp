@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/energy/EnergyUsageThreshold.h"
+#include "base/Log.h"
 
 namespace kelvara::app {
 
@@ -134,16 +135,23 @@ HighPowerAppService::Snapshot HighPowerAppService::readAll() {
     std::vector<std::int32_t> pids(kPidCapacity, 0);
     const int listed = processes_->listAllPids(pids.data(), static_cast<int>(pids.size() * sizeof(std::int32_t)));
     if (listed < 1) return out;
+    if (listed >= kPidCapacity && !toldCapacityReached_) {
+        toldCapacityReached_ = true;
+        Log::writef("EnergyUsage", "进程列表已满 %d 个，超出的进程不计入耗电采样", kPidCapacity);
+    }
     const std::int32_t self = processes_->ownPid();
+    out.reserve(static_cast<std::size_t>(std::min(listed, kPidCapacity)));
     unsigned char record[platform::RusageInfoV4::kSize];
     for (int i = 0; i < listed && i < kPidCapacity; ++i) {
         const std::int32_t pid = pids[static_cast<std::size_t>(i)];
         if (pid <= 0 || pid == self) continue;
         std::memset(record, 0, sizeof record);
         if (processes_->pidRusage(pid, platform::RusageInfoV4::kFlavor, record, sizeof record) != 0) continue;
-        out[pid] = readU64(record, platform::RusageInfoV4::kBilledEnergy) +
-                   readU64(record, platform::RusageInfoV4::kServicedEnergy);
+        out.push_back({pid, readU64(record, platform::RusageInfoV4::kBilledEnergy) +
+                                readU64(record, platform::RusageInfoV4::kServicedEnergy)});
     }
+    auto byPid = [](const Reading& a, const Reading& b) { return a.pid < b.pid; };
+    if (!std::is_sorted(out.begin(), out.end(), byPid)) std::sort(out.begin(), out.end(), byPid);
     return out;
 }
 
@@ -157,10 +165,11 @@ std::vector<HighPowerApp> HighPowerAppService::build(const Snapshot& snapshot, c
     std::vector<HighPowerApp> entries;
     std::vector<std::string> bucketOrder;
     std::map<std::string, Bucket> buckets;
+    auto before = previous.begin();
     for (const auto& [pid, counter] : snapshot) {
-        auto before = previous.find(pid);
-        if (before == previous.end() || counter <= before->second) continue;
-        const double power = static_cast<double>(counter - before->second) * kJoulesPerCount / elapsed;
+        while (before != previous.end() && before->pid < pid) ++before;
+        if (before == previous.end() || before->pid != pid || counter <= before->energy) continue;
+        const double power = static_cast<double>(counter - before->energy) * kJoulesPerCount / elapsed;
         if (power < threshold) continue;
         auto bundle = locateBundle(pid);
         if (!bundle) continue;

@@ -73,7 +73,13 @@ public:
     bool isSampling() const { return isSampling_; }
 
 private:
-    using Snapshot = std::map<std::int32_t, std::uint64_t>;
+    // Each process's energy counter, by rising process id, so two snapshots
+    // pair up in one pass.
+    struct Reading {
+        std::int32_t pid;
+        std::uint64_t energy;
+    };
+    using Snapshot = std::vector<Reading>;
     struct Bundle {
         std::string path;
         std::string name;
@@ -107,6 +113,7 @@ private:
     // Queue-owned.
     Snapshot lastSnapshot_;
     std::optional<MonoTime> lastSampleDate_;
+    bool toldCapacityReached_ = false;
 
     Lifetime lifetime_;
     // Last, so that it drains before anything it uses goes.

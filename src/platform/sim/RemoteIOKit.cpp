@@ -113,6 +113,17 @@ void RemoteIOKit::remember(const json& reply) {
             record.properties = RemoteCodec::decodeDict(*props);
             if (!record.properties) wellFormed = false;
         }
+        auto parent = item.find("parent");
+        auto children = item.find("children");
+        if (parent != item.end() && children != item.end() && children->is_array()) {
+            record.placed = true;
+            if (parent->is_number_unsigned()) record.parent = parent->get<io_registry_entry_t>();
+            else if (!parent->is_null()) wellFormed = false;
+            for (const auto& c : *children) {
+                if (!c.is_number_unsigned()) wellFormed = false;
+                else record.children.push_back(c.get<io_registry_entry_t>());
+            }
+        }
         if (wellFormed) records_[entry->get<io_registry_entry_t>()] = std::move(record);
     }
 }
@@ -129,13 +140,16 @@ std::optional<std::vector<io_registry_entry_t>> RemoteIOKit::matchingEntries(con
         std::lock_guard lock(recordsMutex_);
         records_.clear();
     }
-    auto reply = link_->request("iokit.matching", {{"class", serviceClass}});
+    // The tree around the matches comes along: walking it asks nothing more.
+    auto reply = link_->request("iokit.matching", {{"class", serviceClass}, {"tree", true}});
     if (!reply || !reply->contains("entries")) return std::nullopt;
     remember(*reply);
     return entryList(*reply, "entries");
 }
 
 std::optional<io_registry_entry_t> RemoteIOKit::parentEntry(io_registry_entry_t entry, const std::string& plane) {
+    if (plane != kIOServicePlane) return std::nullopt;
+    if (auto record = recorded(entry); record && record->placed) return record->parent;
     auto reply = link_->request("iokit.parent", {{"entry", entry}, {"plane", plane}});
     if (!reply) return std::nullopt;
     auto parent = reply->find("parent");
@@ -145,6 +159,8 @@ std::optional<io_registry_entry_t> RemoteIOKit::parentEntry(io_registry_entry_t 
 }
 
 std::vector<io_registry_entry_t> RemoteIOKit::childEntries(io_registry_entry_t entry, const std::string& plane) {
+    if (plane != kIOServicePlane) return {};
+    if (auto record = recorded(entry); record && record->placed) return record->children;
     auto reply = link_->request("iokit.children", {{"entry", entry}, {"plane", plane}});
     if (!reply) return {};
     remember(*reply);

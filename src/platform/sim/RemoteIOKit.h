@@ -30,11 +30,15 @@ public:
 
 private:
     // An entry's classes and properties as a list that named it brought
-    // them. An entry ID never changes its content, so they stand until the
-    // next look-up by class starts a new walk.
+    // them, and its place in the service plane when a look-up by class
+    // brought the tree around its matches. An entry ID never changes its
+    // content, so they stand until the next look-up by class starts a new walk.
     struct Record {
         std::vector<std::string> classes;
         std::optional<PropertyDict> properties;
+        bool placed = false;
+        std::optional<io_registry_entry_t> parent;
+        std::vector<io_registry_entry_t> children;
     };
     void remember(const nlohmann::json& reply);
     std::optional<Record> recorded(io_registry_entry_t entry);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "base/Format.h"
 #include "base/Log.h"
@@ -334,7 +335,12 @@ json RequestHandler::registryWalk(const std::string& op, const json& request) {
         for (auto id : ids) records.push_back(record(id));
         return json{{name, ids}, {"records", std::move(records)}};
     };
-    if (op == "iokit.matching") return listReply("entries", tree->matching(text(request, "class")));
+    if (op == "iokit.matching") {
+        const auto matched = tree->matching(text(request, "class"));
+        auto it = request.find("tree");
+        if (it == request.end() || !it->is_boolean() || !it->get<bool>()) return listReply("entries", matched);
+        return treeReply(*tree, matched);
+    }
     const json& entryValue = member(request, "entry");
     if (!entryValue.is_number_unsigned()) throw Malformed{};
     const auto entry = entryValue.get<RegistryTree::Id>();
@@ -349,6 +355,39 @@ json RequestHandler::registryWalk(const std::string& op, const json& request) {
     }
     auto parent = servicePlane ? tree->parent(entry) : std::nullopt;
     return parent ? json{{"parent", *parent}, {"records", json::array({record(*parent)})}} : json::object();
+}
+
+// The matched entries with everything under each one's parent (its own
+// subtree for a root), every record with its parent and children: a walk of
+// the ports in one round trip.
+json RequestHandler::treeReply(const RegistryTree& tree, const std::vector<RegistryTree::Id>& matched) {
+    std::vector<RegistryTree::Id> order;
+    std::set<RegistryTree::Id> seen;
+    std::vector<RegistryTree::Id> stack;
+    for (auto id : matched) {
+        const auto top = tree.parent(id).value_or(id);
+        if (seen.count(top)) continue;
+        stack.push_back(top);
+        while (!stack.empty()) {
+            const auto next = stack.back();
+            stack.pop_back();
+            if (!seen.insert(next).second) continue;
+            order.push_back(next);
+            const auto children = tree.children(next);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+    }
+    json records = json::array();
+    for (auto id : order) {
+        const auto parent = tree.parent(id);
+        json r{{"entry", id},
+               {"classes", tree.classChain(id)},
+               {"parent", parent ? json(*parent) : json(nullptr)},
+               {"children", tree.children(id)}};
+        if (auto props = tree.properties(id)) r["properties"] = RemoteCodec::encode(*props);
+        records.push_back(std::move(r));
+    }
+    return {{"entries", matched}, {"records", std::move(records)}};
 }
 
 json RequestHandler::portsOp(const std::string& op, const json& request) {

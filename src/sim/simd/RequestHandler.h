@@ -16,6 +16,7 @@
 #include "platform/IOKit.h"
 #include "sim/Machine.h"
 #include "sim/MachineDriver.h"
+#include "sim/RegistryTree.h"
 #include "sim/simd/CodeIdentityStore.h"
 #include "sim/simd/FileOwners.h"
 #include "sim/simd/IntentsHost.h"
@@ -64,6 +65,7 @@ private:
     nlohmann::json registry(const nlohmann::json& request);
     // Walking the port registry: matching, parent, children, conforms, properties.
     nlohmann::json registryWalk(const std::string& op, const nlohmann::json& request);
+    static nlohmann::json treeReply(const RegistryTree& tree, const std::vector<RegistryTree::Id>& matched);
     nlohmann::json sysctl(const nlohmann::json& request);
     nlohmann::json portsOp(const std::string& op, const nlohmann::json& request);
     nlohmann::json status();

@@ -1,7 +1,10 @@
 // The prepared data of the dashboard's history charts and where they go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 
 #include "app/charts/DashboardChartLayout.h"
 #include "app/charts/DashboardChartSeries.h"
@@ -94,6 +97,32 @@ TEST(DashboardChartSeriesTest, SamplesAreCleanedOrderedAndOnePerTime) {
     DashboardChartSeries zero({{t(1), 1}, {t(8), 2}}, M::percentage, std::nullopt, TimeRange{t(5), t(5)});
     EXPECT_EQ(zero.samples().size(), 2u);
     EXPECT_EQ(zero.timeRange(), (TimeRange{t(1), t(8)}));
+}
+
+TEST(DashboardChartSeriesTest, ALongShuffledHistoryIsOrderedWithTheLastOfEachTimeKept) {
+    // Minute samples over two months, before and after 1970, shuffled, every
+    // seventh time given twice: the later copy carries value + 1000.
+    std::vector<DashboardChartSample> input;
+    std::vector<DashboardChartSample> expected;
+    for (int i = 0; i < 90000; ++i) {
+        const WallTime at = WallTime{} + std::chrono::minutes(i - 45000);
+        input.push_back({at, double(i % 97)});
+        if (i % 7 == 0) input.push_back({at, double(i % 97) + 1000});
+        expected.push_back({at, double(i % 97) + (i % 7 == 0 ? 1000 : 0)});
+    }
+    std::mt19937 random(3);
+    // A shuffle that keeps each time's copies in input order.
+    std::vector<std::size_t> slots(input.size());
+    std::iota(slots.begin(), slots.end(), 0);
+    std::shuffle(slots.begin(), slots.end(), random);
+    std::vector<DashboardChartSample> shuffled(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) shuffled[slots[i]] = input[i];
+    // Restore input order among equal times.
+    for (std::size_t i = 0; i + 1 < input.size(); ++i) {
+        if (input[i].at == input[i + 1].at && slots[i] > slots[i + 1]) std::swap(shuffled[slots[i]], shuffled[slots[i + 1]]);
+    }
+    DashboardChartSeries series(shuffled, M::percentage);
+    EXPECT_EQ(series.samples(), expected);
 }
 
 TEST(DashboardChartSeriesTest, NearestIndexTicksAndPoints) {

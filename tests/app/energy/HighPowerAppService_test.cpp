@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "EnergyFixture.h"
+#include "base/Log.h"
 #include "platform/sim/InProcessWorkspace.h"
 
 namespace kelvara::app {
@@ -195,6 +196,23 @@ TEST_F(HighPowerAppServiceTest, WallClockChangesDoNotTouchTheWindow) {
     service->refreshOnce();
     exec.runUntilIdle();
     EXPECT_EQ(rows(*service), (Rows{{"Demo", 6.0}}));
+}
+
+TEST_F(HighPowerAppServiceTest, PastTheListCapacityTheSampleSaysSoOnce) {
+    for (int i = 0; i < HighPowerAppService::kPidCapacity; ++i) {
+        machine.processes().add("/usr/libexec/daemon" + std::to_string(i), "", 0.01, 0, 0);
+    }
+    add("/Applications/Demo.app/Contents/MacOS/Demo", 6);  // the highest id: past the list
+    LogCapture log;
+    auto service = makeService();
+    service->startMonitoring();
+    exec.advance(seconds(1.1));
+    exec.advance(seconds(3));
+    EXPECT_TRUE(service->hasMeasurement());
+    EXPECT_TRUE(service->topApps().empty());
+    int told = 0;
+    for (const auto& line : log.lines()) told += line.find("进程列表已满 8192 个") != std::string::npos;
+    EXPECT_EQ(told, 1);
 }
 
 TEST(HighPowerAppTest, EqualityIgnoresSmallWattChangesPathAndIcon) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <thread>
 
 #include "app/ui/PowerPlugGlyph.h"
 #include "app/ui/QtGeometry.h"
@@ -61,6 +62,55 @@ TEST(QtMainExecutorTest, RunsInDueOrderAndHonoursCancel) {
     EXPECT_TRUE(executor.isCurrent());
     QCoreApplication::exec();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// Counts the timer events and queued calls the event loop delivers: each
+// is a turn of the loop, a wake-up when it was asleep.
+class LoopTurns final : public QObject {
+public:
+    LoopTurns() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LoopTurns() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer) ++timers;
+        if (event->type() == QEvent::MetaCall) ++queuedCalls;
+        return QObject::eventFilter(watched, event);
+    }
+    int timers = 0;
+    int queuedCalls = 0;
+};
+
+TEST(QtMainExecutorTest, ACancelledTimerNeverRunsItsTaskNorFires) {
+    app();
+    QtMainExecutor executor;
+    LoopTurns turns;
+    bool cancelledRan = false;
+    const TaskId cancelled = executor.postAfter(seconds(0.02), [&] { cancelledRan = true; });
+    executor.postAfter(seconds(0.04), [&] { QCoreApplication::quit(); });
+    executor.cancel(cancelled);
+    QCoreApplication::exec();
+    EXPECT_FALSE(cancelledRan);
+    // One timer for the task that ran, nothing for the cancelled one.
+    EXPECT_EQ(turns.timers, 1);
+    EXPECT_EQ(turns.queuedCalls, 0);
+}
+
+TEST(QtMainExecutorTest, OneWakeUpPerTask) {
+    app();
+    QtMainExecutor executor;
+    {
+        LoopTurns turns;
+        executor.postAfter(seconds(0.01), [&] { QCoreApplication::quit(); });
+        QCoreApplication::exec();
+        EXPECT_EQ(turns.timers + turns.queuedCalls, 1);
+    }
+    {
+        // From another thread: the hand-over itself runs the task.
+        LoopTurns turns;
+        std::thread([&] { executor.post([&] { QCoreApplication::quit(); }); }).join();
+        QCoreApplication::exec();
+        EXPECT_EQ(turns.timers, 0);
+        EXPECT_EQ(turns.queuedCalls, 1);
+    }
 }
 
 TEST(SymbolIconsTest, KnownNamesDrawAndUnknownNamesDrawNothing) {
