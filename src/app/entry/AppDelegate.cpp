@@ -21,11 +21,6 @@
 
 namespace kelvara::app {
 
-namespace {
-// How long quitting waits for the helper's last replies.
-constexpr double kHandBackBound = 1.0;
-}  // namespace
-
 AppDelegate::AppDelegate(Executor& main, platform::Platform& platform, platform::CodeSigning& codeSigning,
                          platform::ApplicationEvents* applicationEvents, Options options)
     : main_(main),
@@ -406,14 +401,14 @@ void AppDelegate::applicationWillTerminate() {
     if (!chargeService_) return;
     // The last minute of samples is written while the helper answers, and
     // waited for only within the same bound: quitting takes no longer.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(seconds(kHandBackBound));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::nanoseconds>(seconds(ChargeHandBack::kQuitBound));
     std::future<void> historyWritten = batteryService_->saveHistoryNow();
     if (settings_->stopChargingOnAppQuit()) chargeService_->enableCharging();
     batteryService_->stop();
     auto lidClosedSleep = giveBackClamshellSleep(main_, xpcClient_);
     auto handBack = chargeService_->cleanup();
-    handBack->waitFor(seconds(kHandBackBound));
+    handBack->waitFor(seconds(ChargeHandBack::kQuitBound));
     const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
     lidClosedSleep->waitFor(seconds(std::max(left, 0.0)));
     historyWritten.wait_until(deadline);
