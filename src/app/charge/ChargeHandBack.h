@@ -20,12 +20,6 @@ public:
     ChargeHandBack(const ChargeHandBack&) = delete;
     ChargeHandBack& operator=(const ChargeHandBack&) = delete;
 
-    // How long quitting waits for the helper's last replies, in seconds of
-    // the wall. A loaded machine takes seconds for two SMC writes through
-    // the helper, and a shorter wait leaves the battery held after quit;
-    // only a hung helper makes a quit take this long.
-    static constexpr double kQuitBound = 10.0;
-
     // A hand-back with nothing to send.
     static std::shared_ptr<ChargeHandBack> finished(Executor& main);
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ChargeServiceFixture.h"
+#include "app/charge/QuitHandBackBound.h"
 
 using namespace kelvara;
 using namespace kelvara::app;
@@ -149,7 +150,7 @@ TEST_F(ChargeLifecycleTest, QuitWaitsForAHelperSlowedDownByALoadedMachine) {
         helper->holdReplies = false;
         helper->releaseOne();
     });
-    EXPECT_TRUE(handBack->waitFor(seconds(ChargeHandBack::kQuitBound)));
+    EXPECT_TRUE(handBack->waitFor(kQuitHandBackBound));
     link.join();
     EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging"}));
     EXPECT_FALSE(machine.status().dischargeForced);
