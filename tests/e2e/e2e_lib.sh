@@ -94,7 +94,7 @@ start_app() {
   "$bin/Kelvara" <"$root/in" >"$root/app.log" 2>&1 &
   app=$!
   exec 3>"$root/in"
-  wait_for 120 grep -q "Helper 已连接" "$root/app.log" || fail "the application never connected to the helper"
+  wait_for 120 grep -qs "Helper 已连接" "$root/app.log" || fail "the application never connected to the helper"
 }
 
 # quit_app: types quit and waits for the application to end; returns its status.
