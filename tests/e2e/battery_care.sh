@@ -24,14 +24,14 @@ wait_for 30 json_flag chargeInhibited true || fail "the battery above the limit 
 battery_only() { "$sim" status --json | grep -q "\"lowPowerMode\":{\"adapter\":false,\"battery\":true}"; }
 choose_battery_only() {
     echo "care lowpower batteryOnly" >&3
-    wait_for 5 battery_only
+    wait_for 15 battery_only
 }
-wait_for 40 choose_battery_only || fail "the low-power choice did not land: $("$sim" status --json)"
+wait_for 120 choose_battery_only || fail "the low-power choice did not land: $("$sim" status --json)"
 "$root/usr/bin/pmset" -g custom | grep -q "lowpowermode *1" || fail "pmset does not show it: $("$root/usr/bin/pmset" -g custom)"
 
 echo "care lid on" >&3
 wait_for 30 json_flag clamshellSleepDisabled true || fail "lid-closed sleep was not switched off"
-wait_for 10 grep -q "合盖禁睡已开启" "$root/app.log" || fail "the helper's answer was not shown"
+wait_for 30 grep -q "合盖禁睡已开启" "$root/app.log" || fail "the helper's answer was not shown"
 
 quit_app_cleanly
 json_flag clamshellSleepDisabled false || fail "quitting left lid-closed sleep off"

@@ -2,7 +2,8 @@
 #   source e2e_lib.sh BIN_DIR
 # It makes a fresh simulation root, and on every way out (success, failure,
 # a signal) stops what the script started and anything still running from
-# that root, then removes it. Every wait is bounded.
+# that root, then removes it. Every wait is bounded, for the sanitized build
+# on a loaded two-core machine: a bound costs nothing while things go well.
 bin=$1
 root=$(mktemp -d)
 export KELVARA_SIM_ROOT=$root
@@ -21,11 +22,13 @@ running() {
   esac
 }
 
-# stop PID: asks the process to end, kills it after 10 s; returns its status.
+# stop PID: asks the process to end, kills it after 30 s (a sanitized build
+# checks for leaks on the way out, slowly on a loaded machine); returns its
+# status.
 stop() {
   local pid=$1 i
   kill "$pid" 2>/dev/null || true
-  for ((i = 0; i < 50; i++)); do
+  for ((i = 0; i < 150; i++)); do
     running "$pid" || break
     sleep 0.2
   done
@@ -80,7 +83,7 @@ json_flag() { "$sim" status --json | grep -q "\"$1\":$2"; }
 start_simd() {
   "$bin/kelvara-simd" "$@" >"$root/simd.log" 2>&1 &
   simd=$!
-  wait_for 30 "$sim" status >/dev/null 2>&1 || fail "kelvara-simd did not start: $(tail -n 5 "$root/simd.log")"
+  wait_for 60 "$sim" status >/dev/null 2>&1 || fail "kelvara-simd did not start: $(tail -n 5 "$root/simd.log")"
 }
 
 # start_app: the application, typed commands through descriptor 3, once it
@@ -91,14 +94,14 @@ start_app() {
   "$bin/Kelvara" <"$root/in" >"$root/app.log" 2>&1 &
   app=$!
   exec 3>"$root/in"
-  wait_for 60 grep -q "Helper 已连接" "$root/app.log" || fail "the application never connected to the helper"
+  wait_for 120 grep -qs "Helper 已连接" "$root/app.log" || fail "the application never connected to the helper"
 }
 
 # quit_app: types quit and waits for the application to end; returns its status.
 quit_app() {
   local status=0
   echo quit >&3
-  wait_for 30 eval '! running "$app"' || fail "the application did not quit"
+  wait_for 60 eval '! running "$app"' || fail "the application did not quit"
   wait "$app" || status=$?
   app=""
   exec 3>&-

@@ -17,16 +17,16 @@ start_app
 native_off() { "$sim" native | grep -q "optimised: *off"; }
 echo "optimised off" >&3
 wait_for 30 native_off || fail "optimised charging is still on: $("$sim" native)"
-wait_for 10 grep -q "优化电池充电已关闭" "$root/app.log" || fail "the application did not report the switch"
+wait_for 30 grep -q "优化电池充电已关闭" "$root/app.log" || fail "the application did not report the switch"
 
 # The per-source settings are read once the helper answers; the policy's two
 # requests must both land.
 low_power() { "$sim" status --json | grep -q "\"lowPowerMode\":{\"adapter\":false,\"battery\":true}"; }
 policy_sent() {
     echo "lowpower batteryOnly" >&3
-    wait_for 5 low_power
+    wait_for 15 low_power
 }
-wait_for 40 policy_sent || fail "the low-power policy did not land: $("$sim" status --json)"
+wait_for 120 policy_sent || fail "the low-power policy did not land: $("$sim" status --json)"
 
 echo "magsafe alwaysOff" >&3
 wait_for 30 json_flag magSafeMode 1 || fail "the light was not switched off: $("$sim" status --json)"

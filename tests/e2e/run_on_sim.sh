@@ -19,10 +19,10 @@ run_until_quit() {
     setsid bash "$scripts/run-on-sim.sh" "$bin" "$@" <"$root/in" >"$root/run.log" 2>&1 &
   run=$!
   exec 3>"$root/in"
-  wait_for 60 grep -q "Helper 已连接" "$root/run.log" || fail "the application never connected to the helper"
+  wait_for 120 grep -q "Helper 已连接" "$root/run.log" || fail "the application never connected to the helper"
   echo quit >&3
   exec 3>&-
-  wait_for 30 bash -c "! kill -0 $run 2>/dev/null" || fail "the run did not end"
+  wait_for 90 bash -c "! kill -0 $run 2>/dev/null" || fail "the run did not end"
   wait "$run" || fail "the run ended with status $?"
   run=""
   ! grep -q "XDG_RUNTIME_DIR" "$root/run.log" || fail "Qt had no runtime folder"

@@ -16,7 +16,7 @@ start_app
 
 echo "below80 on" >&3
 echo "task add 12:01 daily setLimit 70" >&3
-wait_for 10 grep -q "已添加任务：设置充电限制 每天 12:01" "$root/app.log" || fail "the task was not added"
+wait_for 30 grep -q "已添加任务：设置充电限制 每天 12:01" "$root/app.log" || fail "the task was not added"
 "$sim" clock set 2025-03-29T12:00:58 >/dev/null
 
 has_run() {
@@ -38,7 +38,7 @@ level=$(json_number hardwarePercent)
 awk -v l="$level" 'BEGIN { exit !(l >= 68 && l <= 74) }' || fail "held at $level %, not at the 70 % limit"
 
 echo tasks >&3
-wait_for 10 grep -q "下次执行：03月30日 12:01" "$root/app.log" || fail "the card's next run is not the next day"
+wait_for 30 grep -q "下次执行：03月30日 12:01" "$root/app.log" || fail "the card's next run is not the next day"
 
 quit_app_cleanly
 stop_simd_cleanly

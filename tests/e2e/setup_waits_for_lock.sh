@@ -2,7 +2,8 @@
 # Usage: setup_waits_for_lock.sh SCRIPTS_DIR. The set-up script against a
 # stand-in package manager whose lock another installation holds for a
 # while, for ever, or that fails for another reason. The stand-in sleep
-# returns at once and counts, so nothing waits.
+# returns at once and counts, so nothing waits. The stand-ins are plain sh,
+# quicker to start than bash on a loaded machine.
 set -euo pipefail
 scripts=$1
 work=$(mktemp -d)
@@ -10,11 +11,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 
 cat >"$work/bin/dpkg-query" <<'FAKE'
-#!/usr/bin/env bash
+#!/bin/sh
 echo "unknown ok not-installed"
 FAKE
 cat >"$work/bin/apt-get" <<'FAKE'
-#!/usr/bin/env bash
+#!/bin/sh
 echo "$*" >>"$FAKE_DIR/calls"
 tries=$(($(cat "$FAKE_DIR/tries" 2>/dev/null || echo 0) + 1))
 echo "$tries" >"$FAKE_DIR/tries"
@@ -29,11 +30,11 @@ if [ "$FAKE_MODE" = forever ] || [ "$tries" -le "${FAKE_LOCKED:-0}" ]; then
 fi
 FAKE
 cat >"$work/bin/sleep" <<'FAKE'
-#!/usr/bin/env bash
+#!/bin/sh
 echo "$1" >>"$FAKE_DIR/sleeps"
 FAKE
 cat >"$work/bin/sudo" <<'FAKE'
-#!/usr/bin/env bash
+#!/bin/sh
 exec "$@"
 FAKE
 chmod +x "$work"/bin/*

@@ -24,7 +24,7 @@ echo "below80 on" >&3
 # The typed command and the action reach the application by different ways:
 # ask again until the setting has landed.
 limit_70() { [ "$("$sim" shortcuts run SetChargeLimitIntent limit=70)" = "已设置充电限制为 70%" ]; }
-wait_for 10 limit_70 || fail "limit answered: $("$sim" shortcuts run SetChargeLimitIntent limit=70)"
+wait_for 30 limit_70 || fail "limit answered: $("$sim" shortcuts run SetChargeLimitIntent limit=70)"
 wait_for 30 json_flag chargeInhibited true || fail "the battery is not held at 70: $("$sim" status --json)"
 
 asked=$(echo 85 | "$sim" shortcuts run SetChargeLimitIntent)

@@ -24,7 +24,7 @@ json_flag sleeping false || fail "the Mac sleeps although held awake"
 "$sim" adapter out >/dev/null
 wait_for 45 eval '! held_awake' || fail "the assertion outlived the adapter"
 "$sim" sleep >/dev/null || fail "the idle sleep was still refused"
-wait_for 10 json_flag sleeping true || fail "the Mac did not sleep"
+wait_for 30 json_flag sleeping true || fail "the Mac did not sleep"
 "$sim" wake >/dev/null
 
 echo "sleepmode stopCharging" >&3
@@ -32,7 +32,7 @@ echo "sleepmode stopCharging" >&3
 "$sim" adapter in >/dev/null
 wait_for 30 json_flag chargeInhibited false || fail "charging is inhibited below the limit"
 wait_for 30 eval '"$sim" sleep --force >/dev/null'
-wait_for 10 json_flag sleeping true || fail "the Mac did not sleep"
+wait_for 30 json_flag sleeping true || fail "the Mac did not sleep"
 json_flag chargeInhibited true || fail "charging was not stopped for the sleep"
 "$sim" wake >/dev/null
 wait_for 30 json_flag chargeInhibited false || fail "charging did not come back after wake"

@@ -174,6 +174,10 @@ void ChargeService::maybeReconcileSMCState() {
             if (!success) return;
             self.noteCommandSucceeded();
             if (self.isApplying_ || self.isDischarging() || self.isCalibrating() || self.isOverheatPaused()) return;
+            // A read sent before the sleep and answered after it sees the
+            // helper's pause for the sleep, which is no drift to correct.
+            auto battery = self.batteryService_.lock();
+            if (battery && battery->isSystemSleeping()) return;
             if (charging == self.isChargingEnabled()) return;
             Log::writef("ChargeService", "状态对账：SMC 实际(%s) 与本地期望(%s) 不一致，重新下发",
                         charging ? "充电" : "禁充", self.isChargingEnabled() ? "充电" : "禁充");

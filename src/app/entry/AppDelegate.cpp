@@ -7,6 +7,7 @@
 #include "app/charge/ClamshellHandBack.h"
 #include "app/charge/LowPowerPolicyRequest.h"
 #include "app/charge/NotificationService.h"
+#include "app/charge/QuitHandBackBound.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/charge/XPCHelperConnector.h"
 #include "app/energy/EnergyBreakdownReader.h"
@@ -20,11 +21,6 @@
 #include "shared/HelperIdentity.h"
 
 namespace kelvara::app {
-
-namespace {
-// How long quitting waits for the helper's last replies.
-constexpr double kHandBackBound = 1.0;
-}  // namespace
 
 AppDelegate::AppDelegate(Executor& main, platform::Platform& platform, platform::CodeSigning& codeSigning,
                          platform::ApplicationEvents* applicationEvents, Options options)
@@ -410,13 +406,13 @@ void AppDelegate::applicationWillTerminate() {
     // The last minute of samples is written while the helper answers, and
     // waited for only within the same bound: quitting takes no longer.
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(seconds(kHandBackBound));
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(kQuitHandBackBound);
     std::future<void> historyWritten = batteryService_->saveHistoryNow();
     if (settings_->stopChargingOnAppQuit()) chargeService_->enableCharging();
     batteryService_->stop();
     auto lidClosedSleep = giveBackClamshellSleep(main_, xpcClient_);
     auto handBack = chargeService_->cleanup();
-    handBack->waitFor(seconds(kHandBackBound));
+    handBack->waitFor(kQuitHandBackBound);
     const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
     lidClosedSleep->waitFor(seconds(std::max(left, 0.0)));
     historyWritten.wait_until(deadline);

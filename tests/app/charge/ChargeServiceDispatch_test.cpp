@@ -185,6 +185,25 @@ TEST_F(ChargeDispatchTest, NothingIsDecidedWhileTheMacSleeps) {
     EXPECT_EQ(helper->count("getChargingState"), 1);
 }
 
+// A loaded machine answers a state read late: sent before the sleep, it
+// comes back with the helper's pause for the sleep, which stays.
+TEST_F(ChargeDispatchTest, AStateReadAnsweredOnceTheMacSleepsDecidesNothing) {
+    start(70);
+    publish(70);
+    advance(6.0);
+    ASSERT_TRUE(engine->isChargingEnabled());
+    helper->calls.clear();
+    helper->holdReplies = true;
+    helper->reportedCharging = false;
+    publish(70);
+    ASSERT_EQ(helper->calls, Commands{"getChargingState"});
+    platform.send(platform::SystemEvent::WillSleep);
+    helper->holdReplies = false;
+    helper->releaseAll();
+    advance(30);
+    EXPECT_EQ(helper->calls, Commands{"getChargingState"});
+}
+
 TEST_F(ChargeDispatchTest, NoStateReadWhileDischarging) {
     start(85);
     engine->setAutoDischarge(true);

@@ -1,7 +1,9 @@
 // The helper banner, sleep, helper removal and quitting.
+#include <chrono>
 #include <thread>
 
 #include "ChargeServiceFixture.h"
+#include "app/charge/QuitHandBackBound.h"
 
 using namespace kelvara;
 using namespace kelvara::app;
@@ -131,6 +133,28 @@ TEST_F(ChargeLifecycleTest, QuitWaitsForRepliesArrivingOnAnotherThread) {
     EXPECT_TRUE(handBack->waitFor(seconds(30)));
     link.join();
     EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging"}));
+}
+
+// On a loaded machine a reply through the helper can take seconds; the quit
+// still waits for it and leaves the battery charging.
+TEST_F(ChargeLifecycleTest, QuitWaitsForAHelperSlowedDownByALoadedMachine) {
+    start(85);
+    engine->setAutoDischarge(true);
+    advance(1.0);
+    helper->calls.clear();
+    helper->holdReplies = true;
+    auto handBack = engine->cleanup();
+    std::thread link([&] {
+        while (helper->held.empty()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        helper->holdReplies = false;
+        helper->releaseOne();
+    });
+    EXPECT_TRUE(handBack->waitFor(kQuitHandBackBound));
+    link.join();
+    EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging"}));
+    EXPECT_FALSE(machine.status().dischargeForced);
+    EXPECT_FALSE(machine.status().chargeInhibited);
 }
 
 // Quitting while a command is in flight: once it lands (here on the link's

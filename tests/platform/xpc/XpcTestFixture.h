@@ -185,10 +185,12 @@ protected:
         listener->resume();
     }
 
+    // The handlers hold the events: a client kept alive by its own queue
+    // hears the listener go at tear-down, after this fixture may be gone.
     std::shared_ptr<XPCConnection> client(const std::string& tag = "client") {
         auto c = XPCConnection::forService(kService, timers);
-        c->setInvalidationHandler([this, tag] { events.record(tag + ".invalidated"); });
-        c->setInterruptionHandler([this, tag] { events.record(tag + ".interrupted"); });
+        c->setInvalidationHandler([events = eventsHeld_, tag] { events->record(tag + ".invalidated"); });
+        c->setInterruptionHandler([events = eventsHeld_, tag] { events->record(tag + ".interrupted"); });
         c->resume();
         return c;
     }
@@ -197,7 +199,11 @@ protected:
         return c->remoteObjectProxyWithErrorHandler([this](const XPCError&) { events.record("error"); }, timeout);
     }
 
-    Events events;
+private:
+    std::shared_ptr<Events> eventsHeld_ = std::make_shared<Events>();
+
+protected:
+    Events& events = *eventsHeld_;
     FakeCodeSigning signing{events};
     Delegate delegate{events};
     ManualExecutor timers;
