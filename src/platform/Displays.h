@@ -16,10 +16,6 @@ public:
     virtual int getActiveDisplayList(std::uint32_t maxDisplays, std::uint32_t* displays, std::uint32_t* count) = 0;
     virtual bool isBuiltin(std::uint32_t display) = 0;
     virtual bool isMain(std::uint32_t display) = 0;
-
-    // The process-wide instance; null until main() (or a test) installs it.
-    static Displays* current();
-    static void setCurrent(Displays* displays);
 };
 
 }  // namespace kelvara::platform

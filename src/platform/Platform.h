@@ -1,6 +1,7 @@
 #pragma once
 // The platform layer as one object: every Part reaches the system through
 // these interfaces, never through the simulation behind them.
+#include "platform/Displays.h"
 #include "platform/IOKit.h"
 #include "platform/SystemEvents.h"
 #include "platform/SystemInfo.h"
@@ -13,6 +14,7 @@ public:
     virtual IOKit& iokit() = 0;
     virtual SystemInfo& systemInfo() = 0;
     virtual SystemEvents& systemEvents() = 0;
+    virtual Displays& displays() = 0;
 
     // The process-wide platform, for the Parts' shared instances. main()
     // (or a test fixture) installs it before anything asks.

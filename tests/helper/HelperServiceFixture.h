@@ -51,6 +51,7 @@ public:
     platform::IOKit& iokit() override { return gate_; }
     platform::SystemInfo& systemInfo() override { return base_.systemInfo(); }
     platform::SystemEvents& systemEvents() override { return base_.systemEvents(); }
+    platform::Displays& displays() override { return base_.displays(); }
     GateIOKit& gate() { return gate_; }
 
 private:

@@ -127,6 +127,7 @@ public:
     platform::IOKit& iokit() override { return overlay_; }
     platform::SystemInfo& systemInfo() override { return base_.systemInfo(); }
     platform::SystemEvents& systemEvents() override { return base_.systemEvents(); }
+    platform::Displays& displays() override { return base_.displays(); }
     OverlayIOKit& overlay() { return overlay_; }
 
 private:

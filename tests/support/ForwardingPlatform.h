@@ -16,6 +16,7 @@ public:
     IOKit& iokit() override { return *this; }
     platform::SystemInfo& systemInfo() override { return inner_.systemInfo(); }
     platform::SystemEvents& systemEvents() override { return inner_.systemEvents(); }
+    platform::Displays& displays() override { return inner_.displays(); }
 
     platform::kern_return_t serviceOpen(const std::string& c, std::uint32_t t, platform::io_connect_t* out) override {
         return inner_.iokit().serviceOpen(c, t, out);

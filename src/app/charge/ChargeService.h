@@ -194,6 +194,8 @@ public:
 
     // The helper link the engine talks through.
     XPCClient& xpcClient() const { return *xpcClient_; }
+    // The probe of the system's native limit has succeeded.
+    bool nativeControlReady() const { return nativeControlReady_; }
 
     // Helper installation, as the panel and the settings page see it.
     bool isPrivilegedHelperInstalled() const;

@@ -22,7 +22,7 @@ const std::vector<DisplayPowerReader::Candidate>& DisplayPowerReader::candidates
 
 DisplayPowerDiagnosticSnapshot DisplayPowerReader::snapshot(const Clock& clock, platform::Displays* displays,
                                                             SMCInventoryReader* smc) {
-    if (!displays) displays = platform::Displays::current();
+    if (!displays && platform::Platform::installed()) displays = &platform::Platform::installed()->displays();
     DisplayPowerDiagnosticSnapshot result;
 
     std::vector<std::uint32_t> ids;

@@ -41,7 +41,7 @@ public:
     };
     static const std::vector<Candidate>& candidates();
 
-    // Blocking. displays and smc null: the process-wide ones.
+    // Blocking. displays and smc null: the installed platform's.
     static DisplayPowerDiagnosticSnapshot snapshot(const Clock& clock, platform::Displays* displays = nullptr,
                                                    SMCInventoryReader* smc = nullptr);
 };

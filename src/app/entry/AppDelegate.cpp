@@ -207,6 +207,9 @@ void AppDelegate::applicationDidFinishLaunching() {
             });
             step("DesktopPowerGraphController");
         }
+        // Now that every window exists; later changes come through the
+        // status item's subscription.
+        interface_->setActivationPolicy(settings_->showDockIcon());
     }
 
     cancellables_.push_back(onboardingManager_->showOnboarding.subscribe(

@@ -102,6 +102,7 @@ public:
     // Replays the flip dock's animation, as the flip-dock page asks.
     void handleTestFlipDockAnimation();
 
+    platform::Platform& platform() { return platform_; }
     SettingsManager& settings() { return *settings_; }
     BatteryService& batteryService() { return *batteryService_; }
     ChargeService& chargeService() { return *chargeService_; }

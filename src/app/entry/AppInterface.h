@@ -22,6 +22,9 @@ public:
     virtual void bringSettingsWindowForward() = 0;
     virtual bool isSettingsWindowVisible() const = 0;
     virtual bool isPanelVisible() const = 0;
+    // The Dock-icon policy: true, a regular application with a Dock icon;
+    // false, an accessory without one.
+    virtual void setActivationPolicy(bool regular) { (void)regular; }
 
     // The onboarding window, the flip dock and the desktop power graph,
     // owned by the interface; null where it has none.

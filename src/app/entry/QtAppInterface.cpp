@@ -1,5 +1,9 @@
 #include "app/entry/QtAppInterface.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/AppDelegate.h"
 #include "app/panel/MenuBarContentView.h"
@@ -7,8 +11,11 @@
 #include "app/shell/FlipDockController.h"
 #include "app/panel/PopoverWidgetRegionRegistry.h"
 #include "app/shell/MainWindowController.h"
+#include "app/shell/NativeMenuGlassModel.h"
 #include "app/shell/OnboardingWindowController.h"
 #include "app/shell/StatusBarController.h"
+#include "app/shell/TaskbarPresence.h"
+#include "app/ui/QtGeometry.h"
 
 namespace kelvara::app {
 
@@ -18,7 +25,15 @@ QtAppInterface::QtAppInterface(Executor& main, std::vector<std::string> argument
 QtAppInterface::~QtAppInterface() = default;
 
 void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
+    taskbar_ = std::make_unique<TaskbarPresence>([this](const QWidget* w) { return isOrdinaryWindow(w); });
     StatusBarOptions options;
+    options.hooks.setActivationPolicy = [this](bool regular) { setActivationPolicy(regular); };
+    options.hooks.activateApplication = [this] { activateApplication(); };
+    options.hooks.panelScreen = [this] { return panelScreen(); };
+    // Asked of the Mac once: its system does not change while we run.
+    const bool glass =
+        NativeMenuGlassModel::availableOn(delegate.platform().systemInfo().stringValue("kern.osproductversion"));
+    options.glassAvailable = glass;
     options.hooks.openSettings = [&delegate] { delegate.openSettings(); };
     options.hooks.startEnergyMonitoring = [&delegate] { delegate.highPowerAppService().startMonitoring(); };
     options.hooks.stopEnergyMonitoring = [&delegate] { delegate.highPowerAppService().stopMonitoring(); };
@@ -29,8 +44,9 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         return delegate.bannerCheck().observeChanges([changed](const auto&) { changed(); });
     };
     options.hooks.widgetRegionContains = [](ui::Point p) { return PopoverWidgetRegionRegistry::shared().contains(p); };
-    options.contentFactory = [this, &delegate](const StatusBarPanelContext& context) -> QWidget* {
+    options.contentFactory = [this, &delegate, glass](const StatusBarPanelContext& context) -> QWidget* {
         MenuBarContentServices services;
+        services.glassAvailable = glass;
         services.main = &main_;
         services.settings = &delegate.settings();
         services.battery = &delegate.batteryService();
@@ -41,6 +57,7 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
         services.highPowerAppService = &delegate.highPowerAppService();
         services.systemCheck = &delegate.bannerCheck();
         services.openSystemBatterySettings = [&delegate] { delegate.systemCheckService().openSystemBatterySettings(); };
+        services.nativeControlReady = [&delegate] { return delegate.chargeService().nativeControlReady(); };
         services.onOpenSettings = context.onOpenSettings;
         services.onQuit = context.onQuit;
         services.onContentSizeChange = context.onContentSizeChange;
@@ -94,6 +111,40 @@ FlipDockController* QtAppInterface::buildFlipDock(AppDelegate&) {
 DesktopPowerGraphController* QtAppInterface::buildDesktopPowerGraph(AppDelegate&) {
     desktopPowerGraph_ = std::make_unique<DesktopPowerGraphController>();
     return desktopPowerGraph_.get();
+}
+
+bool QtAppInterface::hasVisibleWindows() const {
+    return isSettingsWindowVisible() || (onboardingWindow_ && onboardingWindow_->isWindowVisible());
+}
+
+void QtAppInterface::setActivationPolicy(bool regular) {
+    if (taskbar_) taskbar_->setRegular(regular);
+}
+
+bool QtAppInterface::isOrdinaryWindow(const QWidget* window) const {
+    return (mainWindow_ && window == mainWindow_->window()) || (onboardingWindow_ && window == onboardingWindow_->window());
+}
+
+void QtAppInterface::activateApplication() {
+    for (QWidget* window : {onboardingWindow_ ? onboardingWindow_->window() : nullptr,
+                            mainWindow_ ? static_cast<QWidget*>(mainWindow_->window()) : nullptr}) {
+        if (!window || !window->isVisible()) continue;
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+std::optional<StatusBarScreen> QtAppInterface::panelScreen() const {
+    if (!statusBar_) return std::nullopt;
+    QScreen* screen = statusBar_->strip().screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!screen || !primary) return std::nullopt;
+    // No display of the simulated Mac reports a camera housing, so the safe
+    // area has no top inset and the panel never needs moving.
+    StatusBarScreen result;
+    result.frame = ui::fromQtScreen(screen->geometry(), primary->geometry().height());
+    return result;
 }
 
 std::string QtAppInterface::statusItemText() const { return statusBar_ ? statusBar_->statusItemText() : ""; }

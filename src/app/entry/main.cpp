@@ -21,6 +21,7 @@
 #include "app/automation/SystemTimeZone.h"
 #include "app/entry/AppDelegate.h"
 #include "app/entry/ConsoleView.h"
+#include "app/entry/LaunchHandOff.h"
 #include "app/entry/QtAppInterface.h"
 #include "app/entry/QtApplicationActivation.h"
 #include "app/energy/EnergyBreakdownReader.h"
@@ -109,6 +110,20 @@ int main(int argc, char** argv) {
 
     auto root = platform::SimulationRoot::current();
     Log::setFile((root / "Library" / "Logs" / "Kelvara.log").string());
+    // One application per Mac: a second launch hands a reopen to the running
+    // one and ends, as the Mac's launch services do.
+    app::LaunchHandOff handOff(root / "run");
+    switch (handOff.role()) {
+        case app::LaunchHandOff::Role::running:
+            if (!handOff.error().empty()) Log::write("Kelvara", "无法接收再次打开的请求：" + handOff.error());
+            break;
+        case app::LaunchHandOff::Role::handedOver:
+            Log::write("Kelvara", "Kelvara 已在运行，已请它再次打开");
+            return 0;
+        case app::LaunchHandOff::Role::failed:
+            Log::write("Kelvara", "Kelvara 已在运行，但未能请它再次打开：" + handOff.error());
+            return 1;
+    }
 
     platform::sim::RemotePlatform platform(root);
     platform::Platform::setCurrent(&platform);
@@ -222,6 +237,11 @@ int main(int argc, char** argv) {
     app::AppDelegate delegate(main, platform, codeSigning, &applicationEvents, std::move(options));
     delegatePtr = &delegate;
     app::ConsoleView console(main, delegate, [&] { return interface.statusItemText(); });
+    handOff.onReopen = [&] {
+        const bool visible = interface.hasVisibleWindows();
+        Log::write("Kelvara", visible ? "再次打开：已有窗口在前" : "再次打开：打开设置窗口");
+        delegate.applicationShouldHandleReopen(visible);
+    };
 
     // The state line is for runs nobody can see, and for whoever reads the
     // output through a pipe or a file.

@@ -50,6 +50,9 @@ struct MenuBarContentServices {
     std::function<void()> onOpenSettings;
     std::function<void()> onQuit;  // for the host; no control calls it
     std::function<void()> onContentSizeChange;
+    // The panel sits on the system's glass surface (macOS 26 and later): the
+    // cards and the background take their glass variants.
+    bool glassAvailable = false;
     // The tallest the content may be, given by the host.
     double maximumHeight = 1200;
 };

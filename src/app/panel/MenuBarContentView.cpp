@@ -36,6 +36,8 @@
 #include "app/panel/WidgetEditPanel.h"
 #include "app/panel/WidgetRegionReporter.h"
 #include "app/panel/PopoverSpecsView.h"
+#include "app/shell/NativeMenuGlassView.h"
+#include "app/ui/QtAppearanceSource.h"
 
 namespace kelvara::app {
 
@@ -113,6 +115,13 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     column->setContentsMargins(int(Model::kHorizontalPadding), int(Model::kTopPadding), int(Model::kHorizontalPadding),
                                int(Model::kBottomPadding));
     column->setSpacing(0);
+
+    if (model_->services().glassAvailable) {
+        // The panel's background on glass: it draws nothing and takes no input.
+        glassBridge_ = new MenuGlassAppearanceBridge(true, this);
+        glassBridge_->setGeometry(0, 0, 1, 1);
+        glassBridge_->lower();
+    }
 
     header_ = new ChargeControlHeader(model_->header(), this);
     column->addWidget(header_);
@@ -236,6 +245,9 @@ void MenuBarContentView::refresh() {
     }
     setPalette(pal);
 
+    if (glassBridge_) {
+        glassBridge_->update(model_->reduceTransparency(), ui::QtAppearanceSource::fromPalette() == ui::Appearance::dark);
+    }
     header_->setReduced(model_->reduceTransparency());
     header_->sync();
     auto barInput = model_->barInput();
@@ -313,6 +325,7 @@ void MenuBarContentView::rebuildList() {
 PopoverCard* MenuBarContentView::makeCard(PopoverWidgetKey key) {
     const std::string raw(rawText(key));
     auto* c = new PopoverCard(widgetBody(key), *model_->services().main, list_);
+    c->setGlass(model_->services().glassAvailable);
     c->setObjectName(QString::fromStdString(raw));
     new WidgetRegionReporter(c, this, model_->regions(), raw);
     return c;
@@ -495,6 +508,8 @@ QSize MenuBarContentView::preferredSize() const {
 }
 
 void MenuBarContentView::paintEvent(QPaintEvent*) {
+    // On glass the surface itself is the background and shapes the panel.
+    if (glassBridge_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());

@@ -21,6 +21,7 @@ class QLabel;
 namespace kelvara::app {
 
 class BatteryPercentageBar;
+class MenuGlassAppearanceBridge;
 class ChargeControlHeader;
 class HelperBannerView;
 class WidgetEditPanel;
@@ -53,6 +54,8 @@ public:
     // Where the widget edit panel goes; empty and hidden until it exists.
     QWidget* editPanelSlot() const { return editPanelSlot_; }
     WidgetEditPanel* editPanel() const { return editPanel_; }
+    // Tells the glass surface whether transparency is reduced; only on glass.
+    MenuGlassAppearanceBridge* glassBridge() const { return glassBridge_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +83,7 @@ private:
     HelperBannerView* helperBanner_ = nullptr;
     SystemCheckBannerView* systemCheckBanner_ = nullptr;
     WidgetEditPanel* editPanel_ = nullptr;
+    MenuGlassAppearanceBridge* glassBridge_ = nullptr;
     std::map<PopoverWidgetKey, PopoverCard*> cards_;
     std::optional<PopoverWidgetKey> dragged_;  // the card a press in edit mode started on
     std::vector<PopoverWidgetKey> shownKeys_;

@@ -131,6 +131,11 @@ void PopoverCard::setDragged(bool dragged, bool reduceMotion) {
     animator_.run(curve, [this, from, to](double f) { effect_->setProgress(from + (to - from) * f); });
 }
 
+void PopoverCard::setGlass(bool glass) {
+    glass_ = glass;
+    update();
+}
+
 void PopoverCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -140,6 +145,11 @@ void PopoverCard::paintEvent(QPaintEvent*) {
     QColor shadow(0, 0, 0, int(0.28 * 255 * 0.35));
     p.setPen(QPen(shadow, 2.5));
     p.drawPath(shape);
+    if (glass_) {
+        // The ultra-thin material: the glass behind shows through, lightened.
+        p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.42f));
+        return;
+    }
     // Light or dark as the palette is now, so a switch shows at once.
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     p.fillPath(shape, QColor::fromRgbF(1, 1, 1, dark ? 0.08f : 0.78f));

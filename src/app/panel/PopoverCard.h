@@ -46,6 +46,9 @@ public:
     CardMinusButton* minusButton() const { return minus_; }
     // 0: normal, 1: fully the dragged look.
     double dragProgress() const;
+    // On the system's glass surface the card is a thin material instead of
+    // a light or dark fill.
+    void setGlass(bool glass);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +66,7 @@ private:
     std::function<void()> onMinus_;
     bool editing_ = false;
     bool dragged_ = false;
+    bool glass_ = false;
 };
 
 }  // namespace kelvara::app

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSplitter>
 
 #include "app/charts/DashboardView.h"
 #include "app/settings/BatteryCareView.h"
@@ -22,6 +23,29 @@
 namespace kelvara::app {
 
 namespace {
+
+// The line between the sidebar and the page: one pixel to see, a few more
+// to grab.
+class SidebarDivider final : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor line = palette().color(QPalette::WindowText);
+        line.setAlphaF(0.12f);
+        p.fillRect(QRect(width() / 2, 0, 1, height()), line);
+    }
+};
+
+class SidebarSplit final : public QSplitter {
+public:
+    SidebarSplit(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {}
+
+protected:
+    QSplitterHandle* createHandle() override { return new SidebarDivider(orientation(), this); }
+};
 
 // The banner: a rounded, lightly filled card with an orange outline.
 class LockBanner final : public QWidget {
@@ -64,6 +88,9 @@ QPalette paletteFor(std::optional<ui::Appearance> scheme) {
 
 constexpr int kBannerTop = 8;
 constexpr int kBannerSide = 24;
+// Wide enough that the toolkit keeps the handle as it is (narrower ones
+// are widened behind the pointer's back and the edge jumps on a drag).
+constexpr int kDividerWidth = 6;
 
 }  // namespace
 
@@ -80,18 +107,24 @@ MainContentView::MainContentView(Executor& main, const MainWindowServices& servi
 
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    body_ = new QWidget(this);
+    split_ = new SidebarSplit(this);
+    body_ = split_;
     root->addWidget(body_);
-    bodyLayout_ = new QHBoxLayout(body_);
-    bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    bodyLayout_->setSpacing(0);
+    split_->setChildrenCollapsible(false);
+    split_->setHandleWidth(kDividerWidth);
 
-    sidebar_ = new SidebarView([this](SidebarSection section) { model_.select(section); }, body_);
-    sidebar_->setFixedWidth(static_cast<int>(MainWindowModel::kSidebarIdealWidth));
-    bodyLayout_->addWidget(sidebar_);
+    sidebar_ = new SidebarView([this](SidebarSection section) { model_.select(section); }, split_);
+    sidebar_->setMinimumWidth(static_cast<int>(MainWindowModel::kSidebarMinWidth));
+    sidebar_->setMaximumWidth(static_cast<int>(MainWindowModel::kSidebarMaxWidth));
+    split_->addWidget(sidebar_);
 
     page_ = buildPage(model_.currentRoute());
-    bodyLayout_->addWidget(page_, 1);
+    split_->addWidget(page_);
+    // A wider window widens the page; the sidebar keeps the width it was given.
+    split_->setStretchFactor(0, 0);
+    split_->setStretchFactor(1, 1);
+    split_->setSizes({static_cast<int>(MainWindowModel::kSidebarIdealWidth),
+                      static_cast<int>(MainWindowModel::kMinimumWidth - MainWindowModel::kSidebarIdealWidth)});
 
     banner_ = buildBanner();
     changed_ = model_.changed.connect([this] { refresh(); });
@@ -125,8 +158,7 @@ QWidget* MainContentView::buildPage(const SettingsPageRoute& route) {
             page = makeAppearanceView(s.settingsManager, s.chargeService, s.launchAtLoginService, s.updateChecker);
             break;
     }
-    page->setParent(body_);
-    page->setMinimumWidth(400);
+    page->setMinimumWidth(static_cast<int>(MainWindowModel::kPageMinWidth));
     return page;
 }
 
@@ -194,9 +226,10 @@ void MainContentView::rebuildPage() {
     if (model_.selectedSection() == shownSection_) return;
     shownSection_ = model_.selectedSection();
     auto* next = buildPage(model_.currentRoute());
-    // The layout hands back the old page's item, and it is ours to free.
-    delete bodyLayout_->replaceWidget(page_, next);
-    bodyLayout_->setStretchFactor(next, 1);
+    // The sidebar keeps the width the user dragged it to.
+    const QList<int> sizes = split_->sizes();
+    split_->replaceWidget(1, next);
+    split_->setSizes(sizes);
     page_->deleteLater();
     page_->hide();
     page_ = next;

@@ -9,7 +9,7 @@
 #include "base/Executor.h"
 
 class QGraphicsOpacityEffect;
-class QHBoxLayout;
+class QSplitter;
 class QParallelAnimationGroup;
 class QPropertyAnimation;
 class QLabel;
@@ -30,6 +30,8 @@ public:
     SidebarView* sidebar() const { return sidebar_; }
     QWidget* lockBanner() const { return banner_; }
     QWidget* body() const { return body_; }
+    // The sidebar beside the page; the user drags the line between them.
+    QSplitter* split() const { return split_; }
     // The banner's entrance or exit; finished when nothing is moving.
     QParallelAnimationGroup* lockAnimation() const { return lockAnimation_; }
 
@@ -52,8 +54,8 @@ private:
     MainContentModel model_;
     SidebarSection shownSection_;
     QWidget* body_ = nullptr;
+    QSplitter* split_ = nullptr;
     SidebarView* sidebar_ = nullptr;
-    QHBoxLayout* bodyLayout_ = nullptr;
     QWidget* page_ = nullptr;
     QWidget* banner_ = nullptr;
     QGraphicsOpacityEffect* bannerOpacity_ = nullptr;

@@ -25,6 +25,7 @@ public:
     static constexpr double kSidebarMinWidth = 180;
     static constexpr double kSidebarIdealWidth = 200;
     static constexpr double kSidebarMaxWidth = 250;
+    static constexpr double kPageMinWidth = 400;
 
     // The page named by the debugging key, else the dashboard. defaults may
     // be null.

@@ -2,6 +2,7 @@
 // The rules of the panel's glass surface: glass with a light tint normally,
 // an opaque light background when transparency is reduced, the light look
 // in either colour scheme, a 28 pt continuous clip.
+#include <optional>
 #include <string>
 
 #include "app/ui/Color.h"
@@ -20,6 +21,10 @@ struct NativeMenuGlassModel {
     bool contentInGlass = true;
     ui::Color background = ui::Color::clear();
     int lightLookApplied = 0;  // how often the light look was (re)applied
+
+    // Whether the system draws panels on glass: macOS 26 and later, as the
+    // system's product version ("26.4") says; unknown: no.
+    static bool availableOn(const std::optional<std::string>& osProductVersion);
 
     // dark has no effect: the surface keeps its light look. Returns whether
     // the content moved between the glass and the host.

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include "app/shell/WindowCompositing.h"
 #include "app/ui/QtGeometry.h"
 
 namespace kelvara::app {
@@ -45,32 +46,62 @@ void NativeMenuGlassView::applyBrightPanel() {
     applyPalette();
 }
 
+namespace {
+
+// Every colour of the light look, keeping the accent the palette has.
+QPalette lightLook(QPalette palette) {
+    const QPalette light(Qt::black, QColor(245, 245, 247), Qt::white, QColor(160, 160, 164), QColor(200, 200, 204),
+                         Qt::black, Qt::white, Qt::white, QColor(245, 245, 247));
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        const auto g = static_cast<QPalette::ColorGroup>(group);
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            if (r == QPalette::Highlight || r == QPalette::HighlightedText || r == QPalette::Link ||
+                r == QPalette::LinkVisited) {
+                continue;
+            }
+            palette.setColor(g, r, light.color(g, r));
+        }
+        palette.setColor(g, QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    }
+    return palette;
+}
+
+}  // namespace
+
 void NativeMenuGlassView::applyPalette() {
-    // The light palette on the host, its content and its window alike.
-    QPalette light = palette();
-    light.setColor(QPalette::Window, QColor(245, 245, 247));
-    light.setColor(QPalette::WindowText, Qt::black);
-    light.setColor(QPalette::Text, Qt::black);
-    setPalette(light);
-    if (content_) content_->setPalette(light);
+    // The light look on the host and its content alike, whatever the
+    // system's scheme.
+    setPalette(lightLook(palette()));
+    if (content_) content_->setPalette(lightLook(content_->palette()));
 }
 
 void NativeMenuGlassView::configure(bool reduced, bool dark) {
     applyPalette();  // the model counts the light look itself
-    if (model_.configure(reduced, dark) && content_) {
+    const ui::Color before = model_.background;
+    const bool moved = model_.configure(reduced, dark);
+    if (moved && content_) {
         content_->setParent(model_.contentInGlass ? glass_ : this);
         content_->show();
         glass_->setVisible(model_.glassVisible);
         layoutChildren();
     }
-    update();
+    // The content redraws after every change it reports: the surface
+    // repaints only when it looks different.
+    if (moved || !(model_.background == before)) update();
 }
 
 void NativeMenuGlassView::layoutChildren() {
     glass_->setGeometry(rect());
     if (content_) content_->setGeometry(model_.reduced ? rect() : glass_->rect());
-    // The continuous clip, as near as a widget mask gets.
-    if (!size().isEmpty()) setMask(QRegion(roundedOutline(rect()).toFillPolygon().toPolygon()));
+    // The continuous clip: where windows are blended the glass and the
+    // background are drawn rounded and smooth; elsewhere a mask, which has
+    // no partial pixels.
+    if (WindowCompositing::available()) {
+        clearMask();
+    } else if (!size().isEmpty()) {
+        setMask(QRegion(roundedOutline(rect()).toFillPolygon().toPolygon()));
+    }
 }
 
 void NativeMenuGlassView::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "platform/SimulationRoot.h"
+#include "platform/sim/RemoteDisplays.h"
 #include "platform/sim/RemoteIOKit.h"
 #include "platform/sim/RemoteLink.h"
 #include "platform/sim/RemoteSystemEvents.h"
@@ -19,11 +20,12 @@ public:
     explicit RemotePlatform(const std::filesystem::path& root = SimulationRoot::current())
         : RemotePlatform(RemoteLink::create(root)) {}
     explicit RemotePlatform(std::shared_ptr<RemoteLink> link)
-        : link_(std::move(link)), iokit_(link_), systemInfo_(link_), systemEvents_(link_) {}
+        : link_(std::move(link)), iokit_(link_), systemInfo_(link_), systemEvents_(link_), displays_(link_) {}
 
     IOKit& iokit() override { return iokit_; }
     SystemInfo& systemInfo() override { return systemInfo_; }
     SystemEvents& systemEvents() override { return systemEvents_; }
+    Displays& displays() override { return displays_; }
 
     bool isPrivileged() const { return link_->isPrivileged(); }
     RemoteLink& link() { return *link_; }
@@ -33,6 +35,7 @@ private:
     RemoteIOKit iokit_;
     RemoteSystemInfo systemInfo_;
     RemoteSystemEvents systemEvents_;
+    RemoteDisplays displays_;
 };
 
 }  // namespace kelvara::platform::sim

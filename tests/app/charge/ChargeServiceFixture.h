@@ -265,6 +265,7 @@ public:
     platform::IOKit& iokit() override { return inner_.iokit(); }
     platform::SystemInfo& systemInfo() override { return inner_.systemInfo(); }
     platform::SystemEvents& systemEvents() override { return *this; }
+    platform::Displays& displays() override { return inner_.displays(); }
     // The machine's own events stay out; a test sends the ones it wants.
     Subscription observe(Executor&, std::function<void(platform::SystemEvent)> fn) override {
         observers_.push_back(std::move(fn));

@@ -22,6 +22,7 @@
 #include "platform/sim/InProcessMainAppService.h"
 #include "platform/sim/InProcessPlatform.h"
 #include "shared/HelperIdentity.h"
+#include "shared/NativeChargeLimitController.h"
 #include "sim/Machine.h"
 #include "support/MemoryDefaults.h"
 #include "support/OffscreenApplication.h"
@@ -82,7 +83,8 @@ public:
 
 class EntryTest : public ::testing::Test {
 protected:
-    EntryTest() {
+    explicit EntryTest(sim::MachineProfile profile = sim::MachineProfile::appleSiliconSequoia())
+        : machine(std::move(profile)) {
         platform::DarwinNotifications::setDefaultCenter(std::make_shared<platform::sim::InProcessDarwinNotifications>());
     }
 
@@ -117,6 +119,7 @@ protected:
         link.defaults = defaults;
         options.xpcClient = std::make_shared<XPCClient>(main, std::move(link));
         options.chargeHooks.defaults = defaults;
+        options.chargeHooks.nativeLimit = nativeLimit;
         options.historyFile = historyFile;
         auto delegate = std::make_unique<AppDelegate>(main, simulated, signatures, &events, std::move(options));
         delegate->applicationDidFinishLaunching();
@@ -134,6 +137,8 @@ protected:
     std::shared_ptr<OnboardingManager> onboarding;
     // Empty: the histories stay in memory.
     std::filesystem::path historyFile;
+    // The system's own limit as the engine reaches it; null: the process-wide one.
+    std::shared_ptr<shared::NativeChargeLimitController> nativeLimit;
 };
 
 }  // namespace kelvara::app::testing

@@ -2,6 +2,8 @@
 // debug switch, with the real content under the strip.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -15,12 +17,18 @@
 #include "app/entry/QtAppInterface.h"
 #include "app/charts/PowerFlowDetailsPopup.h"
 #include "app/charts/PowerFlowSankeyView.h"
+#include "app/energy/views/DisplayPowerDiagnosticsView.h"
 #include "app/panel/ChargeControlHeader.h"
 #include "app/panel/HeaderButton.h"
 #include "app/panel/MenuBarContentView.h"
 #include "app/panel/WidgetEditPanel.h"
 #include "app/model/SettingsManager.h"
+#include "app/panel/BannerViews.h"
+#include "app/shell/MainWindowController.h"
+#include "app/shell/NativeMenuGlassView.h"
 #include "app/shell/StatusBarController.h"
+#include "app/shell/TaskbarPresence.h"
+#include "platform/sim/InProcessPowerUI.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app::testing {
@@ -28,6 +36,9 @@ namespace {
 
 class PanelFromStatusItemTest : public EntryTest {
 protected:
+    explicit PanelFromStatusItemTest(sim::MachineProfile profile = sim::MachineProfile::appleSiliconSequoia())
+        : EntryTest(std::move(profile)) {}
+
     static void SetUpTestSuite() {
         test_support::ensureOffscreenApplication();
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
@@ -60,6 +71,36 @@ protected:
         QApplication::processEvents();
         main.runUntilIdle();
         QApplication::processEvents();
+    }
+
+    // Runs both loops until the condition holds; work on other threads
+    // (the native limit's probe, the conflict check) gets a generous bound.
+    bool waitUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            QTest::qWait(20);
+            main.runUntilIdle();
+        }
+        return true;
+    }
+
+    // The menu bar and the panel as they sit on the screen, over a plain
+    // desktop, so that the corners and the shadow show.
+    QImage desktopShot(bool dark) {
+        QWidget& strip = windows.statusBarController()->strip();
+        QRect area = panel().geometry().adjusted(-40, 0, 40, 40);
+        area.setTop(strip.geometry().top());
+        QImage shot(area.size(), QImage::Format_ARGB32_Premultiplied);
+        QLinearGradient desktop(0, 0, area.width(), area.height());
+        desktop.setColorAt(0, dark ? QColor(44, 52, 72) : QColor(206, 220, 236));
+        desktop.setColorAt(1, dark ? QColor(18, 20, 28) : QColor(236, 226, 214));
+        QPainter p(&shot);
+        p.fillRect(shot.rect(), desktop);
+        p.translate(-area.topLeft());
+        p.drawPixmap(strip.geometry().topLeft(), strip.grab());
+        p.drawPixmap(panel().geometry().topLeft(), panel().grab());
+        return shot;
     }
 
     KeyPanel& panel() { return windows.statusBarController()->panelWindow(); }
@@ -161,6 +202,53 @@ TEST_P(PanelScreenshotTest, PowerFlowDetailsOpenBesideThePanel) {
     const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_power_flow_details-" +
                       (dark ? "dark" : "light") + ".png";
     EXPECT_TRUE(desktopShot(dark, popup).save(QString::fromStdString(path))) << path;
+}
+
+// The platform installed for the whole process, as the application's entry
+// installs it, for the life of one test.
+class InstalledPlatform {
+public:
+    explicit InstalledPlatform(platform::Platform& platform) { platform::Platform::setCurrent(&platform); }
+    ~InstalledPlatform() { platform::Platform::setCurrent(nullptr); }
+};
+
+// The power-flow details list the displays of the Mac the application runs
+// on, read through the installed platform.
+TEST_P(PanelScreenshotTest, PowerFlowDetailsListTheMachinesDisplays) {
+    const bool dark = GetParam();
+    AppearanceScope appearance(dark);
+    InstalledPlatform installed(simulated);
+    machine.displays().add({5, false, false});
+    machine.setAdapterWatts(96);
+    machine.setSystemLoad(15);
+    openPanel();
+    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    ASSERT_NE(flow, nullptr);
+    settle(3);
+    for (const char* tile : {"macbook", "macbook", "out.other"}) {
+        const auto rect = flow->tileRect(tile);
+        ASSERT_TRUE(rect) << tile;
+        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, flow->mapTo(&panel(), rect->center().toPoint()));
+        settle(0);
+    }
+    auto* popup = flow->detailsPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    DisplayPowerDiagnosticsView* diagnostics = nullptr;
+    for (QWidget* w : popup->findChildren<QWidget*>()) {
+        if (auto* d = dynamic_cast<DisplayPowerDiagnosticsView*>(w)) diagnostics = d;
+    }
+    ASSERT_NE(diagnostics, nullptr);
+    // The snapshot is read off the main thread.
+    ASSERT_TRUE(waitUntil([&] { return diagnostics->model().snapshot().has_value(); }));
+    QApplication::processEvents();
+    const auto content = diagnostics->model().content();
+    EXPECT_FALSE(content.topologyError);
+    std::vector<std::string> titles;
+    for (const auto& d : content.displays) titles.push_back(d.title + " " + d.symbol);
+    EXPECT_EQ(titles, (std::vector<std::string>{"显示器 1（内置） laptopcomputer", "显示器 2（外接） display"}));
+    const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/power_flow_details_displays-" + (dark ? "dark" : "light") +
+                      ".png";
+    EXPECT_TRUE(popup->grab().save(QString::fromStdString(path))) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, PanelScreenshotTest, ::testing::Bool(),
@@ -318,6 +406,151 @@ TEST_F(PanelFromStatusItemTest, LongPressThenDragReordersTheCards) {
     key(Qt::Key_Return);
     EXPECT_FALSE(settings.popoverEditMode());
 }
+
+// The Dock icon is the application's entry in the task bar: a regular
+// application lists its settings and onboarding windows, an accessory keeps
+// every window out of it, switched live; a window shown later follows the
+// policy of the moment.
+TEST_F(PanelFromStatusItemTest, DockIconSwitchKeepsTheWindowsInOrOutOfTheTaskBar) {
+    delegate = launchWith(&windows, {{"showDockIcon", true}});
+    settle();
+    QWidget* settingsWindow = windows.mainWindowController()->window();
+    QWidget* onboardingWindow = delegate->onboardingWindowController()->window();
+    QWidget* strip = &windows.statusBarController()->strip();
+    onboardingWindow->show();
+    ASSERT_TRUE(settingsWindow->isVisible()) << "opened half a second after launch";
+    const auto skips = [](QWidget* w) { return TaskbarPresence::skipsTaskbar(w); };
+    EXPECT_FALSE(skips(settingsWindow));
+    EXPECT_FALSE(skips(onboardingWindow));
+    EXPECT_TRUE(skips(strip));
+
+    delegate->settings().showDockIcon = false;
+    settle(0);
+    EXPECT_TRUE(skips(settingsWindow));
+    EXPECT_TRUE(skips(onboardingWindow));
+    EXPECT_TRUE(settingsWindow->isVisible()) << "the switch hides nothing";
+    windows.statusBarController()->model().togglePopover();
+    settle(1);
+    ASSERT_TRUE(windows.isPanelVisible());
+    EXPECT_TRUE(skips(&panel()));
+
+    settingsWindow->hide();
+    delegate->settings().showDockIcon = true;
+    settle(0);
+    windows.bringSettingsWindowForward();
+    settle(0);
+    EXPECT_FALSE(skips(settingsWindow));
+    EXPECT_TRUE(skips(&panel()));
+}
+
+// "Show the application" on a right click brings the application's windows
+// forward before the settings window opens; the notch check asks about the
+// status item's screen.
+TEST_F(PanelFromStatusItemTest, RightClickActivatesTheApplicationAndThePanelKnowsItsScreen) {
+    delegate = launchWith(&windows, {{"autoLaunch", true}});
+    settle();
+    QWidget* onboardingWindow = delegate->onboardingWindowController()->window();
+    onboardingWindow->show();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    settle(0);
+    ASSERT_EQ(QApplication::activeWindow(), &elsewhere);
+    windows.activateApplication();
+    settle(0);
+    EXPECT_EQ(QApplication::activeWindow(), onboardingWindow);
+
+    elsewhere.activateWindow();
+    delegate->settings().rightClickBehavior = RightClickBehavior::showApp;
+    windows.statusBarController()->model().togglePopover(StatusItemClick::right);
+    settle(0);
+    EXPECT_TRUE(windows.isSettingsWindowVisible());
+    EXPECT_EQ(QApplication::activeWindow(), windows.mainWindowController()->window());
+
+    const auto screen = windows.panelScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->frame.size(), (ui::Size{double(QGuiApplication::primaryScreen()->geometry().width()),
+                                              double(QGuiApplication::primaryScreen()->geometry().height())}));
+    EXPECT_EQ(screen->safeAreaTop, 0);
+}
+
+// A Mac of the macOS the parameter names, with the engine reaching the
+// system's own limit in-process as the application does.
+class MacProfilePanelTest : public PanelFromStatusItemTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    MacProfilePanelTest() : PanelFromStatusItemTest(*sim::MachineProfile::byName(GetParam())) {
+        nativeLimit = std::make_shared<shared::NativeChargeLimitController>(powerUI, simulated.systemInfo());
+    }
+    ~MacProfilePanelTest() override {
+        delegate.reset();
+        nativeLimit.reset();
+    }
+    bool onTahoe() const { return GetParam() == "apple-silicon-26.4"; }
+
+    platform::sim::InProcessPowerUI powerUI{machine};
+};
+
+// The conflict banner leaves out the system's own limit once the engine
+// holds it: on macOS 26.4 a warning about nothing but "充电上限" shows no
+// banner; on macOS 15 the same warning does.
+TEST_P(MacProfilePanelTest, ChargeLimitWarningIsLeftOutWhileTheEngineHoldsTheNativeLimit) {
+    openPanel();
+    auto& engine = delegate->chargeService();
+    if (onTahoe()) {
+        ASSERT_TRUE(waitUntil([&] { return engine.nativeControlReady(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return delegate->systemCheckService().checkResult().has_value(); }));
+    delegate->bannerCheck() = BannerCheckResult{{{std::string(BannerCheckResult::kNativeLimitTitle), true}}};
+    settle();
+    EXPECT_EQ(content().model().systemCheckBanner().has_value(), !onTahoe());
+    EXPECT_EQ(content().systemCheckBanner()->isVisible(), !onTahoe());
+
+    // Any other warning still shows, without the limit's title.
+    delegate->bannerCheck() = BannerCheckResult{
+        {{std::string(BannerCheckResult::kNativeLimitTitle), true}, {"优化电池充电", true}}};
+    settle();
+    ASSERT_TRUE(content().systemCheckBanner()->isVisible());
+    EXPECT_EQ(content().systemCheckBanner()->text().contains(QString::fromUtf8(BannerCheckResult::kNativeLimitTitle)),
+              !onTahoe());
+}
+
+// On macOS 26 the panel sits on the glass surface: no shadow of the
+// window's own, the light look in either scheme, an opaque background while
+// transparency is reduced, and the cards in the glass material. Earlier
+// systems keep the rounded, shadowed panel and follow the scheme.
+TEST_P(MacProfilePanelTest, PanelSitsOnGlassOnlyFromMacOS26) {
+    openPanel();
+    auto* host = qobject_cast<NativeMenuGlassView*>(panel().installedContent());
+    EXPECT_EQ(host != nullptr, onTahoe());
+    EXPECT_EQ(panel().hasShadow(), !onTahoe());
+    EXPECT_EQ(content().glassBridge() != nullptr, onTahoe());
+    const std::string name = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_" + (onTahoe() ? "glass-26.4" : "15");
+    for (bool dark : {false, true}) {
+        AppearanceScope appearance(dark);
+        content().refresh();
+        settle(0);
+        const bool lightContent = content().palette().color(QPalette::Window).lightness() > 200;
+        EXPECT_EQ(lightContent, onTahoe() || !dark);
+        const auto path = name + (dark ? "-dark" : "-light") + ".png";
+        EXPECT_TRUE(desktopShot(dark).save(QString::fromStdString(path))) << path;
+    }
+    if (!onTahoe()) return;
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->glass()->isVisible());
+    delegate->settings().reduceTransparency = true;
+    settle();
+    EXPECT_TRUE(host->model().reduced);
+    EXPECT_FALSE(host->glass()->isVisible());
+    EXPECT_EQ(host->content()->parentWidget(), host);
+    EXPECT_TRUE(desktopShot(false).save(QString::fromStdString(name + "-reduced.png")));
+    delegate->settings().reduceTransparency = false;
+    settle();
+    EXPECT_FALSE(host->model().reduced);
+    EXPECT_TRUE(host->glass()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, MacProfilePanelTest, ::testing::Values("apple-silicon-15", "apple-silicon-26.4"),
+                         [](const auto& info) { return info.param == "apple-silicon-26.4" ? "Tahoe" : "Sequoia"; });
 
 }  // namespace
 }  // namespace kelvara::app::testing

@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSplitter>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "EntryFixture.h"
@@ -256,6 +258,48 @@ TEST_F(SettingsWindowTest, WheelWithoutFocusScrollsThePageInsteadOfChangingSetti
     QObject::connect(slider, &QSlider::valueChanged, [&moved](int v) { moved.push_back(v); });
     wheel(slider);
     EXPECT_FALSE(moved.empty()) << "the focused slider takes the wheel";
+    delegate->applicationWillTerminate();
+}
+
+// The sidebar starts 200 wide and its edge drags anywhere from 180 to 250;
+// a wider window widens the page, and the next page keeps the sidebar's width.
+TEST_F(SettingsWindowTest, SidebarEdgeDragsBetweenItsLimits) {
+    auto delegate = launch({}, false);
+    auto window = openWindow(*delegate);
+    window->showWindow();
+    QApplication::processEvents();
+    auto& content = *window->content();
+    auto* sidebar = content.sidebar();
+    EXPECT_EQ(sidebar->width(), 200);
+    const auto dragBy = [&](int dx) {
+        QSplitterHandle* edge = content.split()->handle(1);
+        // The edge follows the pointer: each step is placed where the edge is now.
+        const QPoint start = edge->mapToGlobal(edge->rect().center());
+        const auto at = [&](int step) { return edge->mapFromGlobal(start + QPoint(step, 0)); };
+        QTest::mousePress(edge, Qt::LeftButton, {}, at(0));
+        QTest::mouseMove(edge, at(dx / 2));
+        QTest::mouseMove(edge, at(dx));
+        QTest::mouseRelease(edge, Qt::LeftButton, {}, at(dx));
+        QApplication::processEvents();
+        return sidebar->width();
+    };
+    struct Case {
+        int dx;
+        int width;
+    };
+    for (const Case& c : {Case{30, 230}, Case{100, 250}, Case{-40, 210}, Case{-200, 180}, Case{25, 205}}) {
+        EXPECT_EQ(dragBy(c.dx), c.width) << "dragged by " << c.dx;
+    }
+    const int pageWidth = content.currentPage()->width();
+    window->window()->resize(window->window()->width() + 100, window->window()->height());
+    QApplication::processEvents();
+    EXPECT_EQ(sidebar->width(), 205);
+    EXPECT_EQ(content.currentPage()->width(), pageWidth + 100);
+    content.model().select(SidebarSection::chargeControl);
+    QApplication::processEvents();
+    EXPECT_EQ(sidebar->width(), 205);
+    EXPECT_EQ(dragBy(100), 250);
+    shoot(*window, "settings_window_wide_sidebar");
     delegate->applicationWillTerminate();
 }
 

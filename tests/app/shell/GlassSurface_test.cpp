@@ -61,3 +61,18 @@ TEST_F(GlassSurfaceTest, KeyPanelInstallsContentAndFlipsItsFrame) {
 
 }  // namespace
 }  // namespace kelvara::app
+
+namespace kelvara::app {
+namespace {
+
+TEST(GlassAvailability, FromMacOS26On) {
+    const std::vector<std::pair<std::optional<std::string>, bool>> cases{
+        {"26.4", true}, {"26", true}, {"27.1", true}, {"15.5", false},
+        {"12.7", false}, {"", false}, {"Tahoe", false}, {std::nullopt, false}};
+    for (const auto& [version, glass] : cases) {
+        EXPECT_EQ(NativeMenuGlassModel::availableOn(version), glass) << version.value_or("(none)");
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::app
