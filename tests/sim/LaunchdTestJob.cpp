@@ -5,10 +5,16 @@
 //                                        through the channel, then off for
 //                                        AC through pmset as a child; report
 //                                        both to one client
+//   launchd_test_job identify SERVICE    print whether the channel came
+//                                        and the size of the running
+//                                        executable, then end
+//   launchd_test_job linger SERVICE      ignore SIGTERM and wait for SIGKILL
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +73,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "done\n");
         writeAll(client, line + "\n");
         ::close(client);
+        return 0;
+    }
+    if (mode == "linger") {
+        ::signal(SIGTERM, SIG_IGN);
+        for (;;) ::pause();
+    }
+    if (mode == "identify") {
+        struct stat self{};
+        if (::stat("/proc/self/exe", &self) != 0) return 5;
+        const bool channel = platform::sim::RemoteConnection::claimInheritedPrivilegedFd().has_value();
+        std::printf("channel=%s size=%lld\n", channel ? "ok" : "none", static_cast<long long>(self.st_size));
         return 0;
     }
     if (mode == "privileged") {
