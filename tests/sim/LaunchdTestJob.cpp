@@ -5,9 +5,9 @@
 //                                        through the channel, then off for
 //                                        AC through pmset as a child; report
 //                                        both to one client
-//   launchd_test_job identify SERVICE    print whether the channel came
-//                                        and the size of the running
-//                                        executable, then end
+//   launchd_test_job identify SERVICE    tell one client whether the
+//                                        channel came and the size of the
+//                                        running executable
 //   launchd_test_job linger SERVICE      ignore SIGTERM and wait for SIGKILL
 #include <csignal>
 #include <cstdio>
@@ -83,7 +83,11 @@ int main(int argc, char** argv) {
         struct stat self{};
         if (::stat("/proc/self/exe", &self) != 0) return 5;
         const bool channel = platform::sim::RemoteConnection::claimInheritedPrivilegedFd().has_value();
-        std::printf("channel=%s size=%lld\n", channel ? "ok" : "none", static_cast<long long>(self.st_size));
+        int client = ::accept(*listener, nullptr, nullptr);
+        if (client < 0) return 4;
+        writeAll(client, std::string("channel=") + (channel ? "ok" : "none") +
+                             " size=" + std::to_string(static_cast<long long>(self.st_size)) + "\n");
+        ::close(client);
         return 0;
     }
     if (mode == "privileged") {

@@ -421,27 +421,17 @@ TEST_F(LaunchdTest, AProgramSwappedAroundTheStartNeverRunsWithThePrivilegedChann
             }
         }
     });
-    // Starts one after the other, each once the previous one has ended.
-    constexpr int kStarts = 16;
-    const fs::path log = root() / "Library" / "Logs" / "Swapped.log";
-    ASSERT_EQ(daemon_.tool({"admin-prompt", "approve"}).exitCode, 0);
-    auto kicked = runInRoot(
-        "usr/bin/osascript",
-        {"-e", adminScript("n=0; while [ \"$(cat '" + log.string() + "' 2>/dev/null | wc -l)\" -lt " +
-                           std::to_string(kStarts) + " ] && [ $n -lt 5000 ]; do launchctl kickstart system/" +
-                           service + " >/dev/null; n=$((n+1)); done")});
+    // Each connection starts the program anew (launchd spaces the starts).
+    constexpr int kStarts = 10;
+    int withChannel = 0;
+    for (int start = 0; start < kStarts; ++start) {
+        const std::string answer = ask(root(), service, "");
+        EXPECT_EQ(answer.rfind("channel=", 0), 0u) << answer;
+        EXPECT_NE(answer, "channel=ok size=" + otherSize) << "start " << start << " ran the swapped program";
+        withChannel += answer.rfind("channel=ok", 0) == 0;
+    }
     swapping = false;
     swapper.join();
-    ASSERT_EQ(kicked.exitCode, 0) << kicked.err;
-
-    std::istringstream lines(readFile(log));
-    int starts = 0;
-    int withChannel = 0;
-    for (std::string line; std::getline(lines, line); ++starts) {
-        EXPECT_NE(line, "channel=ok size=" + otherSize) << "start " << starts << " ran the swapped program";
-        withChannel += line.rfind("channel=ok", 0) == 0;
-    }
-    EXPECT_GE(starts, kStarts);
     RecordProperty("startsWithTheChannel", withChannel);
 }
 

@@ -312,24 +312,28 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
         if (!client) return clamshell();
         client->restoreOriginalSMCValues([main, clamshell](std::int64_t, std::string) { main->post(clamshell); });
     };
-    auto enable = [main, xpc, progress, note, restore] {
+    // What the hand-back did is the engine's state too, so a removal that
+    // fails leaves the loop to hold the limit again from where things are.
+    auto enable = [this, alive, main, xpc, progress, note, restore] {
         if (progress->started) return;
         auto client = xpc.lock();
         if (!client) return restore();
-        client->enableCharging([main, progress, note, restore](bool ok, std::string message) {
-            main->post([progress, note, restore, ok, message] {
+        client->enableCharging([this, alive, main, progress, note, restore](bool ok, std::string message) {
+            main->post([this, alive, progress, note, restore, ok, message] {
                 progress->chargingOn = note(ok, message);
+                if (ok && !alive.expired()) isChargingEnabled = true;
                 restore();
             });
         });
     };
-    auto endDischarge = [main, xpc, progress, note, enable] {
+    auto endDischarge = [this, alive, main, xpc, progress, note, enable] {
         if (progress->started) return;
         auto client = xpc.lock();
         if (!client) return enable();
-        client->disableDischarge([main, progress, note, enable](bool ok, std::string message) {
-            main->post([progress, note, enable, ok, message] {
+        client->disableDischarge([this, alive, main, progress, note, enable](bool ok, std::string message) {
+            main->post([this, alive, progress, note, enable, ok, message] {
                 progress->dischargeEnded = note(ok, message);
+                if (ok && !alive.expired()) isDischarging = false;
                 enable();
             });
         });
