@@ -85,8 +85,8 @@ std::optional<pid_t> parentOf(pid_t pid) {
 }
 
 // The program's bytes in a sealed memory file, or -1 with the reason. The
-// file is opened once; judge sees it as opened and may refuse it. A copy
-// taken while the file changed is refused, since judge saw another file.
+// file is opened once; judge sees it as opened, before and after the copy,
+// and may refuse it.
 int sealedCopyOf(const std::filesystem::path& program, const std::string& name,
                  const std::function<std::optional<std::string>(const struct stat&)>& judge, std::string* why) {
     int source = ::open(program.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -122,11 +122,10 @@ int sealedCopyOf(const std::filesystem::path& program, const std::string& name,
             done += put;
         }
     }
+    // What judge accepted must still hold once the bytes are read (a file
+    // written meanwhile has lost its owner's record).
     struct stat after{};
-    if (::fstat(source, &after) != 0 || after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
-        after.st_ctim.tv_nsec != before.st_ctim.tv_nsec || after.st_size != before.st_size) {
-        return fail("changed while it was read");
-    }
+    if (judge && (::fstat(source, &after) != 0 || judge(after))) return fail("changed while it was read");
     if (::fcntl(image, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         return fail(std::string("cannot seal the copy: ") + std::strerror(errno));
     }
