@@ -5,10 +5,16 @@
 //                                        through the channel, then off for
 //                                        AC through pmset as a child; report
 //                                        both to one client
+//   launchd_test_job identify SERVICE    tell one client whether the
+//                                        channel came and the size of the
+//                                        running executable
+//   launchd_test_job linger SERVICE      ignore SIGTERM and wait for SIGKILL
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +72,21 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "done\n");
         writeAll(client, line + "\n");
+        ::close(client);
+        return 0;
+    }
+    if (mode == "linger") {
+        ::signal(SIGTERM, SIG_IGN);
+        for (;;) ::pause();
+    }
+    if (mode == "identify") {
+        struct stat self{};
+        if (::stat("/proc/self/exe", &self) != 0) return 5;
+        const bool channel = platform::sim::RemoteConnection::claimInheritedPrivilegedFd().has_value();
+        int client = ::accept(*listener, nullptr, nullptr);
+        if (client < 0) return 4;
+        writeAll(client, std::string("channel=") + (channel ? "ok" : "none") +
+                             " size=" + std::to_string(static_cast<long long>(self.st_size)) + "\n");
         ::close(client);
         return 0;
     }

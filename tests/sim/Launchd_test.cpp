@@ -2,7 +2,10 @@
 // daemon and the programs run as child processes on a temporary root.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <sstream>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -355,6 +358,81 @@ TEST_F(LaunchdTest, AdministratorPromptRunsTheCommandAsRootWithTheMachinesLaunch
                                std::string("do shell script \"a\\q\" with administrator privileges")}) {
         EXPECT_EQ(runInRoot("usr/bin/osascript", {"-e", script}).exitCode, 1) << script;
     }
+}
+
+TEST_F(LaunchdTest, ABootstrapRightAfterThePlacementLoadsTheJobOnceAndABootOutWaitsForItsEnd) {
+    const std::string label = "com.kelvara.test.placed";
+    const fs::path file = root() / "Library" / "LaunchDaemons" / (label + ".plist");
+    writeAdministrators(file, plist(label, arguments({"/usr/libexec/testjob", "linger", label}), label));
+    ASSERT_TRUE(jobNamed(jobs(daemon_), label));  // the folder scan found it before the bootstrap
+    ASSERT_EQ(daemon_.tool({"admin-prompt", "approve"}).exitCode, 0);
+    auto admin = [&](const std::string& command) { return runInRoot("usr/bin/osascript", {"-e", adminScript(command)}); };
+    auto bootstrapped = admin("launchctl bootstrap system '" + file.string() + "'");
+    EXPECT_EQ(bootstrapped.exitCode, 0) << bootstrapped.err;
+    auto twice = admin("launchctl bootstrap system '" + file.string() + "'");
+    EXPECT_EQ(twice.exitCode, 1);
+    EXPECT_NE(twice.err.find("service already loaded"), std::string::npos) << twice.err;
+
+    // A process that stays past SIGTERM: the boot-out answers once it is gone.
+    ASSERT_EQ(admin("launchctl kickstart system/" + label).exitCode, 0);
+    auto list = jobs(daemon_);
+    ASSERT_TRUE(jobNamed(list, label));
+    const int pid = (*jobNamed(list, label))["pid"].get<int>();
+    ASSERT_GT(pid, 0);
+    auto out = admin("launchctl bootout system/" + label);
+    ASSERT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid))) << "the booted-out job still runs";
+}
+
+TEST_F(LaunchdTest, AProgramSwappedAroundTheStartNeverRunsWithThePrivilegedChannel) {
+    const std::string service = "com.kelvara.test.swapped";
+    const fs::path daemons = root() / "Applications" / "Own.app" / "Contents" / "Library" / "LaunchDaemons";
+    fs::create_directories(daemons);
+    const fs::path program = daemons / "testjob";
+    const fs::path signedCopy = daemons / "signed";
+    const fs::path other = daemons / "other";
+    fs::copy_file(KELVARA_LAUNCHD_TEST_JOB, signedCopy);
+    // The same code and one byte more, never signed: its runs tell themselves apart.
+    fs::copy_file(signedCopy, other);
+    std::ofstream(other, std::ios::app) << '\n';
+    for (const auto& f : {signedCopy, other}) fs::permissions(f, fs::perms(0755));
+    ASSERT_EQ(daemon_.tool({"sudo", "sign", signedCopy.string(), "--identifier", service, "--team", "TEAM123456",
+                            "--developer-id"})
+                  .exitCode,
+              0);
+    const auto otherSize = std::to_string(fs::file_size(other));
+    ASSERT_EQ(::link(signedCopy.c_str(), program.c_str()), 0);
+    writeFile(daemons / (service + ".plist"),
+              plist(service,
+                    "<key>BundleProgram</key><string>Contents/Library/LaunchDaemons/testjob</string>" +
+                        arguments({"testjob", "identify", service}),
+                    service, "Swapped"));
+    platform::sim::SimServiceManagement sm(root());
+    auto registered = sm.registerDaemon("/Applications/Own.app/Contents/Library/LaunchDaemons/" + service + ".plist");
+    ASSERT_TRUE(registered.ok) << registered.error;
+
+    // The other program takes the signed one's place and back, as fast as it goes.
+    std::atomic<bool> swapping{true};
+    std::thread swapper([&] {
+        const fs::path placing = daemons / "placing";
+        while (swapping) {
+            for (const auto& f : {other, signedCopy}) {
+                if (::link(f.c_str(), placing.c_str()) == 0) ::rename(placing.c_str(), program.c_str());
+            }
+        }
+    });
+    // Each connection starts the program anew (launchd spaces the starts).
+    constexpr int kStarts = 10;
+    int withChannel = 0;
+    for (int start = 0; start < kStarts; ++start) {
+        const std::string answer = ask(root(), service, "");
+        EXPECT_EQ(answer.rfind("channel=", 0), 0u) << answer;
+        EXPECT_NE(answer, "channel=ok size=" + otherSize) << "start " << start << " ran the swapped program";
+        withChannel += answer.rfind("channel=ok", 0) == 0;
+    }
+    swapping = false;
+    swapper.join();
+    RecordProperty("startsWithTheChannel", withChannel);
 }
 
 TEST_F(LaunchdTest, SignedExecutableGivesTheIdentityOfItsRunningProcess) {

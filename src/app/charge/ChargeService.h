@@ -93,8 +93,9 @@ public:
     static constexpr double kIdleDischargeLogSpacing = 30.0;
     static constexpr double kBannerDelayInstalled = 2.5;
     static constexpr double kBannerDelayMissing = 0.9;
-    // How long helper removal waits for the helper to hand charging back.
-    static constexpr double kRemovalHandBackBound = 2.0;
+    // How long helper removal waits for the helper to hand charging back;
+    // past it, a helper still holding charging is kept.
+    static constexpr double kRemovalHandBackBound = 15.0;
     // The system's own limit: how often it is read, how often the same
     // target is written, and the lowest value it takes.
     static constexpr double kNativeProbeInterval = 10.0;
@@ -108,6 +109,7 @@ public:
     static constexpr const char* kHelperRefusalNotice =
         "低于 80% 的充电限制需在「充电设置」中开启「允许低于 80%」后使用，已自动调整为 80%";
     static constexpr const char* kRemovalNeedsVentura = "卸载特权助手需要 macOS 13 或更高版本";
+    static constexpr const char* kRemovalFailedPrefix = "Helper 卸载失败：";
 
     // Runs the whole initialisation: loads the stored keys, observes the
     // helper link, the battery and the gauging watcher, and asks the link to
@@ -206,7 +208,8 @@ public:
     void installPrivilegedHelperWithAdmin(Completion completion);
     void openLoginItemsSettings();
     // Ends any discharge, hands charging back and restores the helper's saved
-    // SMC values (waiting, bounded, for the helper), then removes it.
+    // SMC values (waiting, bounded, for the helper), then removes it; a
+    // helper that could not hand charging back is kept and the removal fails.
     void uninstallPrivilegedHelper(Completion completion);
 
     // Power modes, optimised charging and the MagSafe light; each goes
@@ -382,6 +385,8 @@ private:
     Hooks hooks_;
 
     bool isApplying_ = false;
+    // From the removal's hand-back until its answer: the loop holds nothing.
+    bool isRemovingHelper_ = false;
     std::shared_ptr<CommandInFlight> inFlight_ = std::make_shared<CommandInFlight>();
     std::optional<TaskId> debounceWorkItem_;
     // The pending request switches charging on.

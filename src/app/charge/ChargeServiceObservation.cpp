@@ -155,7 +155,7 @@ void ChargeService::openLoginItemsSettings() {
 
 void ChargeService::applySleepChargeInhibit(bool sleeping) {
     if (sleeping) {
-        if (isCalibrating() || !isChargingEnabled() || isDischarging()) return;
+        if (isCalibrating() || !isChargingEnabled() || isDischarging() || isRemovingHelper_) return;
         sleepInhibitPreviouslyCharging_ = true;
         performDisableCharging();
     } else if (sleepInhibitPreviouslyCharging_) {
@@ -234,8 +234,10 @@ std::shared_ptr<ChargeHandBack> ChargeService::cleanup() {
 
 void ChargeService::uninstallPrivilegedHelper(Completion completion) {
     Executor* main = &main_;
-    auto finish = [main, completion](bool success, std::string message) {
-        main->post([completion, success, message] {
+    auto alive = lifetime_.weak();
+    auto finish = [this, main, alive, completion](bool success, std::string message) {
+        main->post([this, alive, completion, success, message] {
+            if (!alive.expired()) isRemovingHelper_ = false;
             if (completion) completion(success, message);
         });
     };
@@ -243,14 +245,41 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
         finish(false, kRemovalNeedsVentura);
         return;
     }
+    // The loop sends nothing until the removal is over: a limit held again
+    // after the hand-back would outlive the helper.
+    isRemovingHelper_ = true;
+    if (debounceWorkItem_) main_.cancel(*debounceWorkItem_);
+    debounceWorkItem_.reset();
+
     // The helper is asked to end any discharge, hand charging back and write
-    // back the SMC values it saved; only its last reply, or the bound, lets
-    // the removal go on, so the machine is not left held or discharging.
-    auto started = std::make_shared<bool>(false);
+    // back the SMC values it saved. The removal goes on once charging is back
+    // or when the engine holds nothing; otherwise (a failed step, the link
+    // gone, no answer within the bound) the helper stays, as nothing else
+    // could undo what it holds.
+    struct Progress {
+        bool started = false;
+        bool dischargeEnded = false;
+        bool chargingOn = false;
+        std::string failure;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto note = [progress](bool ok, const std::string& message) {
+        if (!ok && progress->failure.empty()) progress->failure = message.empty() ? "Helper 未应答" : message;
+        return ok;
+    };
     auto unregister = hooks_.unregisterHelper;
-    auto remove = [started, unregister, finish] {
-        if (*started) return;
-        *started = true;
+    auto remove = [this, alive, progress, unregister, finish] {
+        if (progress->started) return;
+        progress->started = true;
+        const bool handedBack = progress->dischargeEnded && progress->chargingOn;
+        const bool holds = alive.expired() || isApplying_ || isDischarging() ||
+                           (!isNativeChargeLimitSupported() && !isChargingEnabled());
+        if (!handedBack && holds) {
+            const std::string why = progress->failure.empty() ? "Helper 未及时应答" : progress->failure;
+            Log::writef("ChargeService", "未能交还充电控制（%s），保留 Helper", why.c_str());
+            finish(false, std::string(kRemovalFailedPrefix) + "未能交还充电控制（" + why + "），Helper 已保留");
+            return;
+        }
         if (!unregister) {
             finish(false, "无法卸载 Helper");
             return;
@@ -264,8 +293,8 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
     std::weak_ptr<XPCClient> xpc = xpcClient_;
     // launchd ends the helper without its own uninstall, so clamshell sleep
     // switched off by it is given back here.
-    auto clamshell = [main, xpc, started, remove] {
-        if (*started) return;
+    auto clamshell = [main, xpc, progress, remove] {
+        if (progress->started) return;
         auto client = xpc.lock();
         if (!client) return remove();
         client->getClamshellSleepDisabled([main, xpc, remove](std::optional<bool> answer) {
@@ -277,23 +306,37 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
             });
         });
     };
-    auto restore = [main, xpc, started, clamshell] {
-        if (*started) return;
+    auto restore = [main, xpc, progress, clamshell] {
+        if (progress->started) return;
         auto client = xpc.lock();
         if (!client) return clamshell();
         client->restoreOriginalSMCValues([main, clamshell](std::int64_t, std::string) { main->post(clamshell); });
     };
-    auto enable = [main, xpc, started, restore] {
-        if (*started) return;
+    // What the hand-back did is the engine's state too, so a removal that
+    // fails leaves the loop to hold the limit again from where things are.
+    auto enable = [this, alive, main, xpc, progress, note, restore] {
+        if (progress->started) return;
         auto client = xpc.lock();
         if (!client) return restore();
-        client->enableCharging([main, restore](bool, std::string) { main->post(restore); });
+        client->enableCharging([this, alive, main, progress, note, restore](bool ok, std::string message) {
+            main->post([this, alive, progress, note, restore, ok, message] {
+                progress->chargingOn = note(ok, message);
+                if (ok && !alive.expired()) isChargingEnabled = true;
+                restore();
+            });
+        });
     };
-    auto endDischarge = [main, xpc, started, enable] {
-        if (*started) return;
+    auto endDischarge = [this, alive, main, xpc, progress, note, enable] {
+        if (progress->started) return;
         auto client = xpc.lock();
         if (!client) return enable();
-        client->disableDischarge([main, enable](bool, std::string) { main->post(enable); });
+        client->disableDischarge([this, alive, main, progress, note, enable](bool ok, std::string message) {
+            main->post([this, alive, progress, note, enable, ok, message] {
+                progress->dischargeEnded = note(ok, message);
+                if (ok && !alive.expired()) isDischarging = false;
+                enable();
+            });
+        });
     };
     // A command still in flight lands first, so the hand-back comes after
     // whatever it did.

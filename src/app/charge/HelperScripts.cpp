@@ -84,7 +84,12 @@ std::string HelperScripts::installScript(const HelperDeployment& d) {
            "rm -f \"$PLIST.tmp\"\n"
            "chmod 644 \"$PLIST\"\n"
            "chown root:wheel \"$PLIST\"\n"
-           "launchctl bootstrap system \"$PLIST\"\n"
+           // A job still loaded under the label (the boot-out above may have
+           // answered before it was gone) is booted out once more.
+           "if ! launchctl bootstrap system \"$PLIST\" 2>/dev/null; then\n"
+           "  launchctl bootout \"system/$LABEL\" 2>/dev/null || true\n"
+           "  launchctl bootstrap system \"$PLIST\"\n"
+           "fi\n"
            "launchctl kickstart -k \"system/$LABEL\"\n"
            "echo installed\n";
 }

@@ -159,6 +159,13 @@ std::optional<platform::CodeIdentity> CodeIdentityStore::identityOfFile(const st
     return identityOfHash(*hash);
 }
 
+std::optional<platform::CodeIdentity> CodeIdentityStore::identityOfContent(int fd) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return std::nullopt;
+    auto hash = Sha256::ofDescriptor(fd);
+    if (!hash) return std::nullopt;
+    return identityOfHash(*hash);
+}
+
 std::optional<platform::StaticCode> CodeIdentityStore::staticCodeOfFile(const std::filesystem::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;

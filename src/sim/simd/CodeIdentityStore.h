@@ -47,6 +47,9 @@ public:
     std::optional<platform::CodeIdentity> identityOfProcess(std::int64_t pid);
     std::optional<platform::CodeIdentity> identityOfHash(const std::string& sha256) const;
     std::optional<platform::CodeIdentity> identityOfFile(const std::filesystem::path& file);
+    // Of everything the descriptor holds, hashed from its start and never
+    // from the cache: for bytes that cannot change (a sealed copy).
+    std::optional<platform::CodeIdentity> identityOfContent(int fd);
     // The identity with the SHA-256 of the bytes it was found for.
     std::optional<platform::StaticCode> staticCodeOfFile(const std::filesystem::path& file);
 

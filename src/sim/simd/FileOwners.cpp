@@ -91,6 +91,10 @@ bool FileOwners::change(const std::filesystem::path& file, const std::string& us
 std::optional<FileOwners::Owner> FileOwners::ownerOf(const std::filesystem::path& file) {
     struct stat st{};
     if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return ownerOf(file, st);
+}
+
+std::optional<FileOwners::Owner> FileOwners::ownerOf(const std::filesystem::path& file, const struct stat& st) {
     std::lock_guard lock(mutex_);
     auto it = records_.find(keyOf(file));
     if (it == records_.end() || it->second.device != static_cast<std::uint64_t>(st.st_dev) ||
@@ -111,7 +115,11 @@ std::string FileOwners::describe(const std::filesystem::path& file) {
 std::optional<std::string> FileOwners::notAdministrators(const std::filesystem::path& file) {
     struct stat st{};
     if (::stat(file.c_str(), &st) != 0) return file.string() + " is missing";
-    auto owner = ownerOf(file);
+    return notAdministrators(file, st);
+}
+
+std::optional<std::string> FileOwners::notAdministrators(const std::filesystem::path& file, const struct stat& st) {
+    auto owner = ownerOf(file, st);
     if (!owner || owner->user != "root" || owner->group != "wheel") {
         return file.string() + " is not owned by root:wheel";
     }

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace kelvara::sim {
 
 class FileOwners {
@@ -51,6 +53,9 @@ public:
     // Why launchd may not trust the file as the administrator's, or nullopt
     // when it is root:wheel and writable by its owner only.
     std::optional<std::string> notAdministrators(const std::filesystem::path& file);
+    // The same for the file as opened at that path, st its fstat: what the
+    // descriptor reads is what was judged, whatever the path names later.
+    std::optional<std::string> notAdministrators(const std::filesystem::path& file, const struct stat& st);
 
 private:
     struct Record {
@@ -61,6 +66,7 @@ private:
     };
 
     bool saveLocked(std::string* error);
+    std::optional<Owner> ownerOf(const std::filesystem::path& file, const struct stat& st);
 
     const std::filesystem::path file_;
     std::mutex mutex_;

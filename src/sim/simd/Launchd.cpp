@@ -1,11 +1,13 @@
 #include "sim/simd/Launchd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -82,6 +84,62 @@ std::optional<pid_t> parentOf(pid_t pid) {
     return static_cast<pid_t>(parent);
 }
 
+// The program's bytes in a sealed memory file, or -1 with the reason. The
+// file is opened once; judge sees it as opened, before and after the copy,
+// and may refuse it.
+int sealedCopyOf(const std::filesystem::path& program, const std::string& name,
+                 const std::function<std::optional<std::string>(const struct stat&)>& judge, std::string* why) {
+    int source = ::open(program.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (source < 0) {
+        *why = std::strerror(errno);
+        return -1;
+    }
+    int image = -1;
+    auto fail = [&](const std::string& reason) {
+        *why = reason;
+        closeFd(source);
+        closeFd(image);
+        return -1;
+    };
+    struct stat before{};
+    if (::fstat(source, &before) != 0 || !S_ISREG(before.st_mode)) return fail("not a regular file");
+    if (!(before.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return fail(std::strerror(EACCES));
+    if (judge) {
+        if (auto refusal = judge(before)) return fail(*refusal);
+    }
+    image = ::memfd_create(name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (image < 0) return fail(std::string("cannot copy: ") + std::strerror(errno));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(source, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(image, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return fail(std::string("cannot copy: ") + std::strerror(errno));
+            done += put;
+        }
+    }
+    // What judge accepted must still hold once the bytes are read (a file
+    // written meanwhile has lost its owner's record).
+    struct stat after{};
+    if (judge && (::fstat(source, &after) != 0 || judge(after))) return fail("changed while it was read");
+    if (::fcntl(image, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        return fail(std::string("cannot seal the copy: ") + std::strerror(errno));
+    }
+    closeFd(source);
+    return image;
+}
+
+// An interpreter reopens its script through /dev/fd, so a script's image
+// must stay open across the exec.
+bool isScript(int image) {
+    char head[2] = {};
+    return ::pread(image, head, sizeof head, 0) == 2 && head[0] == '#' && head[1] == '!';
+}
+
 }  // namespace
 
 Launchd::Launchd(std::filesystem::path root, CodeIdentityStore& identities, FileOwners& owners,
@@ -121,6 +179,8 @@ void Launchd::start() {
             }
         }
         rescanLocked();
+        // What the folder holds at start is loaded as at boot.
+        for (auto& [label, job] : jobs_) job.bootstrapped = true;
     }
     thread_ = std::thread([this] { loop(); });
 }
@@ -371,23 +431,31 @@ void Launchd::spawnLocked(Job& job) {
     const std::string programPath = definition.program.string();
 
     // Checked at every start: the program may have changed since the job
-    // was loaded.
+    // was loaded. What runs is the very bytes checked: a sealed copy taken
+    // through one descriptor, so a program swapped or rewritten at its path
+    // meanwhile never runs with the job's rights.
+    std::function<std::optional<std::string>(const struct stat&)> judge;
     if (!job.registered) {
-        if (auto why = owners_.notAdministrators(definition.program)) {
-            Log::writef(kLog, "%s: not started: %s", definition.label.c_str(), why->c_str());
-            drainBacklog(job);
-            return;
-        }
+        judge = [this, &definition](const struct stat& st) { return owners_.notAdministrators(definition.program, st); };
+    }
+    std::string refusal;
+    int image = sealedCopyOf(definition.program, definition.label, judge, &refusal);
+    if (image < 0) {
+        Log::writef(kLog, "%s: not started: %s: %s", definition.label.c_str(), programPath.c_str(), refusal.c_str());
+        job.lastExit = 127;
+        drainBacklog(job);
+        return;
     }
     bool privileged = true;
     if (job.registered) {
-        auto identity = identities_.identityOfFile(definition.program);
+        auto identity = identities_.identityOfContent(image);
         privileged = identity && CodeIdentityStore::verifies(*identity);
         if (!privileged) {
             Log::writef(kLog, "%s: the signature of %s does not verify; started without the privileged channel",
                         definition.label.c_str(), programPath.c_str());
         }
     }
+    const bool script = isScript(image);
 
     std::string sockets;
     for (std::size_t i = 0; i < definition.services.size(); ++i) {
@@ -418,7 +486,7 @@ void Launchd::spawnLocked(Job& job) {
     int out = openOutput(definition.standardOut);
     int err = openOutput(definition.standardError);
     auto closeAll = [&] {
-        for (int* fd : {&channel[0], &channel[1], &report[0], &report[1], &in, &out, &err}) closeFd(*fd);
+        for (int* fd : {&channel[0], &channel[1], &report[0], &report[1], &in, &out, &err, &image}) closeFd(*fd);
     };
     if (in < 0 || out < 0 || err < 0 ||
         (privileged && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) ||
@@ -443,22 +511,28 @@ void Launchd::spawnLocked(Job& job) {
         ::setsid();
         int high[64];
         for (int i = 0; i < count; ++i) high[i] = ::fcntl(sources[static_cast<std::size_t>(i)], F_DUPFD, kHighFd);
+        const int reportHigh = ::fcntl(report[1], F_DUPFD, kHighFd);
+        const int imageHigh = ::fcntl(image, F_DUPFD, kHighFd);
         // 0, 1, 2, the channel at 3, then the listeners; the report pipe
-        // just past them, closed by a successful exec.
+        // just past them, closed by a successful exec, then the image.
         for (int i = 0; i < count; ++i) ::dup2(high[i], i);
-        int reportFd = count;
-        ::dup2(report[1], reportFd);
+        const int reportFd = count;
+        ::dup2(reportHigh, reportFd);
         ::fcntl(reportFd, F_SETFD, FD_CLOEXEC);
-        ::close_range(static_cast<unsigned>(reportFd + 1), ~0U, 0);
+        const int imageFd = count + 1;
+        ::dup2(imageHigh, imageFd);
+        if (!script) ::fcntl(imageFd, F_SETFD, FD_CLOEXEC);
+        ::close_range(static_cast<unsigned>(imageFd + 1), ~0U, 0);
         if (::chdir(rootPath.c_str()) != 0) {
             // Not fatal: the program works with absolute paths.
         }
-        ::execve(programPath.c_str(), argv.data(), envp.data());
+        ::syscall(SYS_execveat, imageFd, "", argv.data(), envp.data(), AT_EMPTY_PATH);
         int why = errno;
         [[maybe_unused]] auto n = ::write(reportFd, &why, sizeof why);
         ::_exit(127);
     }
     int forkErrno = errno;
+    closeFd(image);
     closeFd(report[1]);
     closeFd(channel[1]);
     closeFd(in);
@@ -703,8 +777,13 @@ bool Launchd::bootstrap(const std::string& plistPath, std::string* error) {
     auto stamp = stampOf(host);
     if (!stamp) return fail(plistPath + ": No such file or directory");
     std::lock_guard lock(mutex_);
-    for (const auto& [label, job] : jobs_) {
-        if (job.source == host) return fail(label + ": service already loaded");
+    for (auto& [label, job] : jobs_) {
+        if (job.source != host) continue;
+        // A property list placed after boot loads on a Mac by its bootstrap
+        // alone; the folder scan that found it first stands for nothing there.
+        if (job.bootstrapped || job.registered || !(job.stamp == *stamp)) return fail(label + ": service already loaded");
+        job.bootstrapped = true;
+        return true;
     }
     bootedOut_.erase(host);
     failed_.erase(host);
@@ -713,18 +792,39 @@ bool Launchd::bootstrap(const std::string& plistPath, std::string* error) {
         failed_[host] = *stamp;
         return fail(why);
     }
+    for (auto& [label, job] : jobs_) job.bootstrapped = job.bootstrapped || job.source == host;
     return true;
 }
 
 bool Launchd::bootout(const std::string& label, std::string* error) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     auto it = jobs_.find(label);
     if (it == jobs_.end()) {
         if (error) *error = "No such process";
         return false;
     }
+    const pid_t pid = it->second.pid;
     bootedOut_.insert(it->second.source);
     unloadLocked(label);
+    // As launchctl does, the answer waits until the job's process is gone
+    // (SIGKILL follows the grace), so whatever comes next never meets the
+    // old instance still running.
+    auto stopping = [&] {
+        reapLocked();
+        return std::any_of(stopping_.begin(), stopping_.end(), [&](const Stopping& s) { return s.pid == pid; });
+    };
+    while (pid > 0 && stopping()) {
+        lock.unlock();
+        int pidfd = pidfdOpen(pid);
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            ::poll(&p, 1, 50);
+            ::close(pidfd);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        lock.lock();
+    }
     return true;
 }
 

@@ -11,7 +11,10 @@
 // bundle in /Applications, while the LaunchDaemons folder is the
 // administrator's: a property list there, and the program it names, load
 // only when recorded as root:wheel and writable by their owner alone. A job
-// booted out stays out until it is bootstrapped again.
+// booted out stays out until it is bootstrapped again. A property list the
+// folder scan found after start is taken over by its first bootstrap, as a
+// Mac loads such a list by that bootstrap alone. Each start runs a sealed
+// copy of the program, the bytes that were checked.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -110,6 +113,8 @@ private:
         LaunchdJobSpec definition;
         std::filesystem::path source;
         bool registered = false;
+        // Loaded at start or by a bootstrap, not only found by the folder scan.
+        bool bootstrapped = false;
         Stamp stamp;
         std::vector<int> listeners;
         std::vector<std::filesystem::path> socketPaths;

@@ -313,6 +313,9 @@ struct ChargeEngineTest : ::testing::Test {
     std::shared_ptr<BatteryService> battery;
     std::unique_ptr<ChargeService> engine;
     std::vector<bool> unregistered;
+    // The removal waits (an administrator prompt open) until the test answers.
+    bool holdUnregister = false;
+    std::function<void(bool, std::string)> pendingUnregister;
     // The helper's registration as its status line names it.
     std::string daemonStatus;
     LogCapture log;
@@ -341,6 +344,10 @@ struct ChargeEngineTest : ::testing::Test {
         hooks.daemonStatusText = [this] { return daemonStatus; };
         hooks.unregisterHelper = [this](std::function<void(bool, std::string)> done) {
             unregistered.push_back(true);
+            if (holdUnregister) {
+                pendingUnregister = std::move(done);
+                return;
+            }
             done(true, "");
         };
         engine = std::make_unique<ChargeService>(main, battery, xpc, std::move(hooks));

@@ -270,6 +270,77 @@ TEST_F(ChargeLifecycleTest, RemovalGoesOnWhenTheHelperDoesNotAnswer) {
     EXPECT_EQ(helper->commands(), Commands{"disableDischarge"});
 }
 
+TEST_F(ChargeLifecycleTest, AHelperThatCannotHandChargingBackIsKept) {
+    struct Case {
+        const char* name;
+        std::function<void(ChargeEngineTest&)> trouble;  // during the hand-back
+    };
+    const Case cases[] = {
+        {"the link drops mid-removal",
+         [](ChargeEngineTest& t) {
+             t.helper->hung = true;
+             t.main.runUntilIdle();
+             t.link->killHelper();
+         }},
+        {"the helper refuses", [](ChargeEngineTest& t) { t.helper->failures["enableCharging"] = "SMC 写入失败"; }},
+        {"the helper does not answer", [](ChargeEngineTest& t) { t.helper->hung = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.reset();
+        unregistered.clear();
+        helper->hung = false;
+        helper->failures.clear();
+        start(85);  // held at the limit
+        ASSERT_TRUE(machine.status().chargeInhibited);
+
+        std::optional<std::pair<bool, std::string>> result;
+        engine->uninstallPrivilegedHelper([&](bool ok, std::string message) { result.emplace(ok, message); });
+        c.trouble(*this);
+        advance(ChargeService::kRemovalHandBackBound);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->first);
+        EXPECT_EQ(result->second.rfind(ChargeService::kRemovalFailedPrefix, 0), 0u) << result->second;
+        EXPECT_TRUE(unregistered.empty());
+
+        // The helper kept, a later removal hands charging back and goes on.
+        helper->hung = false;
+        helper->failures.clear();
+        advance(3.0);
+        result.reset();
+        engine->uninstallPrivilegedHelper([&](bool ok, std::string message) { result.emplace(ok, message); });
+        advance(1.0);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->first) << result->second;
+        EXPECT_EQ(unregistered.size(), 1u);
+        EXPECT_FALSE(machine.status().chargeInhibited);
+    }
+}
+
+TEST_F(ChargeLifecycleTest, NothingHoldsChargingAgainWhileTheHelperIsRemoved) {
+    start(85);
+    ASSERT_TRUE(machine.status().chargeInhibited);
+    holdUnregister = true;  // the administrator prompt stays open
+    std::optional<bool> result;
+    engine->uninstallPrivilegedHelper([&](bool ok, std::string) { result = ok; });
+    advance(1.0);
+    ASSERT_EQ(unregistered.size(), 1u);
+    EXPECT_FALSE(machine.status().chargeInhibited);
+    helper->calls.clear();
+    publish(86);
+    advance(30.0);
+    EXPECT_EQ(helper->count("disableCharging"), 0);
+    EXPECT_FALSE(machine.status().chargeInhibited);
+
+    // Cancelled: the helper stays and holds the limit again.
+    std::exchange(pendingUnregister, nullptr)(false, "Helper 卸载失败：User canceled. (-128)");
+    main.runUntilIdle();
+    EXPECT_EQ(result, false);
+    publish(86.5);
+    advance(3.0);
+    EXPECT_TRUE(machine.status().chargeInhibited);
+}
+
 TEST_F(ChargeLifecycleTest, RemovalWaitsForTheCommandInFlight) {
     start(75);
     helper->holdReplies = true;
