@@ -39,8 +39,8 @@ void sortByTime(std::vector<DashboardChartSample>& samples) {
         std::stable_sort(samples.begin(), samples.end(), earlier);
         return;
     }
-    // Byte digits: the scatter writes to few enough places at once to stay
-    // in the caches.
+    // Eleven-bit digits: few passes, and few enough places written at once
+    // for the scatter to stay in the caches.
     constexpr int kDigitBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
     constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
