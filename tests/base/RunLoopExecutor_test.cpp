@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <future>
 #include <string>
 #include <thread>
@@ -22,17 +23,32 @@ long voluntarySwitches(pid_t tid) {
     return -1;
 }
 
+// Whether the thread sleeps (waits for an event) rather than runs or
+// waits for a lock it was handed.
+bool asleep(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = all.rfind(')');
+    return close != std::string::npos && close + 2 < all.size() && all[close + 2] == 'S';
+}
+
 TEST(RunLoopExecutor, OnlyANewEarliestTaskWakesTheLoopAndCancelledTasksNeverRun) {
     RunLoopExecutor loop;
     std::thread runner([&] { loop.run(); });
     std::promise<pid_t> started;
-    loop.post([&] { started.set_value(gettid()); });
+    bool cancelledRan = false;
+    TaskId first = 0;
+    // Posted on the loop's own thread: nothing to wake.
+    loop.post([&] {
+        first = loop.postAfter(seconds(3600), [&] { cancelledRan = true; });
+        started.set_value(gettid());
+    });
     const pid_t tid = started.get_future().get();
+    // Measured from the loop's sleep until the first task's time.
+    for (int i = 0; i < 10000 && !asleep(tid); ++i) std::this_thread::yield();
     const long before = voluntarySwitches(tid);
     ASSERT_GE(before, 0);
 
-    bool cancelledRan = false;
-    const TaskId first = loop.postAfter(seconds(3600), [&] { cancelledRan = true; });
     // Later than what the loop already waits for: no reason to wake it.
     for (int i = 0; i < 40; ++i) loop.postAfter(seconds(7200 + i), [] {});
     loop.cancel(first);

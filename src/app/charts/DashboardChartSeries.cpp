@@ -39,12 +39,16 @@ void sortByTime(std::vector<DashboardChartSample>& samples) {
         std::stable_sort(samples.begin(), samples.end(), earlier);
         return;
     }
-    constexpr int kDigitBits = 16;
+    // Eleven-bit digits: few passes, and few enough places written at once
+    // for the scatter to stay in the caches.
+    constexpr int kDigitBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
-    constexpr int kDigits = 64 / kDigitBits;
-    // The sign bit flipped, so that unsigned order is time order.
-    auto key = [](const DashboardChartSample& s) {
-        return static_cast<std::uint64_t>(s.at.time_since_epoch().count()) ^ (std::uint64_t{1} << 63);
+    constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+    // Times counted from the earliest, so that the high digits all samples
+    // share are skipped below.
+    const auto first = std::min_element(samples.begin(), samples.end(), earlier)->at.time_since_epoch().count();
+    auto key = [first](const DashboardChartSample& s) {
+        return static_cast<std::uint64_t>(s.at.time_since_epoch().count()) - static_cast<std::uint64_t>(first);
     };
     std::vector<std::uint32_t> counts(kBuckets * kDigits, 0);
     for (const auto& s : samples) {
@@ -54,10 +58,11 @@ void sortByTime(std::vector<DashboardChartSample>& samples) {
     std::vector<DashboardChartSample> scratch(samples.size());
     for (int d = 0; d < kDigits; ++d) {
         std::uint32_t* count = counts.data() + d * kBuckets;
-        if (std::count(count, count + kBuckets, std::uint32_t(samples.size())) == 1) continue;  // one shared digit
+        if (std::find(count, count + kBuckets, std::uint32_t(samples.size())) != count + kBuckets) continue;
         std::uint32_t offset = 0;
         for (std::size_t b = 0; b < kBuckets; ++b) offset += std::exchange(count[b], offset);
-        for (const auto& s : samples) scratch[count[(key(s) >> (d * kDigitBits)) & (kBuckets - 1)]++] = s;
+        const int shift = d * kDigitBits;
+        for (const auto& s : samples) scratch[count[(key(s) >> shift) & (kBuckets - 1)]++] = s;
         samples.swap(scratch);
     }
 }
