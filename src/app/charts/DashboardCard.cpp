@@ -27,6 +27,10 @@ constexpr double kSpecTableRadius = 12;
 void DashboardHoverLiftEffect::setLift(const DashboardHoverLift& lift) {
     if (lift == lift_) return;
     lift_ = lift;
+    // At rest the card draws itself: an enabled effect renders the whole
+    // card again for every small update inside it.
+    const bool lifted = lift_.scale != 1 || (lift_.shadowOpacity > 0 && lift_.shadowRadius > 0);
+    if (lifted != isEnabled()) setEnabled(lifted);
     updateBoundingRect();
     update();
 }
@@ -80,6 +84,7 @@ DashboardCard::DashboardCard(Executor& main, const ui::ReduceMotionSource* reduc
     const int pad = int(dashboardCardSurface(false).padding);
     content_->setContentsMargins(pad, pad, pad, pad);
     effect_->cornerRadius_ = surface == Surface::card ? dashboardCardSurface(false).cornerRadius : kSpecTableRadius;
+    effect_->setEnabled(false);
     setGraphicsEffect(effect_);
 }
 

@@ -2,7 +2,8 @@
 // A dashboard card: its surface (the dashboard chrome, or the plainer
 // figures-table look) and the hover lift. A hovered card is drawn
 // scaled about its centre with a soft shadow, by a graphics effect that
-// may paint past the card's edges, and raised above its neighbours. The
+// may paint past the card's edges and is off while the card rests, and
+// raised above its neighbours. The
 // lift springs between its states through the shared animator; with
 // reduce motion it jumps.
 #include <QGraphicsEffect>
@@ -43,6 +44,8 @@ public:
     void setHovering(bool hovering);
     // The lift as drawn now (part way through the spring).
     const DashboardHoverLift& shownLift() const { return effect_->lift(); }
+    // Drawn through the lift's effect (lifted or on the way).
+    bool drawnLifted() const { return effect_->isEnabled(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <type_traits>
 
 #include "app/charge/ChargeService.h"
 #include "app/charts/DashboardCardsModel.h"
@@ -63,6 +64,38 @@ void MetricChartCard::setHeader(QLayout* layout) {
     header_->setLayout(frame);
 }
 
+bool MetricChartCard::chartInputsChanged(std::vector<double> inputs) {
+    if (chartInputs_ == inputs) return false;
+    chartInputs_ = std::move(inputs);
+    return true;
+}
+
+namespace {
+
+template <class Sample>
+double lastValue(const Sample& s) {
+    if constexpr (std::is_same_v<Sample, LevelSample>) {
+        return s.percentage;
+    } else {
+        return s.value;
+    }
+}
+
+// A history as far as a chart of it can change: its length and its ends.
+template <class Sample>
+std::vector<double> historyKey(const std::vector<Sample>& h) {
+    if (h.empty()) return {0};
+    return {double(h.size()), secondsSinceReferenceDate(h.front().at), secondsSinceReferenceDate(h.back().at),
+            lastValue(h.back())};
+}
+
+std::vector<double> with(std::vector<double> key, std::initializer_list<double> more) {
+    key.insert(key.end(), more);
+    return key;
+}
+
+}  // namespace
+
 // Level ---------------------------------------------------------------------
 
 DashboardLevelChartCard::DashboardLevelChartCard(const DashboardCardContext& context, BatteryService& batteryService,
@@ -96,10 +129,12 @@ void DashboardLevelChartCard::sync() {
     timeToFull_->setText(q(h.timeToFullText));
     level_->setText(q(h.levelText));
     symbol_->setName(h.symbol);
+    const double limit = static_cast<double>(charge_.chargeLimit());
+    if (!chartInputsChanged(with(historyKey(battery_.levelHistory()), {limit}))) return;
     const WallTime now = main_.wallNow();
     chart()->setSeries(DashboardChartSeries(chartSamples(battery_.levelHistory()), DashboardChartMetric::percentage,
                                             ValueRange{0, 100}, lastDay(now)),
-                       DashboardPalette::level, static_cast<double>(charge_.chargeLimit()));
+                       DashboardPalette::level, limit);
 }
 
 // Temperature ---------------------------------------------------------------
@@ -117,6 +152,7 @@ DashboardTemperatureChartCard::DashboardTemperatureChartCard(const DashboardCard
 
 void DashboardTemperatureChartCard::sync() {
     value_->setText(q(temperatureHeaderText(battery_.status().temperature)));
+    if (!chartInputsChanged(historyKey(battery_.temperatureHistory()))) return;
     chart()->setSeries(DashboardChartSeries(chartSamples(battery_.temperatureHistory()),
                                             DashboardChartMetric::temperature, std::nullopt,
                                             lastDay(main_.wallNow())),
@@ -231,6 +267,7 @@ void DashboardWattsChartCard::sync() {
     if (remaining) remainingText_->setText(q(*remaining));
     menu_->setWindowSeconds(window);
     average_->setText(q(DashboardPowerWindow::averageText(average)));
+    if (!chartInputsChanged(with(historyKey(samples), {window}))) return;
     chart()->setSeries(DashboardChartSeries(samples, DashboardChartMetric::watts), DashboardPalette::watts, average);
 }
 
@@ -245,6 +282,7 @@ DashboardCapacityChartCard::DashboardCapacityChartCard(const DashboardCardContex
 
 void DashboardCapacityChartCard::sync() {
     value_->setText(q(capacityHeaderText(battery_.status().healthPercentage)));
+    if (!chartInputsChanged(historyKey(battery_.capacityHistory()))) return;
     chart()->setSeries(DashboardChartSeries(chartSamples(battery_.capacityHistory()), DashboardChartMetric::capacity),
                        DashboardPalette::capacity, std::nullopt);
 }
@@ -258,6 +296,7 @@ DashboardCycleChartCard::DashboardCycleChartCard(const DashboardCardContext& con
 
 void DashboardCycleChartCard::sync() {
     value_->setText(q(cycleHeaderText(battery_.status().cycleCount)));
+    if (!chartInputsChanged(historyKey(battery_.cycleHistory()))) return;
     chart()->setSeries(DashboardChartSeries(chartSamples(battery_.cycleHistory()), DashboardChartMetric::cycles),
                        DashboardPalette::cycle, std::nullopt);
 }

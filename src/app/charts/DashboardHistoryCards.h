@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <date/tz.h>
 
@@ -37,10 +39,15 @@ public:
 protected:
     // Lays the header's content out in its 42-high frame, top and leading.
     void setHeader(QLayout* layout);
+    // Whether the chart was last drawn from other inputs (the samples' count
+    // and last sample, and whatever else shapes it); notes these as drawn.
+    // A figure that changes every second redraws the header, not the chart.
+    bool chartInputsChanged(std::vector<double> inputs);
 
 private:
     QWidget* header_;
     DashboardAreaChart* chart_;
+    std::optional<std::vector<double>> chartInputs_;
 };
 
 class DashboardLevelChartCard final : public MetricChartCard {

@@ -5,6 +5,7 @@
 #include "app/charts/DashboardHistoryCards.h"
 #include "app/charts/DashboardSpecTables.h"
 #include "app/charts/PowerFlowSankeyView.h"
+#include "app/ui/ToneLabel.h"
 
 namespace kelvara::app {
 
@@ -22,6 +23,7 @@ private:
     QHBoxLayout* chipsRow_;
     PowerFlowSankeyView* diagram_;
     std::vector<DashboardChip> chips_;
+    std::vector<ui::ToneLabel*> values_;  // each chip's figure
     bool filled_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/energy/PowerFlowComponents.h"
 #include "app/model/AdapterFigures.h"
 #include "app/model/MenuBarPowerFlow.h"
 #include "base/Format.h"
@@ -93,7 +94,11 @@ std::vector<DashboardChip> dashboardPowerChips(const PowerDisplayState& d) {
                          flow.isEstimated ? "显示相关（估算）" : "显示子系统", chipWatts(flow.display)});
     }
     chips.push_back({"cable.connector", ui::Color::rgb(0.45, 0.47, 0.50), false, "USB", chipWatts(flow.usb)});
-    chips.push_back({"ellipsis.circle", ui::Color::rgb(0.42, 0.55, 0.72), false, "其他", chipWatts(flow.remainder)});
+    // What the diagram's "其他" output carries: the rest of the load, or the
+    // whole load while no split fits it, never "—" while power flows there.
+    const PowerFlowComponents components(s, permits);
+    chips.push_back({"ellipsis.circle", ui::Color::rgb(0.42, 0.55, 0.72), false, "其他",
+                     chipWatts(components.outputs.back().watts)});
     return chips;
 }
 

@@ -83,13 +83,12 @@ DashboardView::DashboardView(Executor& main, std::shared_ptr<SettingsPageRefresh
     setWidget(content);
     viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    seen_ = new ui::SeenWatcher(this, [this](bool seen) { seenChanged(seen); });
     observe();
     sync();
 }
 
-DashboardView::~DashboardView() {
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-}
+DashboardView::~DashboardView() { delete seen_; }
 
 void DashboardView::observe() {
     auto changed = [this] { scheduleSync(); };
@@ -157,27 +156,16 @@ void DashboardView::applyTint() {
 
 void DashboardView::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
-    if (window() != watchedWindow_) {
-        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-        watchedWindow_ = window();
-        if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
-    }
-    visibilityChanged();
+    seen_->shown();
 }
 
 void DashboardView::hideEvent(QHideEvent* event) {
     QScrollArea::hideEvent(event);
-    visibilityChanged();
+    seen_->check();
 }
 
-bool DashboardView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::WindowStateChange) visibilityChanged();
-    return QScrollArea::eventFilter(watched, event);
-}
-
-// Seen: shown, in a shown window that is not minimised.
-void DashboardView::visibilityChanged() {
-    const bool seen = isVisible() && !window()->isMinimized();
+// Seen: shown, in a shown window that is neither minimised nor unexposed.
+void DashboardView::seenChanged(bool seen) {
     const bool was = refresh_.isVisible();
     refresh_.setVisible(seen);
     if (seen && !was) sync();

@@ -12,6 +12,7 @@
 #include "app/charts/DashboardPowerFlowCard.h"
 #include "app/charts/DashboardRefresh.h"
 #include "app/charts/DashboardSpecTableCard.h"
+#include "app/ui/SeenWatcher.h"
 #include "base/Lifetime.h"
 
 namespace kelvara::app {
@@ -63,12 +64,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void observe();
     void scheduleSync();
-    void visibilityChanged();
+    void seenChanged(bool seen);
     void applyTint();
 
     Executor& main_;
@@ -83,7 +83,7 @@ private:
     DashboardWattsChartCard* watts_;
     DashboardCapacityChartCard* capacity_;
     DashboardCycleChartCard* cycle_;
-    QWidget* watchedWindow_ = nullptr;
+    ui::SeenWatcher* seen_;
     std::vector<Subscription> subscriptions_;
     bool syncPending_ = false;
     Lifetime lifetime_;

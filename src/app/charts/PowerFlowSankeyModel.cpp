@@ -213,10 +213,11 @@ std::string PowerFlowSankeyModel::deviceAccessibilityValue() const {
     return ui::localized(expanded_ ? "出站连接已展开" : "出站连接已折叠");
 }
 
-std::array<double, 7> PowerFlowSankeyModel::animationKey() const {
+std::array<std::string, 7> PowerFlowSankeyModel::animationKey() const {
     const auto f = flow();
-    return {f.source.value_or(0), f.load.value_or(0),     f.battery, f.soc.value_or(0), f.display.value_or(0),
-            f.usb.value_or(0),    f.remainder.value_or(0)};
+    const auto text = [](std::optional<double> w) { return diagramWattsText(w.value_or(0)); };
+    return {text(f.source), text(f.load),    text(f.battery),  text(f.soc),
+            text(f.display), text(f.usb), text(f.remainder)};
 }
 
 PowerFlowSweepContext PowerFlowSankeyModel::sweepContext(double width) const {

@@ -91,8 +91,9 @@ public:
     PowerFlowOutputLayout tailFork() const;
     std::string deviceHelp() const;
     std::string deviceAccessibilityValue() const;
-    // The seven flow values the figures animate on, absent as 0.
-    std::array<double, 7> animationKey() const;
+    // The seven flow values the figures animate on, absent as 0, as their
+    // labels write them: a change no label shows moves nothing.
+    std::array<std::string, 7> animationKey() const;
     PowerFlowSweepContext sweepContext(double width) const;
 
 private:

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 #include "app/charts/FlowTileShape.h"
@@ -15,6 +16,7 @@
 #include "app/charts/PowerFlowTileMetrics.h"
 #include "app/ui/PowerPlugGlyph.h"
 #include "app/ui/QtGeometry.h"
+#include "app/ui/SeenWatcher.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app {
@@ -38,19 +40,17 @@ QFont pixelFont(double pixelSize, QFont::Weight weight) {
     return f;
 }
 
-// One line centred on a point, shrunk (down to minimumScale) to fit width.
-void drawFitted(QPainter& p, const QString& text, QPointF center, double width, double pixelSize,
-                QFont::Weight weight, double minimumScale) {
-    QFont f = pixelFont(pixelSize, weight);
-    const double natural = QFontMetricsF(f).horizontalAdvance(text);
-    if (natural > width && natural > 0) {
-        f.setPixelSize(std::max(1, int(std::floor(pixelSize * std::max(minimumScale, width / natural)))));
-    }
+void drawLabel(QPainter& p, const PowerFlowLabel& l, QPointF shift = {}) {
+    const QFont f = pixelFont(l.pixelSize, QFont::DemiBold);
     p.setFont(f);
     const QFontMetricsF m(f);
-    const QRectF box(center.x() - width / 2, center.y() - m.height() / 2, width, m.height());
-    p.drawText(box, Qt::AlignCenter, m.elidedText(text, Qt::ElideRight, width));
+    const QString text = QString::fromStdString(l.text);
+    const QRectF box(l.left() + shift.x(), l.top() + shift.y(), l.width, l.height);
+    p.drawText(box, Qt::AlignCenter, l.elided ? m.elidedText(text, Qt::ElideRight, l.width) : text);
 }
+
+// Edges that move less than this are not worth a transition.
+constexpr double kStillDistance = 1;
 
 QRectF tileFrame(const PowerFlowTileItem& t) {
     const double h = PowerFlowTileMetrics::of(t.height, t.powerText.has_value()).frameHeight;
@@ -83,6 +83,15 @@ void drawIcon(QPainter& p, const PowerFlowTileItem& t, const QColor& color) {
     p.restore();
 }
 
+// A band's flow in full colour: the streak decides how much of it shows.
+void paintFlow(QPainter& q, const PowerFlowBandItem& b) {
+    QLinearGradient flow(QPointF(b.x, 0), QPointF(b.x + b.width, 0));
+    flow.setColorAt(0, qt(b.colors[0]));
+    flow.setColorAt(0.18, qt(b.colors[0]));
+    flow.setColorAt(1, qt(b.colors[1]));
+    q.fillPath(b.shape.path(b.width).translated(b.x, 0), flow);
+}
+
 }  // namespace
 
 PowerFlowSankeyView::PowerFlowSankeyView(Executor& main, PowerFlowGeometry geometry, QWidget* parent)
@@ -94,9 +103,11 @@ PowerFlowSankeyView::PowerFlowSankeyView(Executor& main, PowerFlowGeometry geome
     setAccessibleName(QString::fromUtf8("功率流向"));
     model_.onChange = [this](PowerFlowSankeyModel::Change c) { changed(c); };
     lastKey_ = model_.animationKey();
+    seen_ = new ui::SeenWatcher(this, [this](bool seen) { seenChanged(seen); });
 }
 
 PowerFlowSankeyView::~PowerFlowSankeyView() {
+    delete seen_;
     model_.onChange = nullptr;
     if (popup_) {
         popup_->onClosed = nullptr;
@@ -123,15 +134,17 @@ void PowerFlowSankeyView::changed(PowerFlowSankeyModel::Change change) {
     switch (change) {
         case Change::content: {
             const auto key = model_.animationKey();
+            std::optional<double> duration;
             if (key != lastKey_) {
                 lastKey_ = key;
-                animate(kFlowAnimation);
+                duration = kFlowAnimation;
             }
             if (popup_) popup_->setComponents(model_.components());
-            break;
+            retarget(duration);
+            return;
         }
-        case Change::batteryNode: animate(kBatteryNodeAnimation); break;
-        case Change::details: syncDetails(); break;
+        case Change::batteryNode: retarget(kBatteryNodeAnimation); return;
+        case Change::details: syncDetails(); return;
         case Change::sweepFrame: {
             // Only where the streak was and is now needs painting again.
             const QRectF now = litColumns();
@@ -140,9 +153,66 @@ void PowerFlowSankeyView::changed(PowerFlowSankeyModel::Change change) {
             return;
         }
     }
-    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+}
+
+void PowerFlowSankeyView::retarget(std::optional<double> duration) {
+    PowerFlowScene next = PowerFlowScene::build(model_, canvasWidth());
+    if (PowerFlowScene::sameLayout(target_, next, kStillDistance)) {
+        next.keepGeometryOf(target_);
+        relabel(std::move(next));
+        return;
+    }
+    if (duration) animate(*duration);
+    target_ = std::move(next);
     cache_.reset();
     update();
+}
+
+// Only the labels whose text or place changed are painted again, in the
+// cached layer and on screen.
+void PowerFlowSankeyView::relabel(PowerFlowScene next) {
+    const auto before = labels(target_);
+    const auto after = labels(next);
+    target_ = std::move(next);
+    QRegion dirty;
+    const auto same = [](const PowerFlowLabel& a, const PowerFlowLabel& b) {
+        return a.kind == b.kind && a.owner == b.owner;
+    };
+    for (const auto& a : before) {
+        const auto it = std::find_if(after.begin(), after.end(), [&](const auto& b) { return same(a, b); });
+        if (it == after.end() || !(*it == a)) dirty += labelRect(a);
+    }
+    for (const auto& b : after) {
+        const auto it = std::find_if(before.begin(), before.end(), [&](const auto& a) { return same(a, b); });
+        if (it == before.end() || !(*it == b)) dirty += labelRect(b);
+    }
+    if (dirty.isEmpty()) return;
+    if (cache_) {
+        QPainter p(&cache_->over);
+        p.setClipRegion(dirty);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.fillRect(rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(kPadding, kPadding);
+        paintTiles(p, target_, after);
+    }
+    update(dirty);
+}
+
+std::vector<PowerFlowLabel> PowerFlowSankeyView::labels(const PowerFlowScene& scene) const {
+    return PowerFlowLabelLayout::place(scene, &PowerFlowSankeyView::measureText);
+}
+
+QRect PowerFlowSankeyView::labelRect(const PowerFlowLabel& l) const {
+    // A pixel round the box for antialiasing and the label's shadow.
+    return QRectF(l.left() + kPadding - 1, l.top() + kPadding - 1, l.width + 2, l.height + 2).toAlignedRect();
+}
+
+PowerFlowTextSize PowerFlowSankeyView::measureText(const std::string& text, int pixelSize) {
+    const QFontMetricsF m(pixelFont(pixelSize, QFont::DemiBold));
+    return {m.horizontalAdvance(QString::fromStdString(text)), m.height()};
 }
 
 QRectF PowerFlowSankeyView::litColumns() const {
@@ -160,7 +230,7 @@ QRectF PowerFlowSankeyView::litColumns() const {
 
 void PowerFlowSankeyView::animate(double duration) {
     // From what was on screen before the model changed, so nothing jumps.
-    from_ = from_ && fraction_ < 1 ? PowerFlowScene::interpolate(*from_, lastTarget_, fraction_) : lastTarget_;
+    from_ = from_ && fraction_ < 1 ? PowerFlowScene::interpolate(*from_, target_, fraction_) : target_;
     fraction_ = 0;
     std::optional<ui::Animation> curve;
     if (!model_.reduceMotion()) curve = ui::Animation::easeInOut(duration);
@@ -172,9 +242,8 @@ void PowerFlowSankeyView::animate(double duration) {
 }
 
 PowerFlowScene PowerFlowSankeyView::shownScene() const {
-    auto target = PowerFlowScene::build(model_, canvasWidth());
-    if (!from_ || fraction_ >= 1) return target;
-    return PowerFlowScene::interpolate(*from_, target, fraction_);
+    if (!from_ || fraction_ >= 1) return target_;
+    return PowerFlowScene::interpolate(*from_, target_, fraction_);
 }
 
 void PowerFlowSankeyView::syncDetails() {
@@ -244,21 +313,33 @@ bool PowerFlowSankeyView::event(QEvent* e) {
 void PowerFlowSankeyView::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     model_.setWidth(canvasWidth());
-    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+    target_ = PowerFlowScene::build(model_, canvasWidth());
     cache_.reset();
 }
 
 void PowerFlowSankeyView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    model_.setWidth(canvasWidth());
-    model_.appear();
-    lastKey_ = model_.animationKey();
-    lastTarget_ = PowerFlowScene::build(model_, canvasWidth());
+    seen_->shown();
 }
 
 void PowerFlowSankeyView::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
-    // Also sent when the window is minimised.
+    seen_->check();
+}
+
+void PowerFlowSankeyView::seenChanged(bool seen) {
+    if (seen) {
+        model_.setWidth(canvasWidth());
+        model_.appear();
+        // Shown as it is now, not as a move from what was seen last.
+        animator_.stop();
+        from_.reset();
+        fraction_ = 1;
+        lastKey_ = model_.animationKey();
+        target_ = PowerFlowScene::build(model_, canvasWidth());
+        cache_.reset();
+        return;
+    }
     animator_.stop();
     from_.reset();
     fraction_ = 1;
@@ -278,30 +359,31 @@ void PowerFlowSankeyView::paintTracks(QPainter& p, const PowerFlowScene& scene) 
 void PowerFlowSankeyView::paintFlows(QPainter& p, const PowerFlowScene& scene) {
     const auto context = model_.sweepContext(scene.width);
     const MonoTime now = model_.now();
-    for (const auto& b : scene.bands) {
+    for (std::size_t i = 0; i < scene.bands.size(); ++i) {
+        const auto& b = scene.bands[i];
         const QRectF frame(b.x, b.canvasTop, b.width, b.canvasHeight);
+        const Copy* cached = cache_ && i < cache_->flows.size() ? &cache_->flows[i] : nullptr;
         sweep_.paint(p, frame, PowerFlowSweepMask(context, b.x, b.canvasHeight, PowerFlowSweepProfile::band()), now,
                      [&](QPainter& q) {
-                         QLinearGradient flow(QPointF(b.x, 0), QPointF(b.x + b.width, 0));
-                         flow.setColorAt(0, qt(b.colors[0]));
-                         flow.setColorAt(0.18, qt(b.colors[0]));
-                         flow.setColorAt(1, qt(b.colors[1]));
-                         q.fillPath(b.shape.path(b.width).translated(b.x, 0), flow);
+                         if (cached) {
+                             q.drawImage(cached->at - QPointF(kPadding, kPadding), cached->image);
+                         } else {
+                             paintFlow(q, b);
+                         }
                      });
     }
 }
 
-void PowerFlowSankeyView::paintTiles(QPainter& p, const PowerFlowScene& scene) const {
+void PowerFlowSankeyView::paintTiles(QPainter& p, const PowerFlowScene& scene,
+                                     const std::vector<PowerFlowLabel>& labels) const {
     const bool isDark = dark();
     const QColor primary = palette().color(QPalette::WindowText);
-    for (const auto& b : scene.bands) {
-        if (b.text.empty() || b.width <= 8) continue;
-        const QPointF c(b.x + b.width / 2, (b.shape.fromY + b.shape.toY) / 2);
-        const QString text = QString::fromStdString(b.text);
+    for (const auto& l : labels) {
+        if (l.kind != PowerFlowLabel::Kind::band) continue;
         p.setPen(QColor::fromRgbF(0, 0, 0, isDark ? 0.22f : 0.08f));
-        drawFitted(p, text, c + QPointF(0, 0.4), b.width - 8, 12, QFont::DemiBold, 0.65);
+        drawLabel(p, l, QPointF(0, 0.4));
         p.setPen(withAlpha(primary, 0.92));
-        drawFitted(p, text, c, b.width - 8, 12, QFont::DemiBold, 0.65);
+        drawLabel(p, l);
     }
     for (const auto& t : scene.tiles) {
         const QRectF frame = tileFrame(t);
@@ -324,12 +406,10 @@ void PowerFlowSankeyView::paintTiles(QPainter& p, const PowerFlowScene& scene) c
         p.strokePath(outline, edge);
 
         drawIcon(p, t, qt(t.color.value_or(neutralColor(isDark ? ui::Appearance::dark : ui::Appearance::light))));
-        if (t.powerText) {
-            const auto m = PowerFlowTileMetrics::of(t.height, true);
-            p.setPen(withAlpha(primary, 0.85));
-            drawFitted(p, QString::fromStdString(*t.powerText), {frame.center().x(), t.centerY + m.captionOffset},
-                       t.width, m.captionPointSize, QFont::DemiBold, 0.75);
-        }
+    }
+    p.setPen(withAlpha(primary, 0.85));
+    for (const auto& l : labels) {
+        if (l.kind == PowerFlowLabel::Kind::caption) drawLabel(p, l);
     }
     if (scene.notice) {
         QFont f = pixelFont(8, QFont::Normal);
@@ -345,10 +425,18 @@ void PowerFlowSankeyView::paintTiles(QPainter& p, const PowerFlowScene& scene) c
 void PowerFlowSankeyView::paintTileCopies(QPainter& p, const PowerFlowScene& scene) {
     const auto context = model_.sweepContext(scene.width);
     const MonoTime now = model_.now();
-    for (const auto& t : scene.tiles) {
+    for (std::size_t i = 0; i < scene.tiles.size(); ++i) {
+        const auto& t = scene.tiles[i];
         const QRectF icon = iconFrame(t);
+        const Copy* cached = cache_ && i < cache_->icons.size() ? &cache_->icons[i] : nullptr;
         sweep_.paint(p, icon, PowerFlowSweepMask(context, icon.x(), icon.height(), PowerFlowSweepProfile::tile()),
-                     now, [&](QPainter& q) { drawIcon(q, t, qt(t.sweepColor)); });
+                     now, [&](QPainter& q) {
+                         if (cached) {
+                             q.drawImage(cached->at - QPointF(kPadding, kPadding), cached->image);
+                         } else {
+                             drawIcon(q, t, qt(t.sweepColor));
+                         }
+                     });
     }
 }
 
@@ -365,16 +453,42 @@ QImage PowerFlowSankeyView::layer(const std::function<void(QPainter&)>& paint) c
     return image;
 }
 
+PowerFlowSankeyView::Copy PowerFlowSankeyView::copy(const QRectF& frame,
+                                                   const std::function<void(QPainter&)>& paint) const {
+    const double ratio = devicePixelRatioF();
+    const QRectF widget = frame.translated(kPadding, kPadding);
+    const QRect pixels =
+        QRectF(widget.topLeft() * ratio, widget.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+    Copy c{QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied),
+           QPointF(pixels.topLeft()) / ratio};
+    c.image.setDevicePixelRatio(ratio);
+    c.image.fill(Qt::transparent);
+    QPainter p(&c.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(kPadding - c.at.x(), kPadding - c.at.y());
+    paint(p);
+    return c;
+}
+
 void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
-    const auto scene = shownScene();
-    // What does not move with the streak is painted once per change, in
+    // What does not move with the streak is painted once per layout, in
     // two layers around the moving copies; an animation paints it all.
     const bool settled = !from_ || fraction_ >= 1;
+    const PowerFlowScene moving = settled ? PowerFlowScene{} : shownScene();
+    const PowerFlowScene& scene = settled ? target_ : moving;
     if (!settled || !cache_ || cache_->under.size() != size() * devicePixelRatioF()) {
         cache_.reset();
         if (settled) {
+            const auto shown = labels(scene);
             cache_ = Cache{layer([&](QPainter& q) { paintTracks(q, scene); }),
-                           layer([&](QPainter& q) { paintTiles(q, scene); })};
+                           layer([&](QPainter& q) { paintTiles(q, scene, shown); }), {}, {}};
+            for (const auto& b : scene.bands) {
+                cache_->flows.push_back(copy(QRectF(b.x, b.canvasTop, b.width, b.canvasHeight),
+                                             [&](QPainter& q) { paintFlow(q, b); }));
+            }
+            for (const auto& t : scene.tiles) {
+                cache_->icons.push_back(copy(iconFrame(t), [&](QPainter& q) { drawIcon(q, t, qt(t.sweepColor)); }));
+            }
         }
     }
     QPainter p(this);
@@ -396,7 +510,7 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
         p.drawImage(QPointF(0, 0), cache_->over);
         p.restore();
     } else {
-        paintTiles(p, scene);
+        paintTiles(p, scene, labels(scene));
     }
     paintTileCopies(p, scene);
 }

@@ -9,10 +9,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/charts/PowerFlowLabelLayout.h"
 #include "app/charts/PowerFlowSankeyModel.h"
 #include "app/charts/PowerFlowScene.h"
 #include "app/charts/PowerFlowSweepPainter.h"
 #include "app/ui/Animator.h"
+
+namespace kelvara::ui {
+class SeenWatcher;
+}
 
 namespace kelvara::app {
 
@@ -38,6 +43,12 @@ public:
     PowerFlowDetailsPopup* detailsPopup() const { return popup_; }
     // Where a tile sits in widget coordinates (for clicks from tests).
     std::optional<QRectF> tileRect(const std::string& id) const;
+    // Its labels as drawn now, in row coordinates.
+    std::vector<PowerFlowLabel> labels() const { return labels(shownScene()); }
+    // Moving from one scene to the next (not the streak).
+    bool transitioning() const { return animator_.isRunning(); }
+    // How the diagram measures its semibold labels.
+    static PowerFlowTextSize measureText(const std::string& text, int pixelSize);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -51,8 +62,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Seen: shown in a window neither minimised nor unexposed.
+    void seenChanged(bool seen);
     void changed(PowerFlowSankeyModel::Change change);
+    // The model's scene becomes the target: animated (duration) when the
+    // layout moved, relabelled in place when it did not.
+    void retarget(std::optional<double> duration);
+    void relabel(PowerFlowScene next);
     void animate(double duration);
+    std::vector<PowerFlowLabel> labels(const PowerFlowScene& scene) const;
+    QRect labelRect(const PowerFlowLabel& label) const;
     void syncDetails();
     double canvasWidth() const;
     // Where the streak lights the diagram now, in widget coordinates.
@@ -61,27 +80,40 @@ private:
     bool dark() const;
     void paintTracks(QPainter& p, const PowerFlowScene& scene) const;
     void paintFlows(QPainter& p, const PowerFlowScene& scene);
-    void paintTiles(QPainter& p, const PowerFlowScene& scene) const;
+    void paintTiles(QPainter& p, const PowerFlowScene& scene, const std::vector<PowerFlowLabel>& labels) const;
     void paintTileCopies(QPainter& p, const PowerFlowScene& scene);
     QImage layer(const std::function<void(QPainter&)>& paint) const;
+    // A highlighted copy painted once: what covers `frame` (row coordinates)
+    // on the device's pixel grid, and where that starts in the widget.
+    struct Copy {
+        QImage image;
+        QPointF at;
+    };
+    Copy copy(const QRectF& frame, const std::function<void(QPainter&)>& paint) const;
 
     Executor& main_;
     PowerFlowSankeyModel model_;
     ui::Animator animator_;
-    // The scene the model gave at its last change: where an animation starts.
-    PowerFlowScene lastTarget_;
+    // What is drawn once settled: the model's scene at its last change,
+    // in the geometry last drawn while no edge moved visibly.
+    PowerFlowScene target_;
     std::optional<PowerFlowScene> from_;
     double fraction_ = 1;
-    std::array<double, 7> lastKey_{};
+    std::array<std::string, 7> lastKey_{};
     PowerFlowSweepPainter sweep_;
-    // The still layers under and over the moving copies, while settled.
+    // The still layers under and over the moving copies, while settled;
+    // rebuilt when the layout changes, patched where a label changes.
     struct Cache {
         QImage under;
         QImage over;
+        // The streak only cuts these: one per band, one per tile's icon.
+        std::vector<Copy> flows;
+        std::vector<Copy> icons;
     };
     std::optional<Cache> cache_;
     QRectF lastLit_;
     PowerFlowDetailsPopup* popup_ = nullptr;
+    ui::SeenWatcher* seen_ = nullptr;
 };
 
 }  // namespace kelvara::app

@@ -203,6 +203,59 @@ PowerFlowScene PowerFlowScene::interpolate(const PowerFlowScene& from, const Pow
     return out;
 }
 
+bool PowerFlowScene::sameLayout(const PowerFlowScene& a, const PowerFlowScene& b, double tolerance) {
+    const auto near = [tolerance](double x, double y) { return std::abs(x - y) <= tolerance; };
+    if (a.width != b.width || a.height != b.height || a.notice != b.notice || a.bands.size() != b.bands.size() ||
+        a.tiles.size() != b.tiles.size() || a.outputColumn.has_value() != b.outputColumn.has_value()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.bands.size(); ++i) {
+        const auto& x = a.bands[i];
+        const auto& y = b.bands[i];
+        const double xEnd = x.shape.ends(x.width).endThickness;
+        const double yEnd = y.shape.ends(y.width).endThickness;
+        if (x.id != y.id || x.colors != y.colors || !near(x.x, y.x) || !near(x.width, y.width) ||
+            !near(x.canvasTop, y.canvasTop) || !near(x.canvasHeight, y.canvasHeight) ||
+            !near(x.shape.fromY, y.shape.fromY) || !near(x.shape.toY, y.shape.toY) ||
+            !near(x.shape.thickness, y.shape.thickness) || !near(xEnd, yEnd) ||
+            x.shape.capRadius != y.shape.capRadius) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < a.tiles.size(); ++i) {
+        const auto& x = a.tiles[i];
+        const auto& y = b.tiles[i];
+        if (x.id != y.id || x.node != y.node || x.leading != y.leading || x.trailing != y.trailing ||
+            x.color != y.color || x.sweepColor != y.sweepColor || x.symbol != y.symbol ||
+            x.powerText.has_value() != y.powerText.has_value() || x.action != y.action || !near(x.x, y.x) ||
+            !near(x.centerY, y.centerY) || !near(x.width, y.width) || !near(x.height, y.height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PowerFlowScene::keepGeometryOf(const PowerFlowScene& drawn) {
+    for (std::size_t i = 0; i < bands.size() && i < drawn.bands.size(); ++i) {
+        auto& b = bands[i];
+        const auto& d = drawn.bands[i];
+        b.x = d.x;
+        b.width = d.width;
+        b.canvasTop = d.canvasTop;
+        b.canvasHeight = d.canvasHeight;
+        b.shape = d.shape;
+    }
+    for (std::size_t i = 0; i < tiles.size() && i < drawn.tiles.size(); ++i) {
+        auto& t = tiles[i];
+        const auto& d = drawn.tiles[i];
+        t.x = d.x;
+        t.centerY = d.centerY;
+        t.width = d.width;
+        t.height = d.height;
+    }
+    outputColumn = drawn.outputColumn;
+}
+
 const PowerFlowTileItem* PowerFlowScene::tile(const std::string& id) const {
     auto it = std::find_if(tiles.begin(), tiles.end(), [&](const auto& t) { return t.id == id; });
     return it == tiles.end() ? nullptr : &*it;

@@ -63,6 +63,13 @@ struct PowerFlowScene {
     // in both move, the others are taken as they are in `to`.
     static PowerFlowScene interpolate(const PowerFlowScene& from, const PowerFlowScene& to, double t);
 
+    // The same items, colours, symbols and notice, every edge within
+    // `tolerance` points: nothing but texts a viewer could tell apart.
+    static bool sameLayout(const PowerFlowScene& a, const PowerFlowScene& b, double tolerance);
+    // Takes the geometry of a scene of the same layout (sameLayout), so a
+    // shift too small to see does not move what is drawn.
+    void keepGeometryOf(const PowerFlowScene& drawn);
+
     const PowerFlowTileItem* tile(const std::string& id) const;
     const PowerFlowBandItem* band(const std::string& id) const;
 };

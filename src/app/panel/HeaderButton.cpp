@@ -30,6 +30,7 @@ HeaderButton::HeaderButton(QWidget* parent) : QAbstractButton(parent) {
 
 void HeaderButton::setContent(const std::string& title, const std::string& symbol, double symbolSize,
                               double fontSize) {
+    if (title == title_ && symbol == symbol_ && symbolSize == symbolSize_ && fontSize == fontSize_) return;
     title_ = title;
     symbol_ = symbol;
     symbolSize_ = symbolSize;
@@ -40,16 +41,19 @@ void HeaderButton::setContent(const std::string& title, const std::string& symbo
 }
 
 void HeaderButton::setActive(bool active) {
+    if (active == active_) return;
     active_ = active;
     update();
 }
 
 void HeaderButton::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
     opacity_ = opacity;
     update();
 }
 
 void HeaderButton::setReduced(bool reduced) {
+    if (reduced == reduced_) return;
     reduced_ = reduced;
     update();
 }

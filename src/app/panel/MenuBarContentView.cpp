@@ -243,7 +243,8 @@ void MenuBarContentView::refresh() {
         case AccentColorChoice::black: pal.setColor(QPalette::Highlight, pal.color(QPalette::WindowText)); break;
         case AccentColorChoice::blue: pal.setColor(QPalette::Highlight, QColor(0, 122, 255)); break;
     }
-    setPalette(pal);
+    // A palette set again repaints every child, and the diagram would drop its layers.
+    if (pal != palette()) setPalette(pal);
 
     if (glassBridge_) {
         glassBridge_->update(model_->reduceTransparency(), ui::QtAppearanceSource::fromPalette() == ui::Appearance::dark);
@@ -266,7 +267,12 @@ void MenuBarContentView::refresh() {
     if (editing) editPanel_->sync(model_->reduceTransparency());
     editPanelSlot_->setVisible(editing);
     measure();
-    update();
+    // The background follows the transparency choice; nothing else here
+    // needs the whole panel painted again.
+    if (model_->reduceTransparency() != paintedReduced_) {
+        paintedReduced_ = model_->reduceTransparency();
+        update();
+    }
 }
 
 void MenuBarContentView::rebuildList() {
@@ -507,25 +513,37 @@ QSize MenuBarContentView::preferredSize() const {
     return QSize(int(Model::kWidth), int(std::ceil(h)));
 }
 
+// The surface is painted once per size, appearance and transparency
+// choice: the diagram's streak repaints a strip of it thirty times a second.
 void MenuBarContentView::paintEvent(QPaintEvent*) {
     // On glass the surface itself is the background and shapes the panel.
     if (glassBridge_) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect());
-    QPainterPath clip;
-    clip.addRoundedRect(r, 28, 28);
     const bool isDark = dark();
-    QColor base = palette().color(QPalette::Window);
-    p.fillPath(clip, base);
-    if (!model_->reduceTransparency()) p.fillPath(clip, QColor::fromRgbF(0, 0, 0, isDark ? 0.36f : 0.04f));
-    QPainterPath outline;
-    outline.addRoundedRect(r.adjusted(0.3, 0.3, -0.3, -0.3), 27.7, 27.7);
-    QPen pen(QColor::fromRgbF(1, 1, 1, 0.28f), 0.6);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    p.setPen(pen);
-    p.drawPath(outline);
+    const QColor base = palette().color(QPalette::Window);
+    const double ratio = devicePixelRatioF();
+    const Surface key{size(), ratio, base.rgba(), isDark, model_->reduceTransparency()};
+    if (!surface_ || surfaceKey_ != key) {
+        surfaceKey_ = key;
+        surface_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        surface_->setDevicePixelRatio(ratio);
+        surface_->fill(Qt::transparent);
+        QPainter p(&*surface_);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect());
+        QPainterPath clip;
+        clip.addRoundedRect(r, 28, 28);
+        p.fillPath(clip, base);
+        if (!key.reduced) p.fillPath(clip, QColor::fromRgbF(0, 0, 0, isDark ? 0.36f : 0.04f));
+        QPainterPath outline;
+        outline.addRoundedRect(r.adjusted(0.3, 0.3, -0.3, -0.3), 27.7, 27.7);
+        QPen pen(QColor::fromRgbF(1, 1, 1, 0.28f), 0.6);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.drawPath(outline);
+    }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), *surface_);
 }
 
 }  // namespace kelvara::app

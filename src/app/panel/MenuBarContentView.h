@@ -4,6 +4,7 @@
 // user has switched on in the user's order, and the notices and banners. A
 // thin drawing of MenuBarContentModel; it redraws shortly after any service
 // it shows announces a change.
+#include <QImage>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -91,6 +92,18 @@ private:
     QWidget* flow_ = nullptr;
     std::vector<Subscription> subscriptions_;
     bool refreshPending_ = false;
+    std::optional<bool> paintedReduced_;  // the transparency the background was painted with
+    // The panel's surface as last painted, and what it was painted for.
+    struct Surface {
+        QSize size;
+        double ratio = 1;
+        QRgb base = 0;
+        bool dark = false;
+        bool reduced = false;
+        bool operator==(const Surface&) const = default;
+    };
+    std::optional<QImage> surface_;
+    Surface surfaceKey_;
 };
 
 }  // namespace kelvara::app

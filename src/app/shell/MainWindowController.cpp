@@ -7,23 +7,23 @@
 
 #include "app/model/SettingsManager.h"
 #include "app/ui/QtGeometry.h"
+#include "app/ui/SeenWatcher.h"
 #include "app/ui/WheelNeedsFocus.h"
 
 namespace kelvara::app {
 
+MainWindowFrame::MainWindowFrame(MainWindowModel& model)
+    : model_(model),
+      seen_(new ui::SeenWatcher(this, [this](bool seen) { model_.windowVisibilityChanged(seen); })) {}
+
 void MainWindowFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    model_.windowVisibilityChanged(!isMinimized());
+    seen_->shown();
 }
 
 void MainWindowFrame::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
-    model_.windowVisibilityChanged(false);
-}
-
-void MainWindowFrame::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) model_.windowVisibilityChanged(isVisible() && !isMinimized());
+    seen_->check();
 }
 
 MainWindowController::MainWindowController(Executor& main, MainWindowServices services,

@@ -10,6 +10,7 @@
 #include "app/shell/MainContentView.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/MainWindowServices.h"
+#include "app/ui/SeenWatcher.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
 #include "platform/UserDefaults.h"
@@ -19,15 +20,16 @@ namespace kelvara::app {
 // The window itself; tells the model whenever it can or cannot be seen.
 class MainWindowFrame final : public QMainWindow {
 public:
-    explicit MainWindowFrame(MainWindowModel& model) : model_(model) {}
+    explicit MainWindowFrame(MainWindowModel& model);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     MainWindowModel& model_;
+    // Seen: shown, neither minimised nor unexposed.
+    ui::SeenWatcher* seen_;
 };
 
 class MainWindowController {

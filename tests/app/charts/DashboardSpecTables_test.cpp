@@ -105,8 +105,9 @@ TEST(DashboardSpecTablesTest, ChipsFollowTheSnapshotAndTheFlow) {
     d.status.isPluggedIn = false;
     d.status.systemLoadPower = 12.34;
     d.status.batteryChargePower = -12.34;
+    // No split of the load: all of it flows into "其他", as the diagram draws it.
     EXPECT_EQ(titles(dashboardPowerChips(d)),
-              (std::vector<std::string>{"电源适配器=—", "MacBook=12.3 W", "电池=12.3 W", "SoC=—", "USB=—", "其他=—"}));
+              (std::vector<std::string>{"电源适配器=—", "MacBook=12.3 W", "电池=12.3 W", "SoC=—", "USB=—", "其他=12.3 W"}));
 
     d.status.isPluggedIn = true;
     d.status.hasLivePowerTelemetry = false;
@@ -132,8 +133,14 @@ TEST(DashboardSpecTablesTest, ChipsFollowTheSnapshotAndTheFlow) {
     d.status.otherPower = 7;
     auto chips = dashboardPowerChips(d);
     ASSERT_EQ(chips.size(), 7u);
+    EXPECT_EQ(chips[6].value, "7.0 W");
     EXPECT_EQ(chips[4].title, "显示相关（估算）");
     EXPECT_EQ(chips[4].value, "4.0 W");
+    // Measured shares over the load are dropped: the load flows into "其他".
+    d.status.powerBreakdownIsEstimated = false;
+    d.status.socPower = 18;
+    EXPECT_EQ(titles(dashboardPowerChips(d)),
+              (std::vector<std::string>{"电源适配器=30.0 W", "MacBook=20.0 W", "电池=12.3 W", "SoC=—", "USB=—", "其他=20.0 W"}));
     d.freshness = PowerDataFreshness::expired;
     EXPECT_EQ(titles(dashboardPowerChips(d)),
               (std::vector<std::string>{"电源适配器=30.0 W", "MacBook=20.0 W", "电池=12.3 W", "SoC=—", "USB=—", "其他=—"}));

@@ -185,8 +185,10 @@ TEST_F(DashboardViewTest, HoverLiftSpringsToItsScaleAndJumpsWithReducedMotion) {
     open();
     window->show();
     auto* card = view->levelCard();
+    EXPECT_FALSE(card->drawnLifted()) << "a card at rest draws itself, without the lift's effect";
     card->setHovering(true);
     advance(0.05);
+    EXPECT_TRUE(card->drawnLifted());
     EXPECT_GT(card->shownLift().scale, 1.0);
     EXPECT_LT(card->shownLift().scale, 1.05);
     advance(2);
@@ -197,6 +199,7 @@ TEST_F(DashboardViewTest, HoverLiftSpringsToItsScaleAndJumpsWithReducedMotion) {
     EXPECT_FALSE(card->hovering());
     EXPECT_EQ(card->shownLift().scale, 1);
     EXPECT_EQ(card->shownLift().shadowOpacity, 0);
+    EXPECT_FALSE(card->drawnLifted());
 
     window->show();
     motion.reduceMotion = true;

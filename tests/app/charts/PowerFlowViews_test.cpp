@@ -50,6 +50,23 @@ PowerChannelReading reading(std::string id, PowerChannelCategory category, Power
     return r;
 }
 
+// The regions a widget paints, as Qt hands them to it.
+class PaintRecorder final : public QObject {
+public:
+    explicit PaintRecorder(QWidget& w) { w.installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
 class PowerFlowViewsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -122,6 +139,37 @@ TEST_F(PowerFlowViewsTest, FlowChangesAnimateAndReduceMotionJumps) {
     view.setReduceMotion(true);
     view.setDisplay(fresh(live(true, false, 25, 20, 5)));
     EXPECT_DOUBLE_EQ(view.shownScene().tile("battery")->height, 116);
+}
+
+TEST_F(PowerFlowViewsTest, FiguresTheLabelsDoNotShowMoveNothingAndALabelRepaintsAlone) {
+    PowerFlowSankeyView view(main);
+    view.resize(408, view.sizeHint().height());
+    view.setDisplay(fresh(live(true, false, 20, 10, 10)));
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.model().layoutChoice(), PowerFlowLayoutChoice::chargeFork);
+    PaintRecorder recorder(view);
+
+    // A change of 0.004 W starts no transition and paints nothing.
+    view.setDisplay(fresh(live(true, false, 20.004, 10.004, 10)));
+    EXPECT_FALSE(view.transitioning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.paints, 0);
+
+    // 0.1 W more into the battery moves the fork by a third of a point:
+    // only its label is painted again, over the cached layers.
+    view.setDisplay(fresh(live(true, false, 20, 10.1, 10)));
+    EXPECT_FALSE(view.transitioning());
+    QCoreApplication::processEvents();
+    const auto labels = view.labels();
+    const auto label = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return l.text == "10.1 W"; });
+    ASSERT_NE(label, labels.end());
+    const QRectF box(label->left() + PowerFlowSankeyView::kPadding, label->top() + PowerFlowSankeyView::kPadding,
+                     label->width, label->height);
+    EXPECT_GE(recorder.paints, 1);
+    EXPECT_TRUE(box.adjusted(-2, -2, 2, 2).contains(recorder.painted.boundingRect()))
+        << "painted " << recorder.painted.boundingRect().width() << "x" << recorder.painted.boundingRect().height();
+    EXPECT_DOUBLE_EQ(view.shownScene().tile("battery")->height, 74) << "the fork stays where it was drawn";
 }
 
 TEST_F(PowerFlowViewsTest, SweepCopyUnmaskedOutsideADiagramAndHiddenWhenNotFlowing) {
@@ -241,6 +289,8 @@ TEST_F(PowerFlowViewsTest, ScreenshotsOfTheSupplyCases) {
         {"折叠", fresh(live(true, false, 30, 0, 30)), true, false},
         {"无数据", {live(true, false, 30, 0, 30), PowerDataFreshness::unavailable, false}, false, false},
         {"减弱动态效果", fresh(live(true, false, 25, 20, 5)), false, true},
+        {"宽读数、相邻的细输出", fresh(withBreakdown(live(true, false, 45.7, 0, 10.5), 6.25, 1.47, 2.27, 0.51)), false,
+         false},
     };
     for (bool dark : {false, true}) {
         QWidget sheet;
