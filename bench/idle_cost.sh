@@ -67,14 +67,13 @@ wait_for() {
   done
 }
 
-# The helper is whichever process runs the helper binary installed in the
-# application bundle under this root; no other run shares the path.
+# The helper is the process the simulated launchd started for its label (it
+# runs from a sealed copy of its program, so no path names it).
 helper_pid() {
-  local want="$root/Applications/Kelvara.app/Contents/Library/LaunchDaemons/KelvaraHelper" p
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/exe" 2>/dev/null)" = "$want" ] && { echo "${p#/proc/}"; return 0; }
-  done
-  return 1
+  local pid
+  pid=$("$bin/kelvara-sim" launchd --json | tr -d ' \n' |
+    sed -n 's/.*"label":"com\.kelvara\.KelvaraHelper","lastExit":[^,]*,"pid":\([0-9][0-9]*\).*/\1/p')
+  [ -n "$pid" ] && echo "$pid"
 }
 
 # switches PID: "TID NAME COUNT" for each thread, COUNT being its voluntary

@@ -45,9 +45,14 @@ finish() {
   [ -n "$simd" ] && stop "$simd"
   # The simulated launchd stops the helper it started; should the daemon
   # have had to be killed, anything still running from the root goes too.
+  # Daemons run from a sealed copy of their program: those are known by the
+  # root in their environment.
   for exe in /proc/[0-9]*/exe; do
     case "$(readlink "$exe" 2>/dev/null)" in
     "$root"/*) exe=${exe#/proc/} && kill -KILL "${exe%/exe}" 2>/dev/null ;;
+    /memfd:*)
+      tr '\0' '\n' <"${exe%/exe}/environ" 2>/dev/null | grep -qxF "KELVARA_SIM_ROOT=$root" &&
+        exe=${exe#/proc/} && kill -KILL "${exe%/exe}" 2>/dev/null ;;
     esac
   done
   wait 2>/dev/null
