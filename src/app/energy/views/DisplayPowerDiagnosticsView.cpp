@@ -9,6 +9,7 @@
 
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolIcons.h"
+#include "app/ui/ToneLabel.h"
 
 namespace kelvara::app {
 
@@ -23,11 +24,11 @@ QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
     return font;
 }
 
+// Secondary text is the window's text colour at the opacity the rest of the
+// details use: the palette's placeholder colour is unreadable on a dark popup.
 QLabel* plainLabel(const QString& value, double size, bool secondary, QWidget* parent) {
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new ui::ToneLabel(value, secondary ? 0.55 : 1.0, parent);
     label->setFont(systemFont(size));
-    if (secondary) label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
