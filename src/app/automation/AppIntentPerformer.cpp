@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/automation/IntentParameterEnums.h"
+#include "app/automation/LimitAnswer.h"
 #include "app/charge/ChargeService.h"
 #include "app/charge/LowPowerPolicyRequest.h"
 #include "app/model/BatteryService.h"
@@ -53,14 +54,6 @@ std::string stateText(const BatteryService* battery) {
     std::string out = "电量 " + std::to_string(wholeLevel(battery)) + "%";
     if (!battery || !battery->status().isPluggedIn) return out + "，放电中";
     return out + (battery->status().isCharging ? "，充电中" : "，已连接电源");
-}
-
-// The limit the engine holds now; a value it adjusted is named with its notice.
-std::string chargeLimitAnswer(ChargeService& engine, std::int64_t asked) {
-    const std::int64_t set = engine.chargeLimit();
-    std::string answer = "已设置充电限制为 " + std::to_string(set) + "%";
-    if (set != asked && engine.nativeLimitNotice()) answer += "。" + *engine.nativeLimitNotice();
-    return answer;
 }
 
 std::string refusal(ChargeService& engine, const char* fallback) {
@@ -119,7 +112,7 @@ void run(Executor& main, const IntentRequest& request, Done done) {
         case T::SetChargeLimitIntent: {
             const std::int64_t clamped = std::clamp<std::int64_t>(request.arguments.limit.value_or(80), 20, 100);
             engine->setChargeLimit(clamped);
-            return done(text(chargeLimitAnswer(*engine, clamped)));
+            return done(text(limitAnswer(*engine, "已设置充电限制为 ", clamped)));
         }
         case T::GetBatteryPercentageIntent: {
             const std::int64_t level = wholeLevel(battery);

@@ -1,5 +1,6 @@
 #include "app/automation/TaskAction.h"
 
+#include "app/automation/LimitAnswer.h"
 #include "app/charge/ChargeService.h"
 
 namespace kelvara::app {
@@ -11,13 +12,6 @@ constexpr const char* kNotConnected = "未连接到 Helper";
 std::string refusalText(const ChargeService& engine) {
     const auto& error = engine.lastError();
     return error && !error->empty() ? *error : std::string(kNotConnected);
-}
-
-// The value the engine holds, followed by its notice when it adjusted it.
-std::string withLimit(const ChargeService& engine, const char* prefix) {
-    std::string message = prefix + std::to_string(engine.chargeLimit()) + "%";
-    if (const auto& notice = engine.nativeLimitNotice()) message += "（" + *notice + "）";
-    return message;
 }
 
 }  // namespace
@@ -54,13 +48,13 @@ TaskActionResult performTaskAction(ChargeService& engine, TaskActionType action,
             break;
         case TaskActionType::setChargeLimit:
             engine.setChargeLimit(value);
-            result.message = withLimit(engine, "已设置充电限制为 ");
+            result.message = limitAnswer(engine, "已设置充电限制为 ", value);
             break;
         case TaskActionType::dischargeTo:
             engine.setChargeLimit(value);
             engine.setAutoDischarge(true);
             engine.enableDischarge();
-            result.message = withLimit(engine, "已开始放电至 ");
+            result.message = limitAnswer(engine, "已开始放电至 ", value);
             break;
         case TaskActionType::enableLowPower:
             engine.enableLowPowerMode();

@@ -102,7 +102,7 @@ TEST_F(IntentTest, ChargeLimitIsClampedAndAnsweredAsTheEngineHoldsIt) {
         {5, true, "已设置充电限制为 20%"},
         {150, true, "已设置充电限制为 100%"},
         {85, false, "已设置充电限制为 85%"},
-        {50, false, std::string("已设置充电限制为 80%。") + ChargeService::kHelperRefusalNotice},
+        {50, false, std::string("已设置充电限制为 80%（") + ChargeService::kHelperRefusalNotice + "）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
