@@ -31,8 +31,6 @@ void ChargeService::enableDischarge() {
     if (isDischarging() || !autoDischargeEnabled()) return;
     auto battery = batteryService_.lock();
     if (battery && !battery->status().isPluggedIn) notifications()->dischargeWhileUnplugged();
-    Log::writef("ChargeService", "开始主动放电：目标限额 %lld%%，当前 %.1f%%", static_cast<long long>(chargeLimit()),
-                battery ? battery->status().percentage : -1.0);
     debouncedApply([](ChargeService& self) { self.performEnableDischarge(); }, kRequestTries);
 }
 
@@ -120,6 +118,13 @@ void ChargeService::performEnableDischarge(bool forSailing) {
     if (isApplying_) return;
     if (!autoDischargeEnabled() && !forSailing) return;
     isApplying_ = true;
+    // Logged as the request goes out: the callers ask again on every check
+    // until the discharge runs, and only this one request is sent.
+    std::int64_t target = chargeLimit();
+    if (forSailing) target = isCalibrating() ? calibrationDischargeTarget() : sailingLowerLimit();
+    auto battery = batteryService_.lock();
+    Log::writef("ChargeService", "开始主动放电：目标限额 %lld%%，当前 %.1f%%", static_cast<long long>(target),
+                battery ? battery->status().percentage : -1.0);
     xpcClient_->enableDischarge(commandReply([](ChargeService& self, bool success, std::string message) {
         self.isApplying_ = false;
         if (success) {

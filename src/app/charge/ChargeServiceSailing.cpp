@@ -2,7 +2,6 @@
 // is discharged down to the lower one, and climbs again.
 #include "app/charge/ChargeService.h"
 #include "app/charge/ChargeSettingRanges.h"
-#include "base/Log.h"
 
 namespace kelvara::app {
 
@@ -139,9 +138,6 @@ void ChargeService::reassertSailingPhase(double level) {
 }
 
 void ChargeService::startForcedDischarge() {
-    auto battery = batteryService_.lock();
-    Log::writef("ChargeService", "开始主动放电：目标限额 %lld%%，当前 %.1f%%", static_cast<long long>(chargeLimit()),
-                battery ? battery->status().percentage : -1.0);
     debouncedApply([](ChargeService& self) { self.performEnableDischarge(true); }, kRequestTries);
 }
 

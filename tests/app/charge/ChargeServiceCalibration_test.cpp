@@ -1,6 +1,8 @@
 // Calibration over the simulated Mac: the phases with their progress, the
 // active discharge with the adapter in, what a stop restores, and a quit in
 // the middle of a run.
+#include <algorithm>
+
 #include "ChargeServiceFixture.h"
 
 using namespace kelvara;
@@ -169,4 +171,23 @@ TEST_F(CalibrationTest, QuittingMidRunStoresWhatTheRunChangedBack) {
     EXPECT_EQ(defaults->boolean("isSailingModeEnabled"), false);
     EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging"}));
     EXPECT_FALSE(machine.status().dischargeForced);
+}
+
+TEST_F(CalibrationTest, EachStartedDischargeIsLoggedOnceWithTheTargetItRunsTo) {
+    defaults->values["autoDischargeEnabled"] = PropertyValue::boolean(true);
+    start(70);
+    runToDischarging();
+    const auto starts = [this](std::string_view line) {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [line](const std::string& l) { return l.find(line) != std::string::npos; });
+    };
+    EXPECT_EQ(starts("开始主动放电："), 1);
+    EXPECT_EQ(starts("[ChargeService] 开始主动放电：目标限额 20%，当前 100.0%"), 1);
+
+    step(86.3);
+    engine->stopCalibration();
+    for (int i = 0; i < 5; ++i) step(86.3);
+    EXPECT_TRUE(engine->isDischarging()) << "discharging to the restored limit";
+    EXPECT_EQ(starts("开始主动放电："), 2);
+    EXPECT_EQ(starts("[ChargeService] 开始主动放电：目标限额 80%，当前 86.3%"), 1);
 }

@@ -118,7 +118,7 @@ TEST_F(SailingTest, CyclesBetweenTheBoundsWithForcedDischarge) {
             EXPECT_FALSE(machine.status().chargeInhibited);
         }
     }
-    EXPECT_TRUE(log.contains("[ChargeService] 开始主动放电：目标限额 80%，当前 80.0%"));
+    EXPECT_TRUE(log.contains("[ChargeService] 开始主动放电：目标限额 75%，当前 80.0%"));
 }
 
 TEST_F(SailingTest, SwitchingOnNeedsTheAdapterAndStaysIdleBetweenTheBounds) {
