@@ -4,6 +4,7 @@
 
 #include "app/model/PopoverStylePreset.h"
 #include "base/Format.h"
+#include "base/MarkupText.h"
 
 namespace kelvara::app {
 
@@ -26,7 +27,7 @@ std::string updateState(const UpdateChecker& checker) {
     std::string out = checker.updateAvailable()
                           ? "发现新版本 " + *checker.latestVersion() + "（当前 " + checker.currentVersion() + "）"
                           : "已是最新版本（" + checker.currentVersion() + "）";
-    if (const auto& notes = checker.releaseNotes(); notes && !notes->empty()) out += "\n" + *notes;
+    if (const auto& notes = checker.releaseNotes(); notes && !notes->empty()) out += "\n" + plainTextOfMarkup(*notes);
     return out;
 }
 

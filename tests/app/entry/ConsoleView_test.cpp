@@ -3,11 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixture.h"
+#include "app/entry/ConsoleShellCommands.h"
 
 namespace kelvara::app::testing {
 namespace {
 
 using ConsoleViewTest = EntryTest;
+
+TEST(ConsoleUpdateStateTest, ReleaseNotesShowAsTheirPlainText) {
+    ManualExecutor main;
+    UpdateCheckerEnvironment environment;
+    environment.currentVersion = "1.0.0";
+    environment.defaults = std::make_shared<MemoryDefaults>();
+    UpdateChecker checker(main, std::nullopt, false, 86400, environment);
+    checker.latestVersion = std::string("1.2.3");
+    checker.updateAvailable = true;
+    checker.releaseNotes = std::string("<ul><li>更快 &amp; 更稳</li><li><b>修复</b>校准</li></ul>");
+    EXPECT_EQ(updateState(checker), "发现新版本 1.2.3（当前 1.0.0）\n• 更快 & 更稳\n• 修复校准");
+}
 
 TEST_F(ConsoleViewTest, LimitCommandSaysWhatBecameOfTheValue) {
     struct Case {
