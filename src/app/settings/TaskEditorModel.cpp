@@ -55,7 +55,11 @@ void TaskEditorModel::setSliderPosition(double position) {
 
 void TaskEditorModel::setTimeOfDay(int hour, int minute) {
     const auto& zone = scheduler_.timeZone();
-    selectedTime = instantAt(localDay(selectedTime, zone), std::chrono::hours(hour) + std::chrono::minutes(minute), zone);
+    // A one-shot is dated when saved; until then it keeps its time of day as
+    // a daily task does, also on a day whose clock skips that time.
+    const TaskRepeatType rule = repeatType == TaskRepeatType::none ? TaskRepeatType::daily : repeatType;
+    selectedTime = ScheduledTask::timeFor(localDay(selectedTime, zone),
+                                          std::chrono::hours(hour) + std::chrono::minutes(minute), rule, zone);
 }
 
 WallTime TaskEditorModel::nextAtTimeOfDay(WallTime t) const {

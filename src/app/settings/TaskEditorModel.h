@@ -40,7 +40,8 @@ public:
     // The slider's stops, and setting it from a position.
     static std::vector<std::int64_t> sliderValues();
     void setSliderPosition(double position);
-    // Changes the hour and minute of selectedTime only, in the Mac's zone.
+    // Sets the time of day in the Mac's zone; on a day whose clock skips it,
+    // selectedTime moves to an earlier day of the rule rather than to another time.
     void setTimeOfDay(int hour, int minute);
     std::string timeText() const;
 

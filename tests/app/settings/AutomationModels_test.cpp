@@ -185,6 +185,36 @@ TEST_F(AutomationModels, AOneShotTaskForAPastTimeIsDatedTomorrow) {
     EXPECT_EQ(scheduler->tasks().at(0).time, local(B, 2025, 3, 30, 3, 0));
 }
 
+// On the day the clock springs forward over 02:30, a task asked for 02:30
+// keeps that time of day; only the one occurrence the clock skips moves.
+TEST_F(AutomationModels, ATimeTheClockSkipsTodayIsKept) {
+    struct Case {
+        const char* name;
+        TaskRepeatType repeat;
+        int nowHour;
+        WallTime expected;
+    };
+    const Case cases[] = {
+        {"daily", TaskRepeatType::daily, 1, local(B, 2025, 3, 29, 2, 30)},
+        {"weekly", TaskRepeatType::weekly, 1, local(B, 2025, 3, 23, 2, 30)},
+        {"one-shot before the jump", TaskRepeatType::none, 1, local(B, 2025, 3, 30, 3, 0)},
+        {"one-shot after the jump", TaskRepeatType::none, 10, local(B, 2025, 3, 31, 2, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.manualClock().setWall(local(B, 2025, 3, 30, c.nowHour, 0));
+        const auto earlier = scheduler->tasks();
+        for (const auto& t : earlier) scheduler->deleteTask(t);
+        TaskEditorModel editor(*scheduler, std::nullopt, [] {});
+        editor.repeatType = c.repeat;
+        editor.setTimeOfDay(2, 30);
+        EXPECT_EQ(editor.timeText(), "02:30");
+        editor.save();
+        ASSERT_EQ(scheduler->tasks().size(), 1u);
+        EXPECT_EQ(scheduler->tasks()[0].time, c.expected);
+    }
+}
+
 TEST_F(AutomationModels, SavingAnEditKeepsIdentityCreationAndLastRun) {
     auto t = task(TaskRepeatType::daily, local(B, 2025, 3, 1, 9, 0));
     t.createdAt = local(B, 2025, 2, 1, 0, 0);
