@@ -330,7 +330,13 @@ QWidget* OnboardingView::buildCompletion() {
     v->addWidget(symbol("checkmark.seal.fill", 64, tint(OnboardingTint::green)), 0, Qt::AlignHCenter);
     v->addWidget(label("设置完成！", textFont(22, QFont::Bold), false, true));
     v->addWidget(padded(label("Kelvara 已准备就绪，开始智能保养您的电池吧", textFont(13), true, true), 40));
-    auto* box = new RoundedBox(palette().color(QPalette::Base), 10);
+    const QColor fill = palette().color(QPalette::Base);
+    auto* box = new RoundedBox(fill, 10);
+    // The check boxes stand on the box, not on the window: their outlines
+    // are drawn to read against the fill.
+    QPalette onFill = box->palette();
+    onFill.setColor(QPalette::Window, fill);
+    box->setPalette(onFill);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
+#include <QImage>
 
 #include "app/model/SettingsManager.h"
 #include "app/shell/OnboardingManager.h"
 #include "app/shell/OnboardingViewModel.h"
 #include "app/shell/OnboardingWindowController.h"
+#include "app/ui/Contrast.h"
+#include "app/ui/SchemePalette.h"
 #include "base/ManualExecutor.h"
 #include "support/MemoryDefaults.h"
 #include "support/OffscreenApplication.h"
@@ -145,29 +149,43 @@ TEST_F(OnboardingTest, TheLoginSwitchRegistersBeforeItIsStored) {
 TEST_F(OnboardingTest, Screenshots) {
     test_support::ensureOffscreenApplication();
     QDir().mkpath(KELVARA_SCREENSHOT_DIR);
-    ManualExecutor main;
-    auto manager = makeManager();
-    OnboardingWindowController window(main, *manager, settings_);
-    system_ = {true, true, false};
-    manager->checkAndShowIfNeeded();
-    window.show();
-    EXPECT_TRUE(window.isWindowVisible());
-    EXPECT_EQ(window.window()->size(), QSize(500, 450));
-    const char* names[] = {"onboarding_1_welcome", "onboarding_2_check_warnings", "onboarding_3_style",
-                           "onboarding_4_done"};
-    settings_.popoverStylePreset = "powerUser";
-    for (int step = 0; step < 4; ++step) {
-        manager->currentStep = step;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral(".png");
+        ManualExecutor main;
+        auto manager = makeManager();
+        OnboardingWindowController window(main, *manager, settings_);
+        window.window()->setPalette(ui::schemePalette(dark ? ui::Appearance::dark : ui::Appearance::light));
+        system_ = {true, true, false};
+        manager->checkAndShowIfNeeded();
+        window.show();
+        EXPECT_TRUE(window.isWindowVisible());
+        EXPECT_EQ(window.window()->size(), QSize(500, 450));
+        const char* names[] = {"onboarding_1_welcome", "onboarding_2_check_warnings", "onboarding_3_style",
+                               "onboarding_4_done"};
+        settings_.popoverStylePreset = "powerUser";
+        for (int step = 0; step < 4; ++step) {
+            manager->currentStep = step;
+            main.runUntilIdle();
+            const QImage shot = window.view()->grab().toImage();
+            EXPECT_TRUE(shot.save(QString(KELVARA_SCREENSHOT_DIR "/") + names[step] + suffix));
+            // An unchecked box's outline reads against what lies behind it.
+            for (auto* box : window.view()->findChildren<QCheckBox*>()) {
+                SCOPED_TRACE(box->text().toStdString());
+                const QPoint beside = box->mapTo(window.view(), QPoint(box->width() - 2, box->height() / 2));
+                const QColor behind = shot.pixelColor(beside * shot.devicePixelRatio());
+                EXPECT_GE(ui::contrastRatio(ui::ControlColors::of(box->palette()).track, behind),
+                          ui::kControlContrast);
+            }
+        }
+        manager->currentStep = 1;
+        system_ = {};
+        window.model().recheck();
         main.runUntilIdle();
-        EXPECT_TRUE(window.view()->grab().save(QString(KELVARA_SCREENSHOT_DIR "/") + names[step] + ".png"));
+        EXPECT_TRUE(window.view()->grab().save(QString(KELVARA_SCREENSHOT_DIR "/onboarding_2_check_clear") + suffix));
+        window.hide();
+        EXPECT_FALSE(window.isWindowVisible());
     }
-    manager->currentStep = 1;
-    system_ = {};
-    window.model().recheck();
-    main.runUntilIdle();
-    EXPECT_TRUE(window.view()->grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/onboarding_2_check_clear.png")));
-    window.hide();
-    EXPECT_FALSE(window.isWindowVisible());
 }
 
 }  // namespace
