@@ -184,9 +184,17 @@ TEST_F(CalibrationTest, EachStartedDischargeIsLoggedOnceWithTheTargetItRunsTo) {
     EXPECT_EQ(starts("开始主动放电："), 1);
     EXPECT_EQ(starts("[ChargeService] 开始主动放电：目标限额 20%，当前 100.0%"), 1);
 
+    // After the run the discharge to the restored limit is asked for on
+    // every reading until its request goes out; readings come closer
+    // together than the requests are spaced.
     step(86.3);
     engine->stopCalibration();
-    for (int i = 0; i < 5; ++i) step(86.3);
+    step(86.3);
+    for (int i = 0; i < 3; ++i) {
+        publish(86.3);
+        advance(0.1);
+    }
+    step(86.3);
     EXPECT_TRUE(engine->isDischarging()) << "discharging to the restored limit";
     EXPECT_EQ(starts("开始主动放电："), 2);
     EXPECT_EQ(starts("[ChargeService] 开始主动放电：目标限额 80%，当前 86.3%"), 1);
