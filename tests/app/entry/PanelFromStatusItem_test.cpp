@@ -524,6 +524,15 @@ TEST_P(MacProfilePanelTest, PanelSitsOnGlassOnlyFromMacOS26) {
     EXPECT_EQ(host != nullptr, onTahoe());
     EXPECT_EQ(panel().hasShadow(), !onTahoe());
     EXPECT_EQ(content().glassBridge() != nullptr, onTahoe());
+    // The battery joins the diagram a while after its charging is seen, and
+    // on macOS 26 charging follows the system limit's probe on another
+    // thread: the shots show the diagram once its battery has joined.
+    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    ASSERT_NE(flow, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        settle(PowerFlowSankeyModel::kBatteryNodeDelay);
+        return flow->model().batteryNodeShown();
+    }));
     const std::string name = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_" + (onTahoe() ? "glass-26.4" : "15");
     for (bool dark : {false, true}) {
         AppearanceScope appearance(dark);
