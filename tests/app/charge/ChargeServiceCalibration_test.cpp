@@ -179,7 +179,8 @@ TEST_F(CalibrationTest, EachStartedDischargeIsLoggedOnceWithTheTargetItRunsTo) {
     runToDischarging();
     const auto starts = [this](std::string_view line) {
         const auto lines = log.lines();
-        return std::count_if(lines.begin(), lines.end(), [line](const std::string& l) { return l.find(line) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(),
+                             [line](const std::string& l) { return l.find(line) != std::string::npos; });
     };
     EXPECT_EQ(starts("开始主动放电："), 1);
     EXPECT_EQ(starts("[ChargeService] 开始主动放电：目标限额 20%，当前 100.0%"), 1);
