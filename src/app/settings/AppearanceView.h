@@ -16,7 +16,6 @@ class QSlider;
 class QComboBox;
 
 namespace kelvara::ui {
-class ToneLabel;
 class QtMainExecutor;
 }  // namespace kelvara::ui
 

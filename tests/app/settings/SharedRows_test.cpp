@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/settings/CardStyle.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/SectionHeaderView.h"
 #include "app/settings/SwitchControl.h"
 #include "app/settings/SymbolView.h"
@@ -121,7 +121,8 @@ TEST_F(SharedRowsTest, CardPadsAndFillsWithTheControlBackground) {
     for (bool dark : {false, true}) {
         auto* content = new QWidget;
         content->setFixedSize(100, 40);
-        CardStyle card(content);
+        SettingsCard card(CardFrame::grayOutlined, 0);
+        card.column()->addWidget(content);
         card.setPalette(paletteFor(dark));
         card.resize(card.sizeHint());
         card.show();
@@ -154,7 +155,9 @@ TEST_F(SharedRowsTest, Screenshots) {
         frame.setAutoFillBackground(true);
         auto* outer = new QVBoxLayout(&frame);
         outer->setContentsMargins(20, 20, 20, 20);
-        outer->addWidget(new CardStyle(column));
+        auto* card = new SettingsCard(CardFrame::grayOutlined, 0);
+        card->column()->addWidget(column);
+        outer->addWidget(card);
         frame.resize(420, frame.heightForWidth(420) > 0 ? frame.heightForWidth(420) : frame.sizeHint().height());
         frame.show();
         QApplication::processEvents();
