@@ -63,6 +63,20 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) {
     return row;
 }
 
+// A 10-point symbol before a text, the way the cards' small notes read. A
+// wrapping text takes the row's width, the symbol level with its first line.
+QWidget* noteLine(page::SymbolView* symbol, TintLabel* text, QMargins margins, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(margins);
+    row->setSpacing(4);
+    const bool wraps = text->wordWrap();
+    row->addWidget(symbol, 0, wraps ? Qt::AlignTop : Qt::Alignment());
+    row->addWidget(text, wraps ? 1 : 0);
+    if (!wraps) row->addStretch(1);
+    return line;
+}
+
 QSlider* slider(int from, int to, QWidget* parent) {
     auto* s = new QSlider(Qt::Horizontal, parent);
     ui::applyControlStyle(s);
@@ -158,6 +172,12 @@ AppearanceView::AppearanceView(AppearanceServices services, QWidget* parent)
 
 AppearanceView::~AppearanceView() = default;
 
+ToggleRow* AppearanceView::toggleRow(const std::string& title, const std::string& subtitle, BoolBinding isOn,
+                                     QWidget* parent) {
+    rows_.push_back(new ToggleRow(title, subtitle, std::move(isOn), parent));
+    return rows_.back();
+}
+
 QWidget* AppearanceView::card(const std::string& member) const {
     auto it = cards_.find(member);
     return it == cards_.end() ? nullptr : it->second;
@@ -243,31 +263,23 @@ QWidget* AppearanceView::systemIntegrationCard(QWidget* parent) {
     auto& s = model_->settings();
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
-    auto* login = new ToggleRow("开机自动启动", "登录后自动启动 Kelvara",
-                                {[this] { return model_->loginItem().isEnabled; },
-                                 [this](bool on) { model_->loginSwitched(on); }},
-                                c);
-    rows_.push_back(login);
+    auto* login = toggleRow("开机自动启动", "登录后自动启动 Kelvara",
+                            {[this] { return model_->loginItem().isEnabled; },
+                             [this](bool on) { model_->loginSwitched(on); }},
+                            c);
     auto* loginBox = new QVBoxLayout;
     loginBox->setSpacing(8);
     loginBox->addWidget(login);
-    auto* hint = new QWidget(c);
-    auto* hintRow = new QHBoxLayout(hint);
-    hintRow->setContentsMargins(2, 0, 0, 0);
-    hintRow->setSpacing(4);
-    auto* hintSymbol = new page::SymbolView("info.circle.fill", 10, hint);
-    auto* hintText = label("", 10, QFont::Normal, kSecondaryText, hint);
-    hintRow->addWidget(hintSymbol);
-    hintRow->addWidget(hintText);
-    hintRow->addStretch(1);
+    auto* hintSymbol = new page::SymbolView("info.circle.fill", 10, c);
+    auto* hintText = label("", 10, QFont::Normal, kSecondaryText, c);
+    auto* hint = noteLine(hintSymbol, hintText, {2, 0, 0, 0}, c);
     loginBox->addWidget(hint);
     rows->addLayout(loginBox);
     for (auto [title, subtitle, flag] : std::initializer_list<std::tuple<const char*, const char*, Published<bool>*>>{
              {"启动时显示主窗口", "应用启动时自动打开主界面", &s.showWindowOnLaunch},
              {"系统菜单栏显示百分比", "在 macOS 自带的电池图标旁显示电量百分比", &s.systemMenuBarShowsPercentage},
              {"显示程序坞图标", "在 Dock 中显示应用图标", &s.showDockIcon}}) {
-        rows_.push_back(new ToggleRow(title, subtitle, BoolBinding::to(*flag), c));
-        rows->addWidget(rows_.back());
+        rows->addWidget(toggleRow(title, subtitle, BoolBinding::to(*flag), c));
     }
     c->column()->addLayout(rows);
     refreshers_.push_back([=, this] {
@@ -295,9 +307,8 @@ QWidget* AppearanceView::visualEffectsCard(QWidget* parent) {
     auto& s = model_->settings();
     auto* rows = new QVBoxLayout;
     rows->setSpacing(12);
-    rows_.push_back(new ToggleRow("降低透明度", "将毛玻璃和透明效果替换为不透明背景",
-                                  BoolBinding::to(s.reduceTransparency), c));
-    rows->addWidget(rows_.back());
+    rows->addWidget(
+        toggleRow("降低透明度", "将毛玻璃和透明效果替换为不透明背景", BoolBinding::to(s.reduceTransparency), c));
     auto group = [&](const char* title) {
         auto* g = new QVBoxLayout;
         g->setContentsMargins(0, 2, 0, 0);
@@ -361,16 +372,12 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
         switches.push_back(sw);
         inner->addLayout(row);
     }
-    auto* note = new QHBoxLayout;
-    note->setContentsMargins(0, 4, 0, 0);
-    note->setSpacing(4);
     auto* info = new page::SymbolView("info.circle.fill", 10, c);
     info->setFixedColor(page::kOrange);
-    note->addWidget(info);
-    note->addWidget(label("Apple Silicon 芯片的 Mac 可能不支持此功能，设置将被保存但不会生效", 10, QFont::Normal,
-                          kSecondaryText, c));
-    note->addStretch(1);
-    inner->addLayout(note);
+    inner->addWidget(noteLine(info,
+                              label("Apple Silicon 芯片的 Mac 可能不支持此功能，设置将被保存但不会生效", 10,
+                                    QFont::Normal, kSecondaryText, c),
+                              {0, 4, 0, 0}, c));
     c->column()->addLayout(inner);
     refreshers_.push_back([=, &s] {
         picker->setSelected(indexOf(s.magsafeLEDMode()));
@@ -386,9 +393,7 @@ QWidget* AppearanceView::displayCard(const DisplayCard& card, QWidget* parent) {
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
     for (const auto& row : card.rows) {
-        rows_.push_back(new ToggleRow(row.title, row.subtitle, BoolBinding::to(model_->settings().*row.preference),
-                                      c));
-        rows->addWidget(rows_.back());
+        rows->addWidget(toggleRow(row.title, row.subtitle, BoolBinding::to(model_->settings().*row.preference), c));
     }
     c->column()->addLayout(rows);
     return c;
@@ -524,12 +529,10 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     auto& s = model_->settings();
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
-    rows_.push_back(new ToggleRow("自动检查更新", "定期检查是否有新版本可用",
-                                  BoolBinding::to(s.automaticallyCheckForUpdates), c));
-    rows->addWidget(rows_.back());
-    rows_.push_back(new ToggleRow("接收 Beta 版本更新", "愿意先体验新功能、也能接受不稳定的构建时开启",
-                                  BoolBinding::to(s.acceptBetaUpdates), c));
-    rows->addWidget(rows_.back());
+    rows->addWidget(
+        toggleRow("自动检查更新", "定期检查是否有新版本可用", BoolBinding::to(s.automaticallyCheckForUpdates), c));
+    rows->addWidget(toggleRow("接收 Beta 版本更新", "愿意先体验新功能、也能接受不稳定的构建时开启",
+                              BoolBinding::to(s.acceptBetaUpdates), c));
     auto* frequencyRow = new QWidget(c);
     auto* fr = new QHBoxLayout(frequencyRow);
     fr->setContentsMargins(2, 0, 0, 0);
@@ -568,16 +571,11 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     buttons->setContentsMargins(0, 4, 0, 0);
     rows->addLayout(buttons);
 
-    auto* error = new QWidget(c);
-    auto* er = new QHBoxLayout(error);
-    er->setContentsMargins(0, 4, 0, 0);
-    er->setSpacing(4);
-    auto* errorSymbol = new page::SymbolView("exclamationmark.triangle.fill", 10, error);
+    auto* errorSymbol = new page::SymbolView("exclamationmark.triangle.fill", 10, c);
     errorSymbol->setFixedColor(page::kOrange);
-    er->addWidget(errorSymbol, 0, Qt::AlignTop);
-    auto* errorText = label("", 11, QFont::Normal, Tint::primary, error, page::kOrange, true);
+    auto* errorText = label("", 11, QFont::Normal, Tint::primary, c, page::kOrange, true);
     errorText->setMaximumHeight(2 * errorText->fontMetrics().lineSpacing() + 2);
-    er->addWidget(errorText, 1);
+    auto* error = noteLine(errorSymbol, errorText, {0, 4, 0, 0}, c);
     rows->addWidget(error);
 
     auto* box = new page::RoundedPanel(10, 0.08, c, page::kGreen);
@@ -607,15 +605,9 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     bl->addWidget(releaseNotes);
     rows->addWidget(box);
 
-    auto* latest = new QWidget(c);
-    auto* lr = new QHBoxLayout(latest);
-    lr->setContentsMargins(0, 4, 0, 0);
-    lr->setSpacing(4);
-    auto* ok = new page::SymbolView("checkmark.circle.fill", 10, latest);
+    auto* ok = new page::SymbolView("checkmark.circle.fill", 10, c);
     ok->setFixedColor(page::kGreen);
-    lr->addWidget(ok);
-    lr->addWidget(label("已是最新版本", 11, QFont::Normal, kSecondaryText, latest));
-    lr->addStretch(1);
+    auto* latest = noteLine(ok, label("已是最新版本", 11, QFont::Normal, kSecondaryText, c), {0, 4, 0, 0}, c);
     rows->addWidget(latest);
     c->column()->addLayout(rows);
 

@@ -53,6 +53,18 @@ const std::vector<CatalogEntry>& catalogue() {
     return entries;
 }
 
+// A section's title between its symbol and a help mark that explains it on hover.
+void addTitle(QHBoxLayout* row, const char* symbol, const char* title, const char* help, QWidget* parent) {
+    row->setSpacing(6);
+    row->addWidget(new page::SymbolView(symbol, 11, parent, page::SymbolView::Tone::text, kSecondary));
+    row->addWidget(label(title, 13, QFont::DemiBold, Tint::primary, parent));
+    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, parent, page::SymbolView::Tone::text, kSecondary);
+    helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    helpSymbol->setToolTip(help);
+    row->addWidget(helpSymbol);
+    row->addStretch(1);
+}
+
 // The preview's strip: dark, with a border lit while a chip is dragged.
 class PreviewStrip final : public QWidget {
 public:
@@ -148,14 +160,7 @@ QWidget* MenuBarSettingsView::buildSectionTitle(const char* title, const char* h
     auto* w = new QWidget(parent);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    l->addWidget(new page::SymbolView("menubar.rectangle", 11, w, page::SymbolView::Tone::text, kSecondary));
-    l->addWidget(label(title, 13, QFont::DemiBold, Tint::primary, w));
-    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, w, page::SymbolView::Tone::text, kSecondary);
-    helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    helpSymbol->setToolTip(help);
-    l->addWidget(helpSymbol);
-    l->addStretch(1);
+    addTitle(l, "menubar.rectangle", title, help, w);
     return w;
 }
 
@@ -233,14 +238,7 @@ QWidget* MenuBarSettingsView::buildSliderRow(const char* symbol, const char* tit
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
     auto* header = new QHBoxLayout;
-    header->setSpacing(6);
-    header->addWidget(new page::SymbolView(symbol, 11, w, page::SymbolView::Tone::text, kSecondary));
-    header->addWidget(label(title, 13, QFont::DemiBold, Tint::primary, w));
-    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, w, page::SymbolView::Tone::text, kSecondary);
-    helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    helpSymbol->setToolTip(help);
-    header->addWidget(helpSymbol);
-    header->addStretch(1);
+    addTitle(header, symbol, title, help, w);
     l->addLayout(header);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

@@ -1,7 +1,7 @@
 #pragma once
 // Small drawing pieces the general, panel and menu-bar pages share: fonts
 // by point size, plain-text labels in the palette's tones, a symbol drawn
-// at a size, and the colours the pages name.
+// at a size, the colours the pages name and their section cards.
 #include <QColor>
 #include <QFont>
 #include <QString>
