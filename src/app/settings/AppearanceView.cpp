@@ -29,6 +29,7 @@ namespace kelvara::app {
 namespace {
 
 using page::kSecondary;
+using page::kSecondaryText;
 using page::label;
 
 template <class E>
@@ -60,6 +61,20 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) {
     for (auto* b : buttons) row->addWidget(b);
     row->addStretch(1);
     return row;
+}
+
+// A 10-point symbol before a text, the way the cards' small notes read. A
+// wrapping text takes the row's width, the symbol level with its first line.
+QWidget* noteLine(page::SymbolView* symbol, TintLabel* text, QMargins margins, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(margins);
+    row->setSpacing(4);
+    const bool wraps = text->wordWrap();
+    row->addWidget(symbol, 0, wraps ? Qt::AlignTop : Qt::Alignment());
+    row->addWidget(text, wraps ? 1 : 0);
+    if (!wraps) row->addStretch(1);
+    return line;
 }
 
 QSlider* slider(int from, int to, QWidget* parent) {
@@ -157,6 +172,12 @@ AppearanceView::AppearanceView(AppearanceServices services, QWidget* parent)
 
 AppearanceView::~AppearanceView() = default;
 
+ToggleRow* AppearanceView::toggleRow(const std::string& title, const std::string& subtitle, BoolBinding isOn,
+                                     QWidget* parent) {
+    rows_.push_back(new ToggleRow(title, subtitle, std::move(isOn), parent));
+    return rows_.back();
+}
+
 QWidget* AppearanceView::card(const std::string& member) const {
     auto it = cards_.find(member);
     return it == cards_.end() ? nullptr : it->second;
@@ -184,10 +205,8 @@ QWidget* AppearanceView::buildCard(const AppearanceCard& card, QWidget* parent) 
 }
 
 QWidget* AppearanceView::helperCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(new SectionHeaderView("特权辅助工具", "lock.shield",
-                                              "放电、SMC 充电控制与合盖禁睡依赖它以 root 身份运行", c.frame));
-    auto* box = new page::RoundedPanel(8, 1, c.frame);
+    auto* c = page::sectionCard(parent, 12, "特权辅助工具", "lock.shield", "放电、SMC 充电控制与合盖禁睡依赖它以 root 身份运行");
+    auto* box = new page::RoundedPanel(8, 1, c);
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 10, 10, 10);
     boxRow->setSpacing(8);
@@ -195,26 +214,26 @@ QWidget* AppearanceView::helperCard(QWidget* parent) {
     boxRow->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* first = label("", 13, QFont::DemiBold, 1, box);
-    auto* second = label("", 11, QFont::Normal, kSecondary, box, std::nullopt, true);
+    auto* first = label("", 13, QFont::DemiBold, Tint::primary, box);
+    auto* second = label("", 11, QFont::Normal, kSecondaryText, box, std::nullopt, true);
     texts->addWidget(first);
     texts->addWidget(second);
     boxRow->addLayout(texts, 1);
-    c.column->addWidget(box);
+    c->column()->addWidget(box);
 
-    auto* uninstall = button("卸载帮助程序", c.frame, [this] { model_->askToUninstallHelper(); });
-    auto* install = button("安装", c.frame, [this] { model_->installHelper(); });
-    auto* admin = button("用管理员密码安装", c.frame, [this] { model_->installHelperWithAdmin(); });
-    auto* settings = button("打开系统设置", c.frame, [this] { model_->openLoginItemsSettings(); });
-    c.column->addLayout(buttonRow({uninstall, install, admin, settings}));
-    auto* offline = label("安装程序完全内置在本 App 中，安装与卸载均不需要联网。", 10, QFont::Normal, kSecondary, c.frame);
-    c.column->addWidget(offline);
-    auto* message = label("", 11, QFont::Normal, kSecondary, c.frame, std::nullopt, true);
-    c.column->addWidget(message);
+    auto* uninstall = button("卸载帮助程序", c, [this] { model_->askToUninstallHelper(); });
+    auto* install = button("安装", c, [this] { model_->installHelper(); });
+    auto* admin = button("用管理员密码安装", c, [this] { model_->installHelperWithAdmin(); });
+    auto* settings = button("打开系统设置", c, [this] { model_->openLoginItemsSettings(); });
+    c->column()->addLayout(buttonRow({uninstall, install, admin, settings}));
+    auto* offline = label("安装程序完全内置在本 App 中，安装与卸载均不需要联网。", 10, QFont::Normal, kSecondaryText, c);
+    c->column()->addWidget(offline);
+    auto* message = label("", 11, QFont::Normal, kSecondaryText, c, std::nullopt, true);
+    c->column()->addWidget(message);
     auto* trouble = label("若仍无法连接，可在终端执行 `log show --predicate 'process == \"KelvaraHelper\"' --last 5m` "
                           "查看守护进程日志。",
-                          10, QFont::Normal, kSecondary, c.frame, std::nullopt, true);
-    c.column->addWidget(trouble);
+                          10, QFont::Normal, kSecondaryText, c, std::nullopt, true);
+    c->column()->addWidget(trouble);
 
     refreshers_.push_back([=, this] {
         const bool installed = model_->isHelperInstalled();
@@ -223,7 +242,7 @@ QWidget* AppearanceView::helperCard(QWidget* parent) {
         box->setFill(installed ? page::kGreen : page::kOrange, installed ? 0.1 : 0.12);
         first->setText(installed ? "帮助程序已安装" : "帮助程序未安装");
         if (installed) {
-            first->setOpacity(1);
+            first->setTone(Tint::primary);
         } else {
             first->setFixedColor(page::kOrange);
         }
@@ -236,42 +255,33 @@ QWidget* AppearanceView::helperCard(QWidget* parent) {
         message->setVisible(model_->helperMessage.has_value());
         message->setText(QString::fromStdString(model_->helperMessage.value_or("")));
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::systemIntegrationCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(new SectionHeaderView("系统集成", "gearshape.2.fill", "与 macOS 系统功能的集成设置", c.frame));
+    auto* c = page::sectionCard(parent, 12, "系统集成", "gearshape.2.fill", "与 macOS 系统功能的集成设置");
     auto& s = model_->settings();
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
-    auto* login = new ToggleRow("开机自动启动", "登录后自动启动 Kelvara",
-                                {[this] { return model_->loginItem().isEnabled; },
-                                 [this](bool on) { model_->loginSwitched(on); }},
-                                c.frame);
-    rows_.push_back(login);
+    auto* login = toggleRow("开机自动启动", "登录后自动启动 Kelvara",
+                            {[this] { return model_->loginItem().isEnabled; },
+                             [this](bool on) { model_->loginSwitched(on); }},
+                            c);
     auto* loginBox = new QVBoxLayout;
     loginBox->setSpacing(8);
     loginBox->addWidget(login);
-    auto* hint = new QWidget(c.frame);
-    auto* hintRow = new QHBoxLayout(hint);
-    hintRow->setContentsMargins(2, 0, 0, 0);
-    hintRow->setSpacing(4);
-    auto* hintSymbol = new page::SymbolView("info.circle.fill", 10, hint);
-    auto* hintText = label("", 10, QFont::Normal, kSecondary, hint);
-    hintRow->addWidget(hintSymbol);
-    hintRow->addWidget(hintText);
-    hintRow->addStretch(1);
+    auto* hintSymbol = new page::SymbolView("info.circle.fill", 10, c);
+    auto* hintText = label("", 10, QFont::Normal, kSecondaryText, c);
+    auto* hint = noteLine(hintSymbol, hintText, {2, 0, 0, 0}, c);
     loginBox->addWidget(hint);
     rows->addLayout(loginBox);
     for (auto [title, subtitle, flag] : std::initializer_list<std::tuple<const char*, const char*, Published<bool>*>>{
              {"启动时显示主窗口", "应用启动时自动打开主界面", &s.showWindowOnLaunch},
              {"系统菜单栏显示百分比", "在 macOS 自带的电池图标旁显示电量百分比", &s.systemMenuBarShowsPercentage},
              {"显示程序坞图标", "在 Dock 中显示应用图标", &s.showDockIcon}}) {
-        rows_.push_back(new ToggleRow(title, subtitle, BoolBinding::to(*flag), c.frame));
-        rows->addWidget(rows_.back());
+        rows->addWidget(toggleRow(title, subtitle, BoolBinding::to(*flag), c));
     }
-    c.column->addLayout(rows);
+    c->column()->addLayout(rows);
     refreshers_.push_back([=, this] {
         const auto h = AppearanceModel::loginHint(model_->loginItem());
         hint->setVisible(h.has_value());
@@ -286,65 +296,62 @@ QWidget* AppearanceView::systemIntegrationCard(QWidget* parent) {
         if (h->color == AppearanceModel::Hint::Color::orange) {
             hintText->setFixedColor(page::kOrange);
         } else {
-            hintText->setOpacity(kSecondary);
+            hintText->setTone(kSecondaryText);
         }
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::visualEffectsCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(new SectionHeaderView("视觉效果", "eye.fill", "调整应用的视觉呈现效果", c.frame));
+    auto* c = page::sectionCard(parent, 12, "视觉效果", "eye.fill", "调整应用的视觉呈现效果");
     auto& s = model_->settings();
     auto* rows = new QVBoxLayout;
     rows->setSpacing(12);
-    rows_.push_back(new ToggleRow("降低透明度", "将毛玻璃和透明效果替换为不透明背景",
-                                  BoolBinding::to(s.reduceTransparency), c.frame));
-    rows->addWidget(rows_.back());
+    rows->addWidget(
+        toggleRow("降低透明度", "将毛玻璃和透明效果替换为不透明背景", BoolBinding::to(s.reduceTransparency), c));
     auto group = [&](const char* title) {
         auto* g = new QVBoxLayout;
         g->setContentsMargins(0, 2, 0, 0);
         g->setSpacing(6);
-        g->addWidget(label(title, 13, QFont::Medium, 1, c.frame));
+        g->addWidget(label(title, 13, QFont::Medium, Tint::primary, c));
         rows->addLayout(g);
         return g;
     };
     auto* appearanceGroup = group("外观模式");
     auto* appearance = new page::SegmentedControl(
         labels<AppearanceMode>(&AppearanceModel::appearanceLabel),
-        [&s](std::size_t i) { s.appearance = allCases<AppearanceMode>()[i]; }, c.frame);
+        [&s](std::size_t i) { s.appearance = allCases<AppearanceMode>()[i]; }, c);
     appearanceGroup->addWidget(appearance);
-    auto* appearanceLine = label("", 11, QFont::Normal, kSecondary, c.frame);
+    auto* appearanceLine = label("", 11, QFont::Normal, kSecondaryText, c);
     appearanceGroup->addWidget(appearanceLine);
     auto* languageGroup = group("语言");
     auto* language = new page::SegmentedControl(
         labels<AppLanguage>(&AppearanceModel::languageLabel),
-        [&s](std::size_t i) { s.appLanguage = allCases<AppLanguage>()[i]; }, c.frame);
+        [&s](std::size_t i) { s.appLanguage = allCases<AppLanguage>()[i]; }, c);
     languageGroup->addWidget(language);
-    languageGroup->addWidget(label("选择应用的显示语言", 11, QFont::Normal, kSecondary, c.frame));
-    c.column->addLayout(rows);
+    languageGroup->addWidget(label("选择应用的显示语言", 11, QFont::Normal, kSecondaryText, c));
+    c->column()->addLayout(rows);
     refreshers_.push_back([=, this, &s] {
         appearance->setSelected(indexOf(s.appearance()));
         appearanceLine->setText(AppearanceModel::appearanceLine(s.appearance()));
         language->setSelected(indexOf(s.appLanguage()));
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::magSafeCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(new SectionHeaderView("MagSafe LED", "lightbulb.fill", "控制 MacBook 充电指示灯的显示模式", c.frame));
+    auto* c = page::sectionCard(parent, 12, "MagSafe LED", "lightbulb.fill", "控制 MacBook 充电指示灯的显示模式");
     auto& s = model_->settings();
     auto* inner = new QVBoxLayout;
     inner->setSpacing(8);
     // The picker only writes the preference; the model sends each change.
     auto* picker = new page::SegmentedControl(
         labels<MagSafeLEDMode>(&AppearanceModel::magSafeLabel),
-        [&s](std::size_t i) { s.magsafeLEDMode = allCases<MagSafeLEDMode>()[i]; }, c.frame);
+        [&s](std::size_t i) { s.magsafeLEDMode = allCases<MagSafeLEDMode>()[i]; }, c);
     inner->addWidget(picker);
-    auto* line = label("", 11, QFont::Normal, kSecondary, c.frame);
+    auto* line = label("", 11, QFont::Normal, kSecondaryText, c);
     inner->addWidget(line);
-    auto* divider = new QFrame(c.frame);
+    auto* divider = new QFrame(c);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet("color: rgba(128,128,128,0.4);");
     inner->addWidget(divider);
@@ -354,71 +361,63 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
              {"放电期间闪烁橙色", "电池放电时 LED 闪烁橙色（Intel 机型生效）", &s.magsafeBlinkOrangeOnDischarge}}) {
         auto* row = new QHBoxLayout;
         row->setSpacing(4);
-        row->addWidget(label(title, 12, QFont::Normal, 1, c.frame));
-        auto* q = new page::SymbolView("questionmark.circle", 9, c.frame, page::SymbolView::Tone::text, kSecondary);
+        row->addWidget(label(title, 12, QFont::Normal, Tint::primary, c));
+        auto* q = new page::SymbolView("questionmark.circle", 9, c, page::SymbolView::Tone::text, kSecondary);
         q->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         q->setToolTip(help);
         row->addWidget(q);
         row->addStretch(1);
-        auto* sw = new SwitchControl([flag](bool on) { *flag = on; }, c.frame);
+        auto* sw = new SwitchControl([flag](bool on) { *flag = on; }, c);
         row->addWidget(sw);
         switches.push_back(sw);
         inner->addLayout(row);
     }
-    auto* note = new QHBoxLayout;
-    note->setContentsMargins(0, 4, 0, 0);
-    note->setSpacing(4);
-    auto* info = new page::SymbolView("info.circle.fill", 10, c.frame);
+    auto* info = new page::SymbolView("info.circle.fill", 10, c);
     info->setFixedColor(page::kOrange);
-    note->addWidget(info);
-    note->addWidget(label("Apple Silicon 芯片的 Mac 可能不支持此功能，设置将被保存但不会生效", 10, QFont::Normal,
-                          kSecondary, c.frame));
-    note->addStretch(1);
-    inner->addLayout(note);
-    c.column->addLayout(inner);
+    inner->addWidget(noteLine(info,
+                              label("Apple Silicon 芯片的 Mac 可能不支持此功能，设置将被保存但不会生效", 10,
+                                    QFont::Normal, kSecondaryText, c),
+                              {0, 4, 0, 0}, c));
+    c->column()->addLayout(inner);
     refreshers_.push_back([=, &s] {
         picker->setSelected(indexOf(s.magsafeLEDMode()));
         line->setText(AppearanceModel::magSafeDescription(s.magsafeLEDMode()));
         switches[0]->setOn(s.magsafeIndicateChargeLimit());
         switches[1]->setOn(s.magsafeBlinkOrangeOnDischarge());
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::displayCard(const DisplayCard& card, QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(new SectionHeaderView(card.title, card.symbol, card.description, c.frame));
+    auto* c = page::sectionCard(parent, 12, card.title, card.symbol, card.description);
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
     for (const auto& row : card.rows) {
-        rows_.push_back(new ToggleRow(row.title, row.subtitle, BoolBinding::to(model_->settings().*row.preference),
-                                      c.frame));
-        rows->addWidget(rows_.back());
+        rows->addWidget(toggleRow(row.title, row.subtitle, BoolBinding::to(model_->settings().*row.preference), c));
     }
-    c.column->addLayout(rows);
-    return c.frame;
+    c->column()->addLayout(rows);
+    return c;
 }
 
 QWidget* AppearanceView::menuBarLayoutCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 16);
-    c.column->addWidget(new SectionHeaderView("菜单栏布局", "slider.horizontal.3", "调整下拉面板的布局和更新频率", c.frame));
+    auto* c = page::sectionCard(parent, 16, "菜单栏布局", "slider.horizontal.3", "调整下拉面板的布局和更新频率");
     auto group = [&](const char* title, const char* left, const char* right, int from, int to, QSlider** out) {
         auto* g = new QVBoxLayout;
         g->setSpacing(8);
         auto* head = new QHBoxLayout;
-        head->addWidget(label(title, 13, QFont::Medium, 1, c.frame));
+        head->addWidget(label(title, 13, QFont::Medium, Tint::primary, c));
         head->addStretch(1);
-        auto* value = label("", 13, QFont::Normal, 1, c.frame);
+        auto* value = label("", 13, QFont::Normal, Tint::primary, c);
         head->addWidget(value);
         g->addLayout(head);
-        *out = slider(from, to, c.frame);
+        *out = slider(from, to, c);
         g->addWidget(*out);
         auto* scale = new QHBoxLayout;
-        scale->addWidget(label(left, 11, QFont::Normal, kSecondary, c.frame));
+        scale->addWidget(label(left, 11, QFont::Normal, kSecondaryText, c));
         scale->addStretch(1);
-        scale->addWidget(label(right, 11, QFont::Normal, kSecondary, c.frame));
+        scale->addWidget(label(right, 11, QFont::Normal, kSecondaryText, c));
         g->addLayout(scale);
-        c.column->addLayout(g);
+        c->column()->addLayout(g);
         return value;
     };
     auto* spacingValue = group("菜单项间距", "紧凑", "宽松", 4, 20, &spacingSlider_);
@@ -442,86 +441,78 @@ QWidget* AppearanceView::menuBarLayoutCard(QWidget* parent) {
             intervalSlider_->setValue(static_cast<int>(model_->updateIntervalSliderValue()));
         }
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::rightClickCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(
-        new SectionHeaderView("右键行为", "computermouse.fill", "设置右键点击菜单栏图标的行为", c.frame));
+    auto* c = page::sectionCard(parent, 12, "右键行为", "computermouse.fill", "设置右键点击菜单栏图标的行为");
     auto& s = model_->settings();
     auto* picker = new page::SegmentedControl(
         labels<RightClickBehavior>(&AppearanceModel::rightClickLabel),
-        [&s](std::size_t i) { s.rightClickBehavior = allCases<RightClickBehavior>()[i]; }, c.frame);
-    c.column->addWidget(picker);
-    auto* line = label("", 11, QFont::Normal, kSecondary, c.frame);
-    c.column->addWidget(line);
+        [&s](std::size_t i) { s.rightClickBehavior = allCases<RightClickBehavior>()[i]; }, c);
+    c->column()->addWidget(picker);
+    auto* line = label("", 11, QFont::Normal, kSecondaryText, c);
+    c->column()->addWidget(line);
     refreshers_.push_back([=, &s] {
         picker->setSelected(indexOf(s.rightClickBehavior()));
         line->setText(AppearanceModel::rightClickDescription(s.rightClickBehavior()));
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::quickActionsCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(new SectionHeaderView("快捷功能", "wand.and.stars", "常用维护操作", c.frame));
-    c.column->addLayout(buttonRow({button("恢复默认设置", c.frame, [this] { model_->askToResetAll(); }),
-                                   button("导出设置文件", c.frame, [this] { model_->exportSettingsDomain(); }),
-                                   button("保存调试文件", c.frame, [this] { model_->saveDebugBundle(); })}));
-    auto* feedback = label("", 11, QFont::Normal, kSecondary, c.frame, std::nullopt, true);
-    c.column->addWidget(feedback);
+    auto* c = page::sectionCard(parent, 12, "快捷功能", "wand.and.stars", "常用维护操作");
+    c->column()->addLayout(buttonRow({button("恢复默认设置", c, [this] { model_->askToResetAll(); }),
+                                   button("导出设置文件", c, [this] { model_->exportSettingsDomain(); }),
+                                   button("保存调试文件", c, [this] { model_->saveDebugBundle(); })}));
+    auto* feedback = label("", 11, QFont::Normal, kSecondaryText, c, std::nullopt, true);
+    c->column()->addWidget(feedback);
     refreshers_.push_back([=, this] {
         feedback->setVisible(model_->quickActionFeedback.has_value());
         feedback->setText(QString::fromStdString(model_->quickActionFeedback.value_or("")));
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::shortcutsCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 10);
-    c.column->addWidget(new SectionHeaderView("快捷指令", "square.3.layers.3d.top.filled",
-                                              "用系统「快捷指令」App 自动化常用操作", c.frame));
-    c.column->addWidget(label("以下捷径无需配置即可在快捷指令 / Siri / 聚焦中使用：充满电池、暂停充电、设置充电限制、"
+    auto* c = page::sectionCard(parent, 10, "快捷指令", "square.3.layers.3d.top.filled", "用系统「快捷指令」App 自动化常用操作");
+    c->column()->addWidget(label("以下捷径无需配置即可在快捷指令 / Siri / 聚焦中使用：充满电池、暂停充电、设置充电限制、"
                               "获取电量、开始放电、启动校准、开启/关闭低功耗模式、获取充电限制、获取电池温度。",
-                              11, QFont::Normal, kSecondary, c.frame, std::nullopt, true));
-    c.column->addLayout(buttonRow({button("打开快捷指令 App", c.frame, [this] { model_->openShortcuts(); })}));
-    return c.frame;
+                              11, QFont::Normal, kSecondaryText, c, std::nullopt, true));
+    c->column()->addLayout(buttonRow({button("打开快捷指令 App", c, [this] { model_->openShortcuts(); })}));
+    return c;
 }
 
 QWidget* AppearanceView::desktopGraphCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 10);
-    c.column->addWidget(
-        new SectionHeaderView("桌面图表", "chart.xyaxis.line", "在桌面常驻一张可拖动的功耗浮动图", c.frame));
+    auto* c = page::sectionCard(parent, 10, "桌面图表", "chart.xyaxis.line", "在桌面常驻一张可拖动的功耗浮动图");
     auto& s = model_->settings();
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* sw = new SwitchControl([&s](bool on) { s.showDesktopPowerGraph = on; }, c.frame);
+    auto* sw = new SwitchControl([&s](bool on) { s.showDesktopPowerGraph = on; }, c);
     row->addWidget(sw);
-    row->addWidget(label("在桌面显示功耗图表", 12, QFont::Normal, 1, c.frame));
+    row->addWidget(label("在桌面显示功耗图表", 12, QFont::Normal, Tint::primary, c));
     row->addStretch(1);
-    c.column->addLayout(row);
-    c.column->addWidget(label("图表悬浮在所有窗口之上，可拖动到任意位置；数据与弹层功耗图同源（最近 2 分钟采样）。"
+    c->column()->addLayout(row);
+    c->column()->addWidget(label("图表悬浮在所有窗口之上，可拖动到任意位置；数据与弹层功耗图同源（最近 2 分钟采样）。"
                               "点击图表右上角 × 可关闭。",
-                              10, QFont::Normal, kSecondary, c.frame, std::nullopt, true));
+                              10, QFont::Normal, kSecondaryText, c, std::nullopt, true));
     refreshers_.push_back([=, &s] { sw->setOn(s.showDesktopPowerGraph()); });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::accentCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(new SectionHeaderView("强调色", "paintpalette.fill", "选择应用的强调颜色", c.frame));
+    auto* c = page::sectionCard(parent, 12, "强调色", "paintpalette.fill", "选择应用的强调颜色");
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     std::vector<std::pair<AccentColorChoice, AccentChip*>> chips;
     for (auto choice : allCases<AccentColorChoice>()) {
         auto* chip = new AccentChip(AppearanceModel::accentLabel(choice),
-                                    [this, choice] { model_->chooseAccent(choice); }, c.frame);
+                                    [this, choice] { model_->chooseAccent(choice); }, c);
         row->addWidget(chip);
         chips.emplace_back(choice, chip);
     }
     row->addStretch(1);
-    c.column->addLayout(row);
+    c->column()->addLayout(row);
     refreshers_.push_back([=, this] {
         for (const auto& [choice, chip] : chips) {
             const QColor colour = choice == AccentColorChoice::blue    ? page::kBlue
@@ -530,26 +521,22 @@ QWidget* AppearanceView::accentCard(QWidget* parent) {
             chip->setState(model_->isAccentSelected(choice), colour);
         }
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(
-        new SectionHeaderView("软件更新", "arrow.up.circle.fill", "检查并安装 Kelvara 的最新版本", c.frame));
+    auto* c = page::sectionCard(parent, 12, "软件更新", "arrow.up.circle.fill", "检查并安装 Kelvara 的最新版本");
     auto& s = model_->settings();
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
-    rows_.push_back(new ToggleRow("自动检查更新", "定期检查是否有新版本可用",
-                                  BoolBinding::to(s.automaticallyCheckForUpdates), c.frame));
-    rows->addWidget(rows_.back());
-    rows_.push_back(new ToggleRow("接收 Beta 版本更新", "愿意先体验新功能、也能接受不稳定的构建时开启",
-                                  BoolBinding::to(s.acceptBetaUpdates), c.frame));
-    rows->addWidget(rows_.back());
-    auto* frequencyRow = new QWidget(c.frame);
+    rows->addWidget(
+        toggleRow("自动检查更新", "定期检查是否有新版本可用", BoolBinding::to(s.automaticallyCheckForUpdates), c));
+    rows->addWidget(toggleRow("接收 Beta 版本更新", "愿意先体验新功能、也能接受不稳定的构建时开启",
+                              BoolBinding::to(s.acceptBetaUpdates), c));
+    auto* frequencyRow = new QWidget(c);
     auto* fr = new QHBoxLayout(frequencyRow);
     fr->setContentsMargins(2, 0, 0, 0);
-    fr->addWidget(label("检查频率", 13, QFont::Medium, 1, frequencyRow));
+    fr->addWidget(label("检查频率", 13, QFont::Medium, Tint::primary, frequencyRow));
     fr->addStretch(1);
     auto* frequency = new QComboBox(frequencyRow);
     frequency->setFixedWidth(100);
@@ -562,9 +549,9 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     rows->addWidget(frequencyRow);
     const auto infoRow = [&](const char* title) {
         auto* r = new QHBoxLayout;
-        r->addWidget(label(title, 13, QFont::Medium, 1, c.frame));
+        r->addWidget(label(title, 13, QFont::Medium, Tint::primary, c));
         r->addStretch(1);
-        auto* value = label("", 13, QFont::Normal, kSecondary, c.frame);
+        auto* value = label("", 13, QFont::Normal, kSecondaryText, c);
         r->addWidget(value);
         rows->addLayout(r);
         return value;
@@ -574,29 +561,24 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     page::PillButton::Style pill;
     pill.fillOpacity = 0.15;
     pill.tint = page::PillButton::Style::Tint::accent;
-    auto* check = new page::PillButton("arrow.clockwise", "检查更新", pill, [this] { model_->checkForUpdates(); }, c.frame);
+    auto* check = new page::PillButton("arrow.clockwise", "检查更新", pill, [this] { model_->checkForUpdates(); }, c);
     auto notesStyle = pill;
     notesStyle.fillOpacity = 0.06;
     notesStyle.tint = page::PillButton::Style::Tint::text;
     auto* notes = new page::PillButton("sparkles", "有什么新内容？", notesStyle, [this] { model_->openReleasesPage(); },
-                                       c.frame);
+                                       c);
     auto* buttons = buttonRow({check, notes});
     buttons->setContentsMargins(0, 4, 0, 0);
     rows->addLayout(buttons);
 
-    auto* error = new QWidget(c.frame);
-    auto* er = new QHBoxLayout(error);
-    er->setContentsMargins(0, 4, 0, 0);
-    er->setSpacing(4);
-    auto* errorSymbol = new page::SymbolView("exclamationmark.triangle.fill", 10, error);
+    auto* errorSymbol = new page::SymbolView("exclamationmark.triangle.fill", 10, c);
     errorSymbol->setFixedColor(page::kOrange);
-    er->addWidget(errorSymbol, 0, Qt::AlignTop);
-    auto* errorText = label("", 11, QFont::Normal, 1, error, page::kOrange, true);
+    auto* errorText = label("", 11, QFont::Normal, Tint::primary, c, page::kOrange, true);
     errorText->setMaximumHeight(2 * errorText->fontMetrics().lineSpacing() + 2);
-    er->addWidget(errorText, 1);
+    auto* error = noteLine(errorSymbol, errorText, {0, 4, 0, 0}, c);
     rows->addWidget(error);
 
-    auto* box = new page::RoundedPanel(10, 0.08, c.frame, page::kGreen);
+    auto* box = new page::RoundedPanel(10, 0.08, c, page::kGreen);
     box->setBorder(QColor(52, 199, 89, 51), 1);
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(12, 12, 12, 12);
@@ -605,8 +587,8 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     auto* up = new page::SymbolView("arrow.up.circle.fill", 14, box);
     up->setFixedColor(page::kGreen);
     head->addWidget(up);
-    head->addWidget(label("发现新版本", 13, QFont::DemiBold, 1, box, page::kGreen));
-    auto* version = label("", 13, QFont::Normal, kSecondary, box);
+    head->addWidget(label("发现新版本", 13, QFont::DemiBold, Tint::primary, box, page::kGreen));
+    auto* version = label("", 13, QFont::Normal, kSecondaryText, box);
     head->addWidget(version);
     head->addStretch(1);
     auto download = pill;
@@ -618,22 +600,16 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     downloadButton->setObjectName("UpdateDownloadButton");
     head->addWidget(downloadButton);
     bl->addLayout(head);
-    auto* releaseNotes = label("", 11, QFont::Normal, kSecondary, box, std::nullopt, true);
+    auto* releaseNotes = label("", 11, QFont::Normal, kSecondaryText, box, std::nullopt, true);
     releaseNotes->setMaximumHeight(3 * releaseNotes->fontMetrics().lineSpacing() + 2);
     bl->addWidget(releaseNotes);
     rows->addWidget(box);
 
-    auto* latest = new QWidget(c.frame);
-    auto* lr = new QHBoxLayout(latest);
-    lr->setContentsMargins(0, 4, 0, 0);
-    lr->setSpacing(4);
-    auto* ok = new page::SymbolView("checkmark.circle.fill", 10, latest);
+    auto* ok = new page::SymbolView("checkmark.circle.fill", 10, c);
     ok->setFixedColor(page::kGreen);
-    lr->addWidget(ok);
-    lr->addWidget(label("已是最新版本", 11, QFont::Normal, kSecondary, latest));
-    lr->addStretch(1);
+    auto* latest = noteLine(ok, label("已是最新版本", 11, QFont::Normal, kSecondaryText, c), {0, 4, 0, 0}, c);
     rows->addWidget(latest);
-    c.column->addLayout(rows);
+    c->column()->addLayout(rows);
 
     refreshers_.push_back([=, this, &s] {
         frequencyRow->setVisible(s.automaticallyCheckForUpdates());
@@ -657,31 +633,29 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
         releaseNotes->setText(QString::fromStdString(notes));
         latest->setVisible(result == AppearanceModel::UpdateResult::upToDate);
     });
-    return c.frame;
+    return c;
 }
 
 QWidget* AppearanceView::supportCard(QWidget* parent) {
-    auto c = page::makeCard(parent, 12);
-    c.column->addWidget(
-        new SectionHeaderView("支持", "questionmark.circle", "按类目反馈问题或建议，会附上版本与系统诊断信息", c.frame));
+    auto* c = page::sectionCard(parent, 12, "支持", "questionmark.circle", "按类目反馈问题或建议，会附上版本与系统诊断信息");
     std::vector<std::string> names;
     for (auto category : allCases<SupportCategory>()) names.emplace_back(rawText(category));
     auto* picker = new page::SegmentedControl(
-        names, [this](std::size_t i) { model_->chooseSupportCategory(allCases<SupportCategory>()[i]); }, c.frame);
-    c.column->addWidget(picker);
-    auto* line = label("", 11, QFont::Normal, kSecondary, c.frame, std::nullopt, true);
-    c.column->addWidget(line);
-    c.column->addLayout(buttonRow({button("打开反馈页面", c.frame, [this] { model_->openSupportIssue(); }),
-                                   button("复制诊断信息", c.frame, [this] { model_->copyDiagnostics(); })}));
-    auto* feedback = label("", 11, QFont::Normal, kSecondary, c.frame, std::nullopt, true);
-    c.column->addWidget(feedback);
+        names, [this](std::size_t i) { model_->chooseSupportCategory(allCases<SupportCategory>()[i]); }, c);
+    c->column()->addWidget(picker);
+    auto* line = label("", 11, QFont::Normal, kSecondaryText, c, std::nullopt, true);
+    c->column()->addWidget(line);
+    c->column()->addLayout(buttonRow({button("打开反馈页面", c, [this] { model_->openSupportIssue(); }),
+                                   button("复制诊断信息", c, [this] { model_->copyDiagnostics(); })}));
+    auto* feedback = label("", 11, QFont::Normal, kSecondaryText, c, std::nullopt, true);
+    c->column()->addWidget(feedback);
     refreshers_.push_back([=, this] {
         picker->setSelected(indexOf(model_->supportCategory));
         line->setText(descriptionLine(model_->supportCategory));
         feedback->setVisible(model_->supportFeedback.has_value());
         feedback->setText(QString::fromStdString(model_->supportFeedback.value_or("")));
     });
-    return c.frame;
+    return c;
 }
 
 void AppearanceView::scheduleRefresh() {

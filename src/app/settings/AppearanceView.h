@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/settings/AppearanceModel.h"
+#include "app/settings/BoolBinding.h"
 
 class QMessageBox;
 class QSlider;
 class QComboBox;
 
 namespace kelvara::ui {
-class ToneLabel;
 class QtMainExecutor;
 }  // namespace kelvara::ui
 
@@ -47,6 +47,8 @@ public:
 private:
     void scheduleRefresh();
     QWidget* buildCard(const AppearanceCard& card, QWidget* parent);
+    // A switch row that the page shows again on each refresh.
+    ToggleRow* toggleRow(const std::string& title, const std::string& subtitle, BoolBinding isOn, QWidget* parent);
     QWidget* helperCard(QWidget* parent);
     QWidget* systemIntegrationCard(QWidget* parent);
     QWidget* visualEffectsCard(QWidget* parent);

@@ -4,18 +4,17 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/settings/HistoryListView.h"
-#include "app/settings/QtTone.h"
 #include "app/settings/SymbolView.h"
 #include "app/settings/TaskCardView.h"
 #include "app/settings/TaskEditorView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/ToggleRow.h"
+#include "app/settings/TonedPanel.h"
 #include "app/ui/Contrast.h"
 #include "app/ui/ControlStyle.h"
 #include "app/ui/StringTable.h"
@@ -27,21 +26,6 @@ namespace kelvara::app {
 namespace {
 
 QString key(const char* k) { return QString::fromStdString(ui::localized(k)); }
-
-// A rounded card in the control background, radius 10.
-class RoundedPane final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(path, toQColor(Tint::controlBackground, palette()));
-    }
-};
 
 // A stack of symbol, title and explanation, centred, for the empty states.
 QWidget* emptyState(const char* symbol, const char* title, const char* detail, QWidget* parent) {
@@ -198,7 +182,7 @@ QWidget* AutomationView::taskList() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* catchUp = new RoundedPane(inner);
+    auto* catchUp = new TonedPanel(Tint::controlBackground, 10, inner);
     auto* card = new QVBoxLayout(catchUp);
     card->setContentsMargins(12, 12, 12, 12);
     card->setSpacing(6);

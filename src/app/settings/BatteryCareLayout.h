@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/settings/CardFrame.h"
 #include "app/shell/SettingsPageRoute.h"
 
 namespace kelvara::app {
@@ -23,9 +24,6 @@ enum class CareCard {
     upcomingFeatures,
 };
 
-// plain: control background, no outline; outlined: full width with a faint outline.
-enum class CardFrame { plain, outlined };
-
 struct CareCardSlot {
     CareCard card;
     CardFrame frame;
@@ -36,9 +34,6 @@ struct CareCardSlot {
 struct BatteryCareLayout {
     static constexpr int kStackSpacing = 20;
     static constexpr int kStackPadding = 20;
-    static constexpr int kCardPadding = 16;
-    static constexpr double kCornerRadius = 12;
-    static constexpr double kOutlineOpacity = 0.06;
     static constexpr double kHeaderSymbolSize = 20;
     static constexpr int kHeaderTextSpacing = 2;
     static constexpr const char* kTitle = "电池保养";

@@ -17,7 +17,7 @@ namespace kelvara::app {
 using M = BatteryPercentageCardModel;
 
 BatteryPercentageCardView::BatteryPercentageCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 16, parent) {
+    : SettingsCard(CardFrame::plain, 16, parent) {
     switch_ = new SwitchControl([&model](bool on) { model.settingsManager().useHardwareBatteryPercentage = on; });
     column()->addWidget(
         new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription), switch_));

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/settings/BatteryPercentageCardModel.h"
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 
 namespace kelvara::app {
 
@@ -13,7 +13,7 @@ class SwitchControl;
 class TintLabel;
 class TonedPanel;
 
-class BatteryPercentageCardView final : public CareCardFrame {
+class BatteryPercentageCardView final : public SettingsCard {
 public:
     explicit BatteryPercentageCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const BatteryPercentageCardState& state);

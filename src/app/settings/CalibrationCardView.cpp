@@ -54,7 +54,7 @@ TintLabel* caption(const std::string& text, Tone tone, QWidget* parent) {
 }  // namespace
 
 CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 16, parent) {
+    : SettingsCard(CardFrame::plain, 16, parent) {
     column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
 
     // Running view.

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "app/settings/CalibrationCardModel.h"
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 
 class QProgressBar;
 
@@ -16,7 +16,7 @@ class CareSlider;
 class DotView;
 class TintLabel;
 
-class CalibrationCardView final : public CareCardFrame {
+class CalibrationCardView final : public SettingsCard {
 public:
     explicit CalibrationCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const CalibrationCardState& state);

@@ -18,7 +18,7 @@ namespace kelvara::app {
 using M = ChargeLimitCardModel;
 
 ChargeLimitCardView::ChargeLimitCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 12, parent) {
+    : SettingsCard(CardFrame::plain, 12, parent) {
     headline_ = new TintLabel({}, careFont::kHeadline, careFont::kHeadlineWeight, Tint::accent);
     column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), {}, headline_));
     slider_ = new CareSlider([&model](double v) { M::sliderMoved(model.chargeService(), v); }, this);

@@ -1,7 +1,7 @@
 #pragma once
 // The charge-limit card, drawn from its state; the slider and the calibrate
 // button call the engine.
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/ChargeLimitCardModel.h"
 
 namespace kelvara::app {
@@ -12,7 +12,7 @@ class CareSlider;
 class TintLabel;
 class TonedPanel;
 
-class ChargeLimitCardView final : public CareCardFrame {
+class ChargeLimitCardView final : public SettingsCard {
 public:
     explicit ChargeLimitCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const ChargeLimitCardState& state);

@@ -27,7 +27,7 @@ TintLabel* note(const std::string& text, QWidget* parent) {
 }  // namespace
 
 ChargeLimitBelow80CardView::ChargeLimitBelow80CardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 12, parent) {
+    : SettingsCard(CardFrame::plain, 12, parent) {
     auto* trailing = new QWidget;
     auto* row = new QHBoxLayout(trailing);
     row->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +52,7 @@ void ChargeLimitBelow80CardView::sync(const ChargeLimitBelow80CardState& s) {
 }
 
 AutoDischargeCardView::AutoDischargeCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 12, parent) {
+    : SettingsCard(CardFrame::plain, 12, parent) {
     switch_ = new SwitchControl([&model](bool on) { model.chargeService().setAutoDischarge(on); });
     column()->addWidget(new CareCardHeader(M::kAutoDischargeSymbol, M::kAutoDischargeTone,
                                            ui::localized(M::kAutoDischargeTitle), {}, switch_));

@@ -1,7 +1,7 @@
 #pragma once
 // The below-80 card (switch, or badge where the system holds the limit) and
 // the auto-discharge card, drawn from their states.
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/ChargeSwitchCardsModel.h"
 
 namespace kelvara::app {
@@ -11,7 +11,7 @@ class SwitchControl;
 class TintLabel;
 class TonedPanel;
 
-class ChargeLimitBelow80CardView final : public CareCardFrame {
+class ChargeLimitBelow80CardView final : public SettingsCard {
 public:
     explicit ChargeLimitBelow80CardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const ChargeLimitBelow80CardState& state);
@@ -25,7 +25,7 @@ private:
     TintLabel* note_;
 };
 
-class AutoDischargeCardView final : public CareCardFrame {
+class AutoDischargeCardView final : public SettingsCard {
 public:
     explicit AutoDischargeCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(bool on);

@@ -34,7 +34,7 @@ TintLabel* text(const std::string& t, double size, QFont::Weight weight, Tone to
 }  // namespace
 
 EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 16, parent) {
+    : SettingsCard(CardFrame::plain, 16, parent) {
     column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
     std::vector<std::string> titles;
     for (auto policy : M::kPolicies) titles.push_back(M::policyTitle(policy));

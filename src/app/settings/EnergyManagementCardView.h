@@ -1,7 +1,7 @@
 #pragma once
 // The energy-management card, drawn from its state; the pickers, the
 // refresh button and the switch call the engine and the preferences.
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/EnergyManagementCardModel.h"
 
 namespace kelvara::app {
@@ -13,7 +13,7 @@ class LabeledSwitch;
 class TintLabel;
 class TonedPanel;
 
-class EnergyManagementCardView final : public CareCardFrame {
+class EnergyManagementCardView final : public SettingsCard {
 public:
     explicit EnergyManagementCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const EnergyManagementCardState& state);

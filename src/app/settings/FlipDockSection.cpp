@@ -11,11 +11,9 @@
 
 namespace kelvara::app {
 
-FlipDockSection::FlipDockSection(SettingsManager& settings, QWidget* parent) : QWidget(parent), model_(settings) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(new SectionHeaderView("翻盖 Dock", "arrow.up.doc.fill", "在 Dock 栏上方显示翻盖式电池指示器", this));
+FlipDockSection::FlipDockSection(SettingsManager& settings, QWidget* parent)
+    : SettingsCard(CardFrame::grayOutlined, 12, parent), model_(settings) {
+    column()->addWidget(new SectionHeaderView("翻盖 Dock", "arrow.up.doc.fill", "在 Dock 栏上方显示翻盖式电池指示器", this));
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
     rows_.push_back(new ToggleRow("启用翻盖 Dock", "在 Dock 栏上方显示电池翻盖指示器",
@@ -47,10 +45,10 @@ FlipDockSection::FlipDockSection(SettingsManager& settings, QWidget* parent) : Q
     buttons->addWidget(
         new page::PillButton("play.fill", "预览动画", preview, [] { FlipDockSectionModel::previewAnimation(); }, options_));
     buttons->addStretch(1);
-    buttons->addWidget(page::label("提示：长按翻盖 1 秒可拖拽调整位置", 11, QFont::Normal, page::kSecondary, options_));
+    buttons->addWidget(page::label("提示：长按翻盖 1 秒可拖拽调整位置", 11, QFont::Normal, page::kSecondaryText, options_));
     options->addLayout(buttons);
     rows->addWidget(options_);
-    column->addLayout(rows);
+    column()->addLayout(rows);
 
     changed_ = settings.objectWillChange.connect([this] { QTimer::singleShot(0, this, [this] { refresh(); }); });
     refresh();

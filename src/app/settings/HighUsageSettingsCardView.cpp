@@ -18,7 +18,7 @@ namespace kelvara::app {
 using M = HighUsageSettingsCardModel;
 
 HighUsageSettingsCardView::HighUsageSettingsCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::outlined, 14, parent) {
+    : SettingsCard(CardFrame::outlined, 14, parent) {
     column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
     auto& settings = model.settingsManager();
 

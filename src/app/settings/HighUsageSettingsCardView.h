@@ -4,7 +4,7 @@
 // of the applications drawing the most power, as the energy service measures it.
 #include <vector>
 
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/HighUsageSettingsCardModel.h"
 #include "base/Signal.h"
 
@@ -16,7 +16,7 @@ class LabeledSwitch;
 class SegmentedPicker;
 class TintLabel;
 
-class HighUsageSettingsCardView final : public CareCardFrame {
+class HighUsageSettingsCardView final : public SettingsCard {
 public:
     explicit HighUsageSettingsCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const HighUsageSettingsCardState& state);

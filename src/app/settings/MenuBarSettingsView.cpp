@@ -24,6 +24,7 @@ namespace {
 
 using page::label;
 using page::kSecondary;
+using page::kSecondaryText;
 
 struct CatalogEntry {
     const char* group;
@@ -50,6 +51,18 @@ const std::vector<CatalogEntry>& catalogue() {
         {"电源适配器规格", "powerplug", "电源", &SettingsManager::showAdapterPower},
     };
     return entries;
+}
+
+// A section's title between its symbol and a help mark that explains it on hover.
+void addTitle(QHBoxLayout* row, const char* symbol, const char* title, const char* help, QWidget* parent) {
+    row->setSpacing(6);
+    row->addWidget(new page::SymbolView(symbol, 11, parent, page::SymbolView::Tone::text, kSecondary));
+    row->addWidget(label(title, 13, QFont::DemiBold, Tint::primary, parent));
+    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, parent, page::SymbolView::Tone::text, kSecondary);
+    helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    helpSymbol->setToolTip(help);
+    row->addWidget(helpSymbol);
+    row->addStretch(1);
 }
 
 // The preview's strip: dark, with a border lit while a chip is dragged.
@@ -129,15 +142,15 @@ QWidget* MenuBarSettingsView::buildHideIconRow(QWidget* parent) {
     row->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label("隐藏菜单栏图标", 13, QFont::Medium, 1, box));
-    texts->addWidget(label("从菜单栏中移除本应用图标，仅通过程序坞图标访问。", 11, QFont::Normal, kSecondary, box,
+    texts->addWidget(label("隐藏菜单栏图标", 13, QFont::Medium, Tint::primary, box));
+    texts->addWidget(label("从菜单栏中移除本应用图标，仅通过程序坞图标访问。", 11, QFont::Normal, kSecondaryText, box,
                            std::nullopt, true));
     row->addLayout(texts, 1);
     hideIcon_ = new SwitchControl([this](bool on) { model_.settings().hideMenubarIcon = on; }, box);
     hideIcon_->setAccessibleName("隐藏菜单栏图标");
     row->addWidget(hideIcon_, 0, Qt::AlignTop);
     l->addLayout(row);
-    dockWarning_ = label("注意：「显示程序坞图标」当前已关闭，隐藏菜单栏图标后将无法打开本应用。", 10, QFont::Medium, 1,
+    dockWarning_ = label("注意：「显示程序坞图标」当前已关闭，隐藏菜单栏图标后将无法打开本应用。", 10, QFont::Medium, Tint::primary,
                          box, page::kOrange, true);
     l->addWidget(dockWarning_);
     return box;
@@ -147,14 +160,7 @@ QWidget* MenuBarSettingsView::buildSectionTitle(const char* title, const char* h
     auto* w = new QWidget(parent);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    l->addWidget(new page::SymbolView("menubar.rectangle", 11, w, page::SymbolView::Tone::text, kSecondary));
-    l->addWidget(label(title, 13, QFont::DemiBold, 1, w));
-    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, w, page::SymbolView::Tone::text, kSecondary);
-    helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    helpSymbol->setToolTip(help);
-    l->addWidget(helpSymbol);
-    l->addStretch(1);
+    addTitle(l, "menubar.rectangle", title, help, w);
     return w;
 }
 
@@ -163,7 +169,7 @@ QWidget* MenuBarSettingsView::buildPreview(QWidget* parent) {
     strip->setFixedHeight(54);
     previewLayout_ = new QHBoxLayout(strip);
     previewLayout_->setContentsMargins(12, 0, 12, 0);
-    emptyPreview_ = label(MenuBarSettingsModel::kEmptyPreview, 11, QFont::Normal, kSecondary, strip);
+    emptyPreview_ = label(MenuBarSettingsModel::kEmptyPreview, 11, QFont::Normal, kSecondaryText, strip);
     previewLayout_->addWidget(emptyPreview_, 0, Qt::AlignVCenter);
     previewLayout_->addStretch(1);
     preview_ = strip;
@@ -178,7 +184,7 @@ QWidget* MenuBarSettingsView::buildCatalog(QWidget* parent) {
     const auto group = [&](const char* title) {
         auto* g = new QVBoxLayout;
         g->setSpacing(8);
-        g->addWidget(label(title, 11, QFont::Medium, kSecondary, card));
+        g->addWidget(label(title, 11, QFont::Medium, kSecondaryText, card));
         auto* flow = new ChipFlowLayout(8);
         g->addLayout(flow);
         l->addLayout(g);
@@ -232,29 +238,22 @@ QWidget* MenuBarSettingsView::buildSliderRow(const char* symbol, const char* tit
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(8);
     auto* header = new QHBoxLayout;
-    header->setSpacing(6);
-    header->addWidget(new page::SymbolView(symbol, 11, w, page::SymbolView::Tone::text, kSecondary));
-    header->addWidget(label(title, 13, QFont::DemiBold, 1, w));
-    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, w, page::SymbolView::Tone::text, kSecondary);
-    helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    helpSymbol->setToolTip(help);
-    header->addWidget(helpSymbol);
-    header->addStretch(1);
+    addTitle(header, symbol, title, help, w);
     l->addLayout(header);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     const int from = static_cast<int>(interval ? MenuBarSettingsModel::kIntervalMin : MenuBarSettingsModel::kSpacingMin);
     const int to = static_cast<int>(interval ? MenuBarSettingsModel::kIntervalMax : MenuBarSettingsModel::kSpacingMax);
-    row->addWidget(label(std::to_string(from), 10, QFont::Normal, kSecondary, w));
+    row->addWidget(label(std::to_string(from), 10, QFont::Normal, kSecondaryText, w));
     auto* s = slider(from, to, w);
     row->addWidget(s, 1);
-    row->addWidget(label(std::to_string(to), 10, QFont::Normal, kSecondary, w));
+    row->addWidget(label(std::to_string(to), 10, QFont::Normal, kSecondaryText, w));
     // Only the user's moves write: refresh() sets the value with signals
     // blocked, so a stored value outside the range is never written back.
     if (interval) {
         intervalSlider_ = s;
         connect(s, &QSlider::valueChanged, this, [this](int v) { model_.intervalSliderMoved(v); });
-        intervalValue_ = label("", 10, QFont::Normal, kSecondary, w);
+        intervalValue_ = label("", 10, QFont::Normal, kSecondaryText, w);
         intervalValue_->setFont(page::font(10, QFont::Normal));
         intervalValue_->setFixedWidth(36);
         intervalValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -14,14 +14,11 @@
 class QHBoxLayout;
 class QSlider;
 
-namespace kelvara::ui {
-class ToneLabel;
-}
-
 namespace kelvara::app {
 
 class MenuBarPreviewChip;
 class SwitchControl;
+class TintLabel;
 class MenuBarCatalogChip;
 class MenuBarStatusChipView;
 
@@ -55,17 +52,17 @@ private:
 
     MenuBarSettingsModel model_;
     SwitchControl* hideIcon_ = nullptr;
-    ui::ToneLabel* dockWarning_ = nullptr;
+    TintLabel* dockWarning_ = nullptr;
     QWidget* preview_ = nullptr;
     QHBoxLayout* previewLayout_ = nullptr;
-    ui::ToneLabel* emptyPreview_ = nullptr;
+    TintLabel* emptyPreview_ = nullptr;
     std::vector<MenuBarPreviewChip*> chips_;
     std::size_t shownChips_ = 0;
     std::vector<MenuBarCatalogChip*> catalog_;
     std::vector<MenuBarStatusChipView*> statusChips_;
     QSlider* spacingSlider_ = nullptr;
     QSlider* intervalSlider_ = nullptr;
-    ui::ToneLabel* intervalValue_ = nullptr;
+    TintLabel* intervalValue_ = nullptr;
     bool refreshPending_ = false;
     std::vector<Subscription> subscriptions_;
 };

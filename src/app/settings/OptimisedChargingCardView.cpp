@@ -11,7 +11,7 @@ namespace kelvara::app {
 using M = OptimisedChargingCardModel;
 
 OptimisedChargingCardView::OptimisedChargingCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::outlined, 12, parent) {
+    : SettingsCard(CardFrame::outlined, 12, parent) {
     column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
     auto* label = new TintLabel(QString::fromStdString(ui::localized(M::kSwitchLabel)), 13, QFont::Medium, Tint::primary);
     switch_ = new LabeledSwitch(

@@ -1,7 +1,7 @@
 #pragma once
 // The optimised-charging card, drawn from its state; the switch asks the
 // engine and stores the choice once the system took it.
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/OptimisedChargingCardModel.h"
 
 namespace kelvara::app {
@@ -10,7 +10,7 @@ class BatteryCareModel;
 class LabeledSwitch;
 class TintLabel;
 
-class OptimisedChargingCardView final : public CareCardFrame {
+class OptimisedChargingCardView final : public SettingsCard {
 public:
     explicit OptimisedChargingCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const OptimisedChargingCardState& state);

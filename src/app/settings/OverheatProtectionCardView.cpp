@@ -38,7 +38,7 @@ QHBoxLayout* sliderRow(const char* label, CareSlider* slider, TintLabel* value, 
 }  // namespace
 
 OverheatProtectionCardView::OverheatProtectionCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 16, parent) {
+    : SettingsCard(CardFrame::plain, 16, parent) {
     switch_ = new SwitchControl([&model](bool on) { M::setEnabled(model.chargeService(), on); });
     column()->addWidget(
         new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription), switch_));

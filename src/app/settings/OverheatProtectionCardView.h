@@ -1,7 +1,7 @@
 #pragma once
 // The heat-protection card, drawn from its state; the switch and the two
 // sliders call the engine.
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/OverheatProtectionCardModel.h"
 
 namespace kelvara::app {
@@ -14,7 +14,7 @@ class SwitchControl;
 class TintLabel;
 class TonedPanel;
 
-class OverheatProtectionCardView final : public CareCardFrame {
+class OverheatProtectionCardView final : public SettingsCard {
 public:
     explicit OverheatProtectionCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const OverheatProtectionCardState& state);

@@ -28,8 +28,8 @@ public:
         column->setSpacing(6);
         symbol_ = new page::SymbolView(card.symbol, 15, this);
         column->addWidget(symbol_);
-        column->addWidget(page::label(card.title, 12, QFont::DemiBold, 1, this));
-        column->addWidget(page::label(card.description, 9.5, QFont::Normal, page::kSecondary, this, std::nullopt, true));
+        column->addWidget(page::label(card.title, 12, QFont::DemiBold, Tint::primary, this));
+        column->addWidget(page::label(card.description, 9.5, QFont::Normal, page::kSecondaryText, this, std::nullopt, true));
         column->addStretch(1);
     }
     void setSelected(bool selected) {
@@ -76,10 +76,7 @@ PopoverSettingsView::PopoverSettingsView(SettingsManager& settings, BatteryServi
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(20);
 
-    auto style = page::makeCard(content, 12);
-    style.column->addWidget(new SectionHeaderView("弹层风格", "paintbrush.pointed.fill",
-                                                  "选择您喜欢的弹出窗口样式，一键套用小工具组合；套用后仍可单独微调",
-                                                  style.frame));
+    auto* style = page::sectionCard(content, 12, "弹层风格", "paintbrush.pointed.fill", "选择您喜欢的弹出窗口样式，一键套用小工具组合；套用后仍可单独微调");
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
@@ -89,25 +86,23 @@ PopoverSettingsView::PopoverSettingsView(SettingsManager& settings, BatteryServi
         auto* view = new PresetCardView(card, [this, preset] {
             model_.applyPreset(preset);
             refresh();
-        }, style.frame);
+        }, style);
         grid->addWidget(view, 0, columnIndex);
         grid->setColumnStretch(columnIndex, 1);
         grid->setColumnMinimumWidth(columnIndex, 10);
         ++columnIndex;
         presetCards_.push_back(view);
     }
-    style.column->addLayout(grid);
-    notice_ = page::label("", 11, QFont::Normal, page::kSecondary, style.frame);
-    style.column->addWidget(notice_);
-    column->addWidget(style.frame);
+    style->column()->addLayout(grid);
+    notice_ = page::label("", 11, QFont::Normal, page::kSecondaryText, style);
+    style->column()->addWidget(notice_);
+    column->addWidget(style);
 
-    auto widgets = page::makeCard(content, 12);
-    widgets.column->addWidget(
-        new SectionHeaderView("弹层内容", "square.grid.2x2.fill", "选择菜单栏弹层里显示哪些小工具", widgets.frame));
+    auto* widgets = page::sectionCard(content, 12, "弹层内容", "square.grid.2x2.fill", "选择菜单栏弹层里显示哪些小工具");
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
     for (const auto& row : PopoverSettingsModel::widgetRows()) {
-        widgetRows_.push_back(new ToggleRow(row.title, row.subtitle, BoolBinding::to(settings.*row.flag), widgets.frame));
+        widgetRows_.push_back(new ToggleRow(row.title, row.subtitle, BoolBinding::to(settings.*row.flag), widgets));
         rows->addWidget(widgetRows_.back());
     }
     auto* flowEntry = new QHBoxLayout;
@@ -115,24 +110,22 @@ PopoverSettingsView::PopoverSettingsView(SettingsManager& settings, BatteryServi
     flowEntry->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(page::label("功率分配", 13, QFont::Medium, 1, widgets.frame));
-    texts->addWidget(page::label("显示谁在给谁供电，是弹层的主体内容", 11, QFont::Normal, page::kSecondary,
-                                 widgets.frame, std::nullopt, true));
+    texts->addWidget(page::label("功率分配", 13, QFont::Medium, Tint::primary, widgets));
+    texts->addWidget(page::label("显示谁在给谁供电，是弹层的主体内容", 11, QFont::Normal, page::kSecondaryText,
+                                 widgets, std::nullopt, true));
     flowEntry->addLayout(texts, 1);
-    flowEntry->addWidget(new page::SymbolView("lock.fill", 11, widgets.frame, page::SymbolView::Tone::text,
+    flowEntry->addWidget(new page::SymbolView("lock.fill", 11, widgets, page::SymbolView::Tone::text,
                                               page::kSecondary),
                          0, Qt::AlignTop);
     rows->addLayout(flowEntry);
-    widgets.column->addLayout(rows);
-    column->addWidget(widgets.frame);
+    widgets->column()->addLayout(rows);
+    column->addWidget(widgets);
 
-    auto animation = page::makeCard(content, 12);
-    animation.column->addWidget(
-        new SectionHeaderView("动画", "waveform.path.ecg", "弹层打开与关闭时的过渡效果", animation.frame));
+    auto* animation = page::sectionCard(content, 12, "动画", "waveform.path.ecg", "弹层打开与关闭时的过渡效果");
     animation_ = new ToggleRow("弹出动画", "开启时弹层使用淡入淡出；关闭则直接出现，适合追求零延迟的场景",
-                               BoolBinding::to(settings.popoverAnimationEnabled), animation.frame);
-    animation.column->addWidget(animation_);
-    column->addWidget(animation.frame);
+                               BoolBinding::to(settings.popoverAnimationEnabled), animation);
+    animation->column()->addWidget(animation_);
+    column->addWidget(animation);
 
     flipDock_ = new FlipDockSection(settings, content);
     column->addWidget(flipDock_);

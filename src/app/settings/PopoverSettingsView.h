@@ -8,11 +8,9 @@
 #include "app/settings/PopoverSettingsModel.h"
 #include "base/Signal.h"
 
-namespace kelvara::ui {
-class ToneLabel;
-}
-
 namespace kelvara::app {
+
+class TintLabel;
 
 class BatteryService;
 class ChargeService;
@@ -28,7 +26,7 @@ public:
     std::vector<PresetCardView*> presetCards() const { return presetCards_; }
     std::vector<ToggleRow*> widgetRows() const { return widgetRows_; }
     FlipDockSection* flipDock() const { return flipDock_; }
-    ui::ToneLabel* notice() const { return notice_; }
+    TintLabel* notice() const { return notice_; }
     void refresh();
 
 private:
@@ -38,7 +36,7 @@ private:
     std::vector<PresetCardView*> presetCards_;
     std::vector<ToggleRow*> widgetRows_;
     ToggleRow* animation_ = nullptr;
-    ui::ToneLabel* notice_ = nullptr;
+    TintLabel* notice_ = nullptr;
     FlipDockSection* flipDock_ = nullptr;
     bool refreshPending_ = false;
     std::vector<Subscription> subscriptions_;

@@ -19,7 +19,7 @@ namespace kelvara::app {
 using M = SailingModeCardModel;
 
 SailingModeCardView::SailingModeCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 16, parent) {
+    : SettingsCard(CardFrame::plain, 16, parent) {
     switch_ = new SwitchControl([&model](bool on) { M::setEnabled(model.chargeService(), on); });
     column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription),
                                            switch_, M::kSymbolSize));

@@ -1,7 +1,7 @@
 #pragma once
 // The sailing-mode card, drawn from its state; the switch and the
 // difference slider call the engine.
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/SailingModeCardModel.h"
 
 namespace kelvara::app {
@@ -13,7 +13,7 @@ class SegmentBar;
 class SwitchControl;
 class TintLabel;
 
-class SailingModeCardView final : public CareCardFrame {
+class SailingModeCardView final : public SettingsCard {
 public:
     explicit SailingModeCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     void sync(const SailingModeCardState& state);

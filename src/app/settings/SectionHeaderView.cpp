@@ -16,7 +16,10 @@ SectionHeaderView::SectionHeaderView(const std::string& title, const std::string
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kSpacing);
 
-    title_ = new TintLabel(QString::fromStdString(title), kTitleSize, QFont::DemiBold, Tint::primary, this);
+    // Bold, not semibold: where a script's font has no semibold face (Chinese
+    // here) only a bold request gets it emboldened, so a title's Latin and
+    // Chinese words, and every card's title, carry the same weight.
+    title_ = new TintLabel(QString::fromStdString(title), kTitleSize, QFont::Bold, Tint::primary, this);
     description_ =
         new TintLabel(QString::fromStdString(description), kDescriptionSize, QFont::Normal, Tint::secondary, this);
     description_->setWraps();

@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/settings/CardStyle.h"
+#include "app/settings/SectionHeaderView.h"
 #include "app/ui/Contrast.h"
 #include "app/ui/SymbolIcons.h"
 
@@ -21,12 +21,9 @@ QFont font(double size, QFont::Weight weight) {
     return f;
 }
 
-ui::ToneLabel* label(const std::string& text, double size, QFont::Weight weight, double opacity, QWidget* parent,
-                     std::optional<QColor> fixed, bool wraps) {
-    auto* l = new ui::ToneLabel(QString::fromStdString(text), opacity, parent);
-    // Texts from outside (feed, errors) are never read as markup.
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font(size, weight));
+TintLabel* label(const std::string& text, double size, QFont::Weight weight, Tone tone, QWidget* parent,
+                 std::optional<QColor> fixed, bool wraps) {
+    auto* l = new TintLabel(QString::fromStdString(text), size, weight, tone, parent);
     if (fixed) l->setFixedColor(*fixed);
     l->setWordWrap(wraps);
     return l;
@@ -175,13 +172,11 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
 
 namespace kelvara::app::page {
 
-Card makeCard(QWidget* parent, int spacing) {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    auto* frame = new CardStyle(content, parent);
-    return {frame, column};
+SettingsCard* sectionCard(QWidget* parent, int spacing, const std::string& title, const std::string& icon,
+                          const std::string& description) {
+    auto* card = new SettingsCard(CardFrame::grayOutlined, spacing, parent);
+    card->column()->addWidget(new SectionHeaderView(title, icon, description, card));
+    return card;
 }
 
 }  // namespace kelvara::app::page

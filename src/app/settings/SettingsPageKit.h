@@ -1,7 +1,7 @@
 #pragma once
 // Small drawing pieces the general, panel and menu-bar pages share: fonts
 // by point size, plain-text labels in the palette's tones, a symbol drawn
-// at a size, and the colours the pages name.
+// at a size, the colours the pages name and their section cards.
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/ToneLabel.h"
+#include "app/settings/SettingsCard.h"
+#include "app/settings/TintLabel.h"
 
 namespace kelvara::app::page {
 
@@ -24,11 +25,13 @@ inline const QColor kBlue{0, 122, 255};
 
 QFont font(double size, QFont::Weight weight = QFont::Normal);
 
-// opacity of the palette's text colour (1 primary, 0.55 secondary), or a
-// fixed colour.
-ui::ToneLabel* label(const std::string& text, double size, QFont::Weight weight, double opacity, QWidget* parent,
-                     std::optional<QColor> fixed = std::nullopt, bool wraps = false);
+// The opacity of the text colour these pages draw secondary text and symbols at.
 constexpr double kSecondary = 0.55;
+inline constexpr Tone kSecondaryText{Tint::primary, kSecondary};
+
+// A label in tone, or in a fixed colour.
+TintLabel* label(const std::string& text, double size, QFont::Weight weight, Tone tone, QWidget* parent,
+                 std::optional<QColor> fixed = std::nullopt, bool wraps = false);
 
 // The palette's accent colour of w.
 QColor accent(const QWidget* w);
@@ -129,12 +132,9 @@ private:
     std::function<void(std::size_t)> onChoose_;
 };
 
-// A card of the settings pages: CardStyle around a column with the given
-// spacing between its children.
-struct Card {
-    QWidget* frame;
-    QVBoxLayout* column;
-};
-Card makeCard(QWidget* parent, int spacing);
+// A card of the settings pages, gray-outlined, headed by its section's
+// header, with spacing between the children of its column.
+SettingsCard* sectionCard(QWidget* parent, int spacing, const std::string& title, const std::string& icon,
+                          const std::string& description);
 
 }  // namespace kelvara::app::page

@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/settings/CardStyle.h"
 #include "app/settings/SectionHeaderView.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/SettingsPageKit.h"
 #include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
@@ -70,20 +70,16 @@ ShortcutsSettingsView::ShortcutsSettingsView(ShortcutsSettingsModel model, QWidg
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(20);
 
-    auto* header = new QWidget;
-    auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(8);
+    auto* header = new SettingsCard(CardFrame::grayOutlined, 8, column);
+    auto* headerLayout = header->column();
     headerLayout->addWidget(new SectionHeaderView(ui::localized("快捷指令"), "bolt.horizontal.circle",
                                                   ui::localized("用 macOS 的「快捷指令」自动执行 Kelvara 的常用动作"), header));
     headerLayout->addWidget(wrapped(model_.headerNotice(), 11, QFont::Normal, Tint::secondary, header));
-    headerCard_ = new CardStyle(header, column);
+    headerCard_ = header;
     layout->addWidget(headerCard_);
 
-    auto* actions = new QWidget;
-    auto* actionsLayout = new QVBoxLayout(actions);
-    actionsLayout->setContentsMargins(0, 0, 0, 0);
-    actionsLayout->setSpacing(12);
+    auto* actions = new SettingsCard(CardFrame::grayOutlined, 12, column);
+    auto* actionsLayout = actions->column();
     actionsLayout->addWidget(new SectionHeaderView(ui::localized("可用动作"), "list.bullet",
                                                    ui::localized("在快捷指令 App 中搜索「Kelvara」即可使用"), actions));
     if (model_.listShown()) {
@@ -112,7 +108,7 @@ ShortcutsSettingsView::ShortcutsSettingsView(ShortcutsSettingsModel model, QWidg
                                               [this] { openShortcutsApp(); }, actions));
     buttonRow->addStretch(1);
     actionsLayout->addLayout(buttonRow);
-    actionsCard_ = new CardStyle(actions, column);
+    actionsCard_ = actions;
     layout->addWidget(actionsCard_);
 
     hint_ = wrapped(ShortcutsSettingsModel::kOpenFailedHint, 11, QFont::Normal, Tint::orange, column);

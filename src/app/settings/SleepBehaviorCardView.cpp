@@ -94,7 +94,7 @@ void SleepModeRowView::paintEvent(QPaintEvent*) {
 }
 
 SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* parent)
-    : CareCardFrame(CardFrame::plain, 16, parent), model_(model) {
+    : SettingsCard(CardFrame::plain, 16, parent), model_(model) {
     column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
 
     auto* modes = new QVBoxLayout;

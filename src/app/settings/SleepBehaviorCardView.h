@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/SleepBehaviorCardModel.h"
 
 #include <QMessageBox>
@@ -21,7 +21,7 @@ class TintLabel;
 class TonedPanel;
 class SleepModeRowView;
 
-class SleepBehaviorCardView final : public CareCardFrame {
+class SleepBehaviorCardView final : public SettingsCard {
 public:
     explicit SleepBehaviorCardView(BatteryCareModel& model, QWidget* parent = nullptr);
     ~SleepBehaviorCardView() override;

@@ -8,6 +8,7 @@ namespace kelvara::app {
 
 TintLabel::TintLabel(const QString& text, double pointSize, QFont::Weight weight, Tone tone, QWidget* parent)
     : QLabel(text, parent), tone_(tone) {
+    // Texts from outside (feed, errors) are never read as markup.
     setTextFormat(Qt::PlainText);
     // Sizes are in points, which the window draws one to one in pixels.
     QFont f = font();
@@ -17,10 +18,18 @@ TintLabel::TintLabel(const QString& text, double pointSize, QFont::Weight weight
 }
 
 void TintLabel::setTone(Tone tone) {
-    if (tone == tone_) return;
+    if (tone == tone_ && !fixed_) return;
     tone_ = tone;
+    fixed_.reset();
     update();
 }
+
+void TintLabel::setFixedColor(const QColor& color) {
+    fixed_ = color;
+    update();
+}
+
+QColor TintLabel::color() const { return fixed_ ? *fixed_ : toQColor(tone_, palette()); }
 
 void TintLabel::setWraps() {
     setWordWrap(true);
@@ -33,7 +42,7 @@ void TintLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font());
-    p.setPen(toQColor(tone_, palette()));
+    p.setPen(color());
     p.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
 }
 

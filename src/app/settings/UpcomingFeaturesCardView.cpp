@@ -13,7 +13,7 @@ namespace kelvara::app {
 
 using M = UpcomingFeaturesModel;
 
-UpcomingFeaturesCardView::UpcomingFeaturesCardView(QWidget* parent) : CareCardFrame(CardFrame::plain, 12, parent) {
+UpcomingFeaturesCardView::UpcomingFeaturesCardView(QWidget* parent) : SettingsCard(CardFrame::plain, 12, parent) {
     column()->addWidget(new TintLabel(QString::fromStdString(ui::localized(M::kHeading)), careFont::kHeadline,
                                       careFont::kHeadlineWeight, Tint::primary, this));
     auto* row = new QHBoxLayout;

@@ -1,10 +1,10 @@
 #pragma once
 // The static card of coming features, spread across the card's width.
-#include "app/settings/CareCardFrame.h"
+#include "app/settings/SettingsCard.h"
 
 namespace kelvara::app {
 
-class UpcomingFeaturesCardView final : public CareCardFrame {
+class UpcomingFeaturesCardView final : public SettingsCard {
 public:
     explicit UpcomingFeaturesCardView(QWidget* parent = nullptr);
 };

@@ -9,6 +9,7 @@
 #include "app/charge/XPCClient.h"
 #include "app/settings/AppearanceFixture.h"
 #include "app/settings/PageScreenshot.h"
+#include "app/settings/SettingsCard.h"
 
 namespace kelvara::app {
 namespace {
@@ -62,6 +63,17 @@ TEST_F(AppearanceViewTest, TheWholePageAndTheHelperCardInBothForms) {
     }
     EXPECT_TRUE(ui::SymbolIcons::unknownNamesDrawn().empty())
         << ::testing::PrintToString(ui::SymbolIcons::unknownNamesDrawn());
+}
+
+// Every section of the page, the flip dock's among them, is framed as one
+// card kind.
+TEST_F(AppearanceViewTest, EverySectionIsTheSameCard) {
+    AppearanceView view(services());
+    for (const auto& card : AppearanceModel::cards()) {
+        auto* frame = dynamic_cast<SettingsCard*>(view.card(card.member));
+        ASSERT_TRUE(frame) << card.member;
+        EXPECT_EQ(frame->frame(), CardFrame::grayOutlined) << card.member;
+    }
 }
 
 // The update card in each state of the checker; feed texts shown as plain text.

@@ -6,7 +6,7 @@
 #include "app/model/SettingsManager.h"
 #include "app/settings/FlipDockSection.h"
 #include "app/settings/PageScreenshot.h"
-#include "app/ui/ToneLabel.h"
+#include "app/settings/TintLabel.h"
 
 namespace kelvara::app {
 namespace {

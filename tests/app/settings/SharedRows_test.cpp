@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/settings/CardStyle.h"
+#include "app/settings/SettingsCard.h"
 #include "app/settings/SectionHeaderView.h"
 #include "app/settings/SwitchControl.h"
 #include "app/settings/SymbolView.h"
@@ -115,13 +115,42 @@ TEST_F(SharedRowsTest, HeaderKeepsTheSymbolColumnForAnyName) {
     }
 }
 
+// Ink of a text drawn in black: how heavy its strokes are.
+double ink(const QFont& font, const QString& text) {
+    QImage image(400, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) sum += 255 - qGray(image.pixel(x, y));
+    }
+    return sum;
+}
+
+// A title is heavier than body text whatever its script, so Chinese and
+// Latin titles ("翻盖 Dock", "MagSafe LED") look alike from card to card.
+TEST_F(SharedRowsTest, HeaderTitlesAreHeavyInEveryScript) {
+    SectionHeaderView header("翻盖 Dock", "bolt.fill", "说明");
+    const QFont title = header.titleLabel()->font();
+    QFont regular = title;
+    regular.setWeight(QFont::Normal);
+    for (const char* text : {"主图标选项", "MagSafe LED"}) {
+        EXPECT_GT(ink(title, text), 1.15 * ink(regular, text)) << text;
+    }
+}
+
 // The card pads its content by 16, fills with the control background in
 // either appearance and leaves its rounded corners open.
 TEST_F(SharedRowsTest, CardPadsAndFillsWithTheControlBackground) {
     for (bool dark : {false, true}) {
         auto* content = new QWidget;
         content->setFixedSize(100, 40);
-        CardStyle card(content);
+        SettingsCard card(CardFrame::grayOutlined, 0);
+        card.column()->addWidget(content);
         card.setPalette(paletteFor(dark));
         card.resize(card.sizeHint());
         card.show();
@@ -154,7 +183,9 @@ TEST_F(SharedRowsTest, Screenshots) {
         frame.setAutoFillBackground(true);
         auto* outer = new QVBoxLayout(&frame);
         outer->setContentsMargins(20, 20, 20, 20);
-        outer->addWidget(new CardStyle(column));
+        auto* card = new SettingsCard(CardFrame::grayOutlined, 0);
+        card->column()->addWidget(column);
+        outer->addWidget(card);
         frame.resize(420, frame.heightForWidth(420) > 0 ? frame.heightForWidth(420) : frame.sizeHint().height());
         frame.show();
         QApplication::processEvents();
