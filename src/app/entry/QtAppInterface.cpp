@@ -74,6 +74,7 @@ void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
     MainWindowServices services{delegate.batteryService(), delegate.chargeService(), delegate.settings(),
                                 delegate.taskScheduler()};
     services.launchAtLoginService = &delegate.launchAtLoginService();
+    services.sleepService = &delegate.sleepService();
     services.updateChecker = &delegate.updateChecker();
     services.highPowerAppService = &delegate.highPowerAppService();
     mainWindow_ = std::make_unique<MainWindowController>(main_, services, settingsWindowPages());

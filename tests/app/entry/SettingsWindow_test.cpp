@@ -17,8 +17,10 @@
 
 #include "EntryFixture.h"
 #include "app/charts/DashboardView.h"
+#include "app/entry/QtAppInterface.h"
 #include "app/entry/SettingsWindowPages.h"
 #include "app/settings/AutomationView.h"
+#include "app/settings/BatteryCareView.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/SidebarView.h"
 #include "app/ui/SymbolIcons.h"
@@ -94,6 +96,20 @@ TEST_F(SettingsWindowTest, OpensOnTheDebugPageAndRoutesSidebarClicks) {
     ASSERT_NE(dashboard, nullptr);
     ASSERT_NE(dashboard->refreshTimer(), nullptr);
     EXPECT_EQ(dashboard->refreshTimer()->interval(), seconds(5));
+    delegate->applicationWillTerminate();
+}
+
+// The application's own window hands the battery-care pages the process's
+// sleep service, so the sleep card shows and sets the real sleep mode.
+TEST_F(SettingsWindowTest, TheApplicationsWindowGivesItsPagesTheSleepService) {
+    QtAppInterface windows{main, {"Kelvara"}, [] {}};
+    auto delegate = launchWith(&windows);
+    ASSERT_NE(windows.mainWindowController(), nullptr);
+    auto& content = *windows.mainWindowController()->content();
+    content.model().select(SidebarSection::sleepBehavior);
+    auto* page = dynamic_cast<BatteryCareView*>(content.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->model().sleepService(), &delegate->sleepService());
     delegate->applicationWillTerminate();
 }
 
