@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/energy/PowerDisplayState.h"
+#include "app/model/PowerDisplayState.h"
 #include "app/ui/Color.h"
 
 namespace kelvara::app {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/energy/PowerChannelReading.h"
+#include "app/model/PowerChannelReading.h"
 #include "base/Clock.h"
 
 namespace kelvara::app {

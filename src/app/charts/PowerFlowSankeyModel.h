@@ -11,9 +11,9 @@
 #include "app/charts/PowerFlowForkLayout.h"
 #include "app/charts/PowerFlowGeometry.h"
 #include "app/charts/PowerFlowSweepContext.h"
-#include "app/energy/PowerDisplayState.h"
 #include "app/energy/PowerFlowComponents.h"
 #include "app/energy/PowerFlowOutputLayout.h"
+#include "app/model/PowerDisplayState.h"
 #include "base/Executor.h"
 #include "base/Timer.h"
 

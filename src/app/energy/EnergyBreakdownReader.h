@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
-#include "app/energy/EnergyBreakdown.h"
-#include "app/energy/EnergyBreakdownSource.h"
 #include "app/energy/IOReportEnergyReader.h"
+#include "app/model/EnergyBreakdown.h"
+#include "app/model/EnergyBreakdownSource.h"
 #include "base/Executor.h"
 #include "platform/ProcessInfo.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/energy/EnergyUsageThreshold.h"
+#include "app/model/EnergyUsageThreshold.h"
 #include "base/Log.h"
 
 namespace kelvara::app {

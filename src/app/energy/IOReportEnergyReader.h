@@ -13,10 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/energy/EnergyBreakdown.h"
 #include "app/energy/EnergyDeltaCalculator.h"
 #include "app/energy/IOReportInventoryReader.h"
-#include "app/energy/PowerChannelReading.h"
+#include "app/model/EnergyBreakdown.h"
+#include "app/model/PowerChannelReading.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
 #include "base/SerialQueue.h"

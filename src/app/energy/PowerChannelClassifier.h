@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/energy/PowerChannelEvidence.h"
-#include "app/energy/PowerChannelReading.h"
+#include "app/model/PowerChannelReading.h"
 
 namespace kelvara::app {
 

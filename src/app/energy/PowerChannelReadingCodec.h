@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/energy/PowerChannelReading.h"
+#include "app/model/PowerChannelReading.h"
 
 namespace kelvara::app {
 

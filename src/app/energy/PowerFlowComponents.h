@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/energy/PowerChannelReading.h"
 #include "app/energy/PowerFlowComponent.h"
 #include "app/model/BatteryStatus.h"
 #include "app/model/MenuBarPowerFlow.h"
+#include "app/model/PowerChannelReading.h"
 
 namespace kelvara::app {
 

@@ -6,6 +6,7 @@
 
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/AppDelegate.h"
+#include "app/entry/SettingsWindowPages.h"
 #include "app/panel/MenuBarContentView.h"
 #include "app/shell/DesktopPowerGraphController.h"
 #include "app/shell/FlipDockController.h"
@@ -70,12 +71,13 @@ void QtAppInterface::buildStatusItem(AppDelegate& delegate) {
 }
 
 void QtAppInterface::buildSettingsWindow(AppDelegate& delegate) {
-    MainWindowServices services{delegate.batteryService(), delegate.chargeService(), delegate.settings()};
+    MainWindowServices services{delegate.batteryService(), delegate.chargeService(), delegate.settings(),
+                                delegate.taskScheduler()};
     services.launchAtLoginService = &delegate.launchAtLoginService();
+    services.sleepService = &delegate.sleepService();
     services.updateChecker = &delegate.updateChecker();
-    services.taskScheduler = &delegate.taskScheduler();
     services.highPowerAppService = &delegate.highPowerAppService();
-    mainWindow_ = std::make_unique<MainWindowController>(main_, services);
+    mainWindow_ = std::make_unique<MainWindowController>(main_, services, settingsWindowPages());
     // The histories read the window's visibility from the behaviour service.
     dashboardVisibility_ = mainWindow_->model().dashboardVisible.subscribe([](bool visible) {
         if (auto behavior = ReferenceBehaviorService::shared()) behavior->dashboardVisible = visible;

@@ -14,12 +14,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/energy/EnergyBreakdownSource.h"
-#include "app/energy/PowerDisplayPipeline.h"
-#include "app/energy/PowerDisplayState.h"
 #include "app/model/BatteryHistory.h"
 #include "app/model/BatteryStatus.h"
+#include "app/model/EnergyBreakdownSource.h"
 #include "app/model/InstantPowerReader.h"
+#include "app/model/PowerDisplayPipeline.h"
+#include "app/model/PowerDisplayState.h"
 #include "app/model/SettingsManager.h"
 #include "app/model/TypeCPortInfo.h"
 #include "base/Executor.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/energy/PowerChannelReading.h"
+#include "app/model/PowerChannelReading.h"
 #include "app/model/TypeCPortInfo.h"
 #include "base/Clock.h"
 

@@ -10,11 +10,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/energy/EnergyUsageThreshold.h"
 #include "app/model/AccentColorChoice.h"
 #include "app/model/AppLanguage.h"
 #include "app/model/AppearanceMode.h"
 #include "app/model/DisplayOffPolicy.h"
+#include "app/model/EnergyUsageThreshold.h"
 #include "app/model/LowPowerModePolicy.h"
 #include "app/model/MagSafeLEDMode.h"
 #include "app/model/MenubarSegment.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/energy/PowerDisplayState.h"
+#include "app/model/PowerDisplayState.h"
 #include "app/panel/BannerCheckResult.h"
 #include "base/Executor.h"
 #include "base/Published.h"

@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "app/energy/PowerDisplayState.h"
+#include "app/model/PowerDisplayState.h"
 #include "app/panel/PortsWidgetModel.h"
 #include "base/Published.h"
 #include "base/Signal.h"

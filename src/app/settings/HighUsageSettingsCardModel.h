@@ -3,7 +3,7 @@
 // are listed one by one, whether the panel shows the list, and the list.
 #include <array>
 
-#include "app/energy/EnergyUsageThreshold.h"
+#include "app/model/EnergyUsageThreshold.h"
 #include "app/settings/Tone.h"
 
 namespace kelvara::app {

@@ -1,13 +1,14 @@
-// The settings window's three pages of this library, over the process's
-// services.
+#include "app/settings/SettingsPages.h"
+
 #include "app/charge/NotificationService.h"
 #include "app/settings/AppearanceView.h"
+#include "app/settings/AutomationView.h"
+#include "app/settings/BatteryCareView.h"
 #include "app/settings/MenuBarSettingsView.h"
 #include "app/settings/PopoverSettingsView.h"
-#include "app/settings/SettingsPages.h"
+#include "app/settings/ShortcutsSettingsView.h"
 #include "app/shell/AppBundleInfo.h"
 #include "app/shell/LaunchAtLoginService.h"
-#include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/UpdateChecker.h"
 #include "platform/Pasteboard.h"
 #include "platform/SimulationRoot.h"
@@ -16,20 +17,29 @@
 
 namespace kelvara::app {
 
-QWidget* makePopoverSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
-                                 ChargeService& chargeService) {
-    return new PopoverSettingsView(settingsManager, batteryService, chargeService);
-}
-
-QWidget* makeMenuBarSettingsView(SettingsManager& settingsManager, BatteryService& batteryService,
-                                 ChargeService& chargeService) {
-    return new MenuBarSettingsView(settingsManager, batteryService, chargeService);
-}
-
-QWidget* makeAppearanceView(SettingsManager& settingsManager, ChargeService& chargeService,
-                            LaunchAtLoginService* launchAtLoginService, UpdateChecker* updateChecker) {
-    return new AppearanceView(
-        processAppearanceServices(settingsManager, chargeService, launchAtLoginService, updateChecker));
+void addSettingsPages(SettingsPageTable& pages) {
+    pages[SettingsPage::batteryCare] = [](const SettingsPageContext& c) {
+        const auto& s = c.services;
+        return makeBatteryCareView(s.batteryService, s.chargeService, s.settingsManager, s.sleepService,
+                                   s.highPowerAppService, c.focus, c.refreshTimer);
+    };
+    pages[SettingsPage::automation] = [](const SettingsPageContext& c) -> QWidget* {
+        return new AutomationView(c.services.taskScheduler, c.services.settingsManager);
+    };
+    pages[SettingsPage::shortcuts] = [](const SettingsPageContext&) { return makeShortcutsSettingsView(); };
+    pages[SettingsPage::popoverSettings] = [](const SettingsPageContext& c) -> QWidget* {
+        const auto& s = c.services;
+        return new PopoverSettingsView(s.settingsManager, s.batteryService, s.chargeService);
+    };
+    pages[SettingsPage::menuBarSettings] = [](const SettingsPageContext& c) -> QWidget* {
+        const auto& s = c.services;
+        return new MenuBarSettingsView(s.settingsManager, s.batteryService, s.chargeService);
+    };
+    pages[SettingsPage::appearance] = [](const SettingsPageContext& c) -> QWidget* {
+        const auto& s = c.services;
+        return new AppearanceView(
+            processAppearanceServices(s.settingsManager, s.chargeService, s.launchAtLoginService, s.updateChecker));
+    };
 }
 
 AppearanceServices processAppearanceServices(SettingsManager& settingsManager, ChargeService& chargeService,

@@ -11,10 +11,6 @@
 #include <QPushButton>
 #include <QSplitter>
 
-#include "app/charts/DashboardView.h"
-#include "app/settings/BatteryCareView.h"
-#include "app/settings/ShortcutsSettingsView.h"
-#include "app/shell/SettingsPagePlaceholder.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/SidebarView.h"
 #include "app/ui/SchemePalette.h"
@@ -94,11 +90,12 @@ constexpr int kDividerWidth = 6;
 
 }  // namespace
 
-MainContentView::MainContentView(Executor& main, const MainWindowServices& services, SidebarSection startSection,
-                                 QWidget* parent)
+MainContentView::MainContentView(Executor& main, const MainWindowServices& services, SettingsPageTable pages,
+                                 SidebarSection startSection, QWidget* parent)
     : QWidget(parent),
       main_(main),
       services_(services),
+      pages_(std::move(pages)),
       model_(services.settingsManager, startSection),
       shownSection_(startSection) {
     setObjectName("MainContentView");
@@ -134,30 +131,11 @@ MainContentView::MainContentView(Executor& main, const MainWindowServices& servi
 MainContentView::~MainContentView() = default;
 
 QWidget* MainContentView::buildPage(const SettingsPageRoute& route) {
-    auto& s = services_;
-    std::shared_ptr<SettingsPageRefreshTimer> timer;
-    if (route.getsRefreshTimer) timer = std::make_shared<SettingsPageRefreshTimer>(main_, kSettingsRefreshInterval);
-    QWidget* page = nullptr;
-    switch (route.page) {
-        case SettingsPage::dashboard:
-            page = makeDashboardView(s.batteryService, s.chargeService, s.settingsManager, s.highPowerAppService, timer);
-            break;
-        case SettingsPage::batteryCare:
-            page = makeBatteryCareView(s.batteryService, s.chargeService, s.settingsManager, s.sleepService,
-                                       s.highPowerAppService, route.focus, timer);
-            break;
-        case SettingsPage::automation: page = makeAutomationView(s.taskScheduler, s.settingsManager); break;
-        case SettingsPage::shortcuts: page = makeShortcutsSettingsView(); break;
-        case SettingsPage::popoverSettings:
-            page = makePopoverSettingsView(s.settingsManager, s.batteryService, s.chargeService);
-            break;
-        case SettingsPage::menuBarSettings:
-            page = makeMenuBarSettingsView(s.settingsManager, s.batteryService, s.chargeService);
-            break;
-        case SettingsPage::appearance:
-            page = makeAppearanceView(s.settingsManager, s.chargeService, s.launchAtLoginService, s.updateChecker);
-            break;
+    SettingsPageContext context{services_, route.focus, nullptr};
+    if (route.getsRefreshTimer) {
+        context.refreshTimer = std::make_shared<SettingsPageRefreshTimer>(main_, kSettingsRefreshInterval);
     }
+    QWidget* page = pages_.at(route.page)(context);
     page->setMinimumWidth(static_cast<int>(MainWindowModel::kPageMinWidth));
     return page;
 }

@@ -6,6 +6,7 @@
 
 #include "app/shell/MainContentModel.h"
 #include "app/shell/MainWindowServices.h"
+#include "app/shell/SettingsPageTable.h"
 #include "base/Executor.h"
 
 class QGraphicsOpacityEffect;
@@ -21,8 +22,8 @@ class SidebarView;
 
 class MainContentView final : public QWidget {
 public:
-    MainContentView(Executor& main, const MainWindowServices& services, SidebarSection startSection,
-                    QWidget* parent = nullptr);
+    MainContentView(Executor& main, const MainWindowServices& services, SettingsPageTable pages,
+                    SidebarSection startSection, QWidget* parent = nullptr);
     ~MainContentView() override;
 
     MainContentModel& model() { return model_; }
@@ -51,6 +52,7 @@ private:
 
     Executor& main_;
     MainWindowServices services_;
+    SettingsPageTable pages_;
     MainContentModel model_;
     SidebarSection shownSection_;
     QWidget* body_ = nullptr;

@@ -26,21 +26,21 @@ void MainWindowFrame::hideEvent(QHideEvent* event) {
     seen_->check();
 }
 
-MainWindowController::MainWindowController(Executor& main, MainWindowServices services,
+MainWindowController::MainWindowController(Executor& main, MainWindowServices services, SettingsPageTable pages,
                                            std::shared_ptr<platform::UserDefaults> defaults)
     : main_(main), services_(services), defaults_(std::move(defaults)) {
-    setupWindow();
+    setupWindow(std::move(pages));
     setupNotifications();
     setupAppearanceBindings();
 }
 
 MainWindowController::~MainWindowController() { cancellables_.clear(); }
 
-void MainWindowController::setupWindow() {
+void MainWindowController::setupWindow(SettingsPageTable pages) {
     ui::WheelNeedsFocus::install();
     const auto start = MainWindowModel::startSection(defaults_.get());
     window_ = std::make_unique<MainWindowFrame>(model_);
-    content_ = new MainContentView(main_, services_, start, window_.get());
+    content_ = new MainContentView(main_, services_, std::move(pages), start, window_.get());
     window_->setCentralWidget(content_);
     window_->setWindowTitle(QString::fromUtf8(MainWindowModel::kTitle));
     window_->resize(static_cast<int>(MainWindowModel::kContentWidth), static_cast<int>(MainWindowModel::kContentHeight));

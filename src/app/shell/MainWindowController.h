@@ -10,6 +10,7 @@
 #include "app/shell/MainContentView.h"
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/MainWindowServices.h"
+#include "app/shell/SettingsPageTable.h"
 #include "app/ui/SeenWatcher.h"
 #include "base/Executor.h"
 #include "base/Lifetime.h"
@@ -34,8 +35,9 @@ private:
 
 class MainWindowController {
 public:
-    // defaults: where the debugging start page is read; null for none.
-    MainWindowController(Executor& main, MainWindowServices services,
+    // pages: an entry for every page the sidebar routes to. defaults: where
+    // the debugging start page is read; null for none.
+    MainWindowController(Executor& main, MainWindowServices services, SettingsPageTable pages,
                          std::shared_ptr<platform::UserDefaults> defaults = platform::UserDefaults::standard());
     ~MainWindowController();
     MainWindowController(const MainWindowController&) = delete;
@@ -54,7 +56,7 @@ public:
     MainWindowModel& model() { return model_; }
 
 private:
-    void setupWindow();
+    void setupWindow(SettingsPageTable pages);
     void setupNotifications();
     void setupAppearanceBindings();
     void clampToSafeAreaIfHidden();

@@ -18,9 +18,9 @@ struct MainWindowServices {
     BatteryService& batteryService;
     ChargeService& chargeService;
     SettingsManager& settingsManager;
+    TaskScheduler& taskScheduler;
     LaunchAtLoginService* launchAtLoginService = nullptr;
     SleepService* sleepService = nullptr;
-    TaskScheduler* taskScheduler = nullptr;
     UpdateChecker* updateChecker = nullptr;
     HighPowerAppService* highPowerAppService = nullptr;
 };

@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/charge/ChargeService.h"
@@ -95,8 +93,7 @@ StatusBarController::StatusBarController(Executor& main, Published<BatteryStatus
     context.onContentSizeChange = weakCapture(this, lifetime_, [](StatusBarController& self) {
         if (self.model_) self.model_->contentSizeDidChange();
     });
-    content_ = options.contentFactory ? options.contentFactory(context) : nullptr;
-    if (!content_) content_ = makePlaceholderContent();
+    content_ = options.contentFactory(context);
     panelWindow_.installContent(content_, options.glassAvailable);
     host_ = std::make_unique<Host>(panelWindow_, content_);
 
@@ -114,17 +111,6 @@ StatusBarController::~StatusBarController() {
     qApp->removeEventFilter(this);
     cancelLongPress();
     model_.reset();
-}
-
-QWidget* StatusBarController::makePlaceholderContent() {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    auto* label = new QLabel(QStringLiteral("Kelvara"));
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    content->setFixedSize(int(StatusBarModel::kInitialContentSize.width),
-                          int(StatusBarModel::kInitialContentSize.height));
-    return content;
 }
 
 void StatusBarController::cancelLongPress() {

@@ -1,7 +1,7 @@
 #pragma once
 // The status item on Qt: the simulated menu bar with the item, the panel
 // window under it and the content it hosts, driven by StatusBarModel. The
-// panel content comes from a factory; without one a placeholder is shown.
+// panel content comes from the options' factory, which every caller gives.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -58,8 +58,6 @@ public:
     KeyPanel& panelWindow() { return panelWindow_; }
     QWidget* content() const { return content_; }
     void setOnUserInteraction(std::function<void()> fn) { model_->onUserInteraction = std::move(fn); }
-
-    static QWidget* makePlaceholderContent();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

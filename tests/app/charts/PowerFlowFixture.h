@@ -1,6 +1,6 @@
 #pragma once
 // Battery snapshots for the power-flow diagram's tests.
-#include "app/energy/PowerDisplayState.h"
+#include "app/model/PowerDisplayState.h"
 
 namespace kelvara::app::flowfixture {
 

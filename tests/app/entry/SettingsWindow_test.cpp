@@ -13,11 +13,15 @@
 #include <QSplitter>
 #include <QTest>
 #include <QWheelEvent>
+#include <map>
 
 #include "EntryFixture.h"
-#include "app/shell/MainWindowController.h"
 #include "app/charts/DashboardView.h"
-#include "app/shell/SettingsPagePlaceholder.h"
+#include "app/entry/QtAppInterface.h"
+#include "app/entry/SettingsWindowPages.h"
+#include "app/settings/AutomationView.h"
+#include "app/settings/BatteryCareView.h"
+#include "app/shell/MainWindowController.h"
 #include "app/shell/SidebarView.h"
 #include "app/ui/SymbolIcons.h"
 #include "support/OffscreenApplication.h"
@@ -32,9 +36,10 @@ protected:
         QDir().mkpath(KELVARA_SCREENSHOT_DIR);
     }
 
-    std::unique_ptr<MainWindowController> openWindow(AppDelegate& d) {
+    std::unique_ptr<MainWindowController> openWindow(AppDelegate& d, SettingsPageTable pages = settingsWindowPages()) {
         return std::make_unique<MainWindowController>(
-            main, MainWindowServices{d.batteryService(), d.chargeService(), d.settings()}, defaults);
+            main, MainWindowServices{d.batteryService(), d.chargeService(), d.settings(), d.taskScheduler()},
+            std::move(pages), defaults);
     }
 
     static std::string pageTitle(MainContentView& content) {
@@ -58,7 +63,16 @@ protected:
 TEST_F(SettingsWindowTest, OpensOnTheDebugPageAndRoutesSidebarClicks) {
     defaults->set("DEBUG_SECTION", platform::PropertyValue::string("睡眠行为"));
     auto delegate = launch({}, false);
-    auto window = openWindow(*delegate);
+    // Which pages the window handed a refresh timer.
+    std::map<SettingsPage, bool> timed;
+    auto pages = settingsWindowPages();
+    for (auto it = pages.begin(); it != pages.end(); ++it) {
+        it->second = [page = it->first, make = it->second, &timed](const SettingsPageContext& c) {
+            timed[page] = c.refreshTimer != nullptr;
+            return make(c);
+        };
+    }
+    auto window = openWindow(*delegate, std::move(pages));
     auto& content = *window->content();
     EXPECT_FALSE(window->isWindowVisible()) << "built hidden";
     EXPECT_EQ(content.model().selectedSection(), SidebarSection::sleepBehavior);
@@ -73,16 +87,29 @@ TEST_F(SettingsWindowTest, OpensOnTheDebugPageAndRoutesSidebarClicks) {
         if (sidebar->sectionAt(row) == SidebarSection::schedule) sidebar->setCurrentRow(row);
     }
     EXPECT_EQ(content.model().selectedSection(), SidebarSection::schedule);
-    EXPECT_EQ(pageTitle(content), "定时设置");
-    auto* page = dynamic_cast<SettingsPagePlaceholder*>(content.currentPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->refreshTimer(), nullptr) << "only the dashboard and battery-care pages refresh";
+    EXPECT_NE(dynamic_cast<AutomationView*>(content.currentPage()), nullptr);
+    EXPECT_TRUE(timed.at(SettingsPage::batteryCare));
+    EXPECT_FALSE(timed.at(SettingsPage::automation)) << "only the dashboard and battery-care pages refresh";
 
     content.model().select(SidebarSection::dashboard);
     auto* dashboard = dynamic_cast<DashboardView*>(content.currentPage());
     ASSERT_NE(dashboard, nullptr);
     ASSERT_NE(dashboard->refreshTimer(), nullptr);
     EXPECT_EQ(dashboard->refreshTimer()->interval(), seconds(5));
+    delegate->applicationWillTerminate();
+}
+
+// The application's own window hands the battery-care pages the process's
+// sleep service, so the sleep card shows and sets the real sleep mode.
+TEST_F(SettingsWindowTest, TheApplicationsWindowGivesItsPagesTheSleepService) {
+    QtAppInterface windows{main, {"Kelvara"}, [] {}};
+    auto delegate = launchWith(&windows);
+    ASSERT_NE(windows.mainWindowController(), nullptr);
+    auto& content = *windows.mainWindowController()->content();
+    content.model().select(SidebarSection::sleepBehavior);
+    auto* page = dynamic_cast<BatteryCareView*>(content.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->model().sleepService(), &delegate->sleepService());
     delegate->applicationWillTerminate();
 }
 

@@ -129,12 +129,5 @@ TEST_F(StatusBarControllerTest, DebugArgumentOpensThePanelByItself) {
     EXPECT_TRUE(controller.panelWindow().grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/status_item_panel.png")));
 }
 
-TEST_F(StatusBarControllerTest, WithoutFactoryAPlaceholderIsHosted) {
-    StatusBarController controller(main, status, mode, settings, {});
-    ASSERT_NE(controller.content(), nullptr);
-    EXPECT_EQ(controller.panelWindow().installedContent(), controller.content());
-    EXPECT_EQ(controller.model().panel().contentSize(), StatusBarModel::kInitialContentSize);
-}
-
 }  // namespace
 }  // namespace kelvara::app

@@ -1,8 +1,8 @@
 #pragma once
 // What the power-flow views draw: the status with the shown live figures put
 // in, how fresh they are, and whether the breakdown is an old one.
-#include "app/energy/PowerDataFreshness.h"
 #include "app/model/BatteryStatus.h"
+#include "app/model/PowerDataFreshness.h"
 
 namespace kelvara::app {
 

@@ -4,7 +4,7 @@
 // every wake so that no energy delta spans a sleep.
 #include <optional>
 
-#include "app/energy/EnergyBreakdown.h"
+#include "app/model/EnergyBreakdown.h"
 
 namespace kelvara::app {
 

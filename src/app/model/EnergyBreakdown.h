@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/energy/PowerChannelReading.h"
+#include "app/model/PowerChannelReading.h"
 #include "base/Clock.h"
 
 namespace kelvara::app {

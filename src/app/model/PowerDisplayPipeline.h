@@ -9,8 +9,8 @@
 // figures shown.
 #include <optional>
 
-#include "app/energy/PowerDisplayState.h"
 #include "app/model/BatteryStatus.h"
+#include "app/model/PowerDisplayState.h"
 #include "base/Clock.h"
 
 namespace kelvara::app {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/energy/PowerChannelCategory.h"
-#include "app/energy/PowerChannelState.h"
+#include "app/model/PowerChannelCategory.h"
+#include "app/model/PowerChannelState.h"
 
 namespace kelvara::app {
 

@@ -1,4 +1,4 @@
-#include "app/energy/PowerDisplayPipeline.h"
+#include "app/model/PowerDisplayPipeline.h"
 
 #include <gtest/gtest.h>
 
