@@ -2,48 +2,54 @@
 
 namespace kelvara::sim {
 
-MachineProfile MachineProfile::appleSiliconSequoia() {
-    MachineProfile p;
-    p.name = "apple-silicon-15";
-    p.architecture = "arm64";
-    p.model = "Mac14,2";
-    p.osVersion = "15.5";
-    p.cpuBrand = "Apple M2";
-    p.battery = BatterySpec{4400, 4180, 120, 70, "bq40z651", "F5D2451A3B7Q1LXA"};
-    return p;
+namespace {
+
+// The presets, in the order people are offered them.
+const std::vector<MachineProfile>& presets() {
+    static const std::vector<MachineProfile> all = {
+        {.name = "apple-silicon-15",
+         .architecture = "arm64",
+         .model = "Mac14,2",
+         .osVersion = "15.5",
+         .cpuBrand = "Apple M2",
+         .battery = {4400, 4180, 120, 70, "bq40z651", "F5D2451A3B7Q1LXA"}},
+        {.name = "apple-silicon-26.4",
+         .architecture = "arm64",
+         .model = "Mac16,1",
+         .osVersion = "26.4",
+         .cpuBrand = "Apple M4 Pro",
+         .battery = {6075, 5960, 48, 96, "bq40z651", "F5D3612C8K2M7PQB"},
+         .socDies = 2},
+        {.name = "intel",
+         .architecture = "x86_64",
+         .model = "MacBookPro16,1",
+         .osVersion = "14.7",
+         .cpuBrand = "Intel(R) Core(TM) i9-9880H CPU @ 2.30GHz",
+         .battery = {8790, 7910, 412, 96, "bq20z451", "D86938501ZJL9Q7AX"}},
+    };
+    return all;
 }
 
-MachineProfile MachineProfile::appleSiliconTahoe() {
-    MachineProfile p;
-    p.name = "apple-silicon-26.4";
-    p.architecture = "arm64";
-    p.model = "Mac16,1";
-    p.osVersion = "26.4";
-    p.cpuBrand = "Apple M4 Pro";
-    p.socDies = 2;
-    p.battery = BatterySpec{6075, 5960, 48, 96, "bq40z651", "F5D3612C8K2M7PQB"};
-    return p;
-}
+}  // namespace
 
-MachineProfile MachineProfile::intel() {
-    MachineProfile p;
-    p.name = "intel";
-    p.architecture = "x86_64";
-    p.model = "MacBookPro16,1";
-    p.osVersion = "14.7";
-    p.cpuBrand = "Intel(R) Core(TM) i9-9880H CPU @ 2.30GHz";
-    p.battery = BatterySpec{8790, 7910, 412, 96, "bq20z451", "D86938501ZJL9Q7AX"};
-    return p;
-}
+MachineProfile MachineProfile::appleSiliconSequoia() { return presets()[0]; }
+
+MachineProfile MachineProfile::appleSiliconTahoe() { return presets()[1]; }
+
+MachineProfile MachineProfile::intel() { return presets()[2]; }
 
 std::optional<MachineProfile> MachineProfile::byName(const std::string& name) {
-    if (name == "apple-silicon-15") return appleSiliconSequoia();
-    if (name == "apple-silicon-26.4") return appleSiliconTahoe();
-    if (name == "intel") return intel();
+    for (const auto& preset : presets()) {
+        if (preset.name == name) return preset;
+    }
     return std::nullopt;
 }
 
-std::vector<std::string> MachineProfile::presetNames() { return {"apple-silicon-15", "apple-silicon-26.4", "intel"}; }
+std::vector<std::string> MachineProfile::presetNames() {
+    std::vector<std::string> names;
+    for (const auto& preset : presets()) names.push_back(preset.name);
+    return names;
+}
 
 int MachineProfile::osMajorVersion() const {
     int major = 0;

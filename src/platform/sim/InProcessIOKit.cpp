@@ -10,28 +10,18 @@ kern_return_t InProcessIOKit::serviceOpen(const std::string& serviceClass, std::
     if (!connect) return kIOReturnBadArgument;
     *connect = 0;
     if (machine_.registryEntries(serviceClass).empty()) return kIOReturnNotFound;
-    // Only the SMC and the power root domain have user clients here.
-    if ((serviceClass != "AppleSMC" && serviceClass != "IOPMrootDomain") || type != 0) return kIOReturnUnsupported;
-    std::lock_guard lock(mutex_);
-    io_connect_t handle = next_++;
-    open_[handle] = serviceClass;
-    *connect = handle;
+    if (!kelvara::sim::UserClientTable::hasUserClient(serviceClass) || type != 0) return kIOReturnUnsupported;
+    *connect = open_.open(serviceClass);
     return kIOReturnSuccess;
 }
 
 kern_return_t InProcessIOKit::serviceClose(io_connect_t connect) {
-    std::lock_guard lock(mutex_);
-    return open_.erase(connect) ? kIOReturnSuccess : kIOReturnNotOpen;
+    return open_.close(connect) ? kIOReturnSuccess : kIOReturnNotOpen;
 }
 
 kern_return_t InProcessIOKit::callStructMethod(io_connect_t connect, std::uint32_t selector, const void* input,
                                                std::size_t inputSize, void* output, std::size_t* outputSize) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = open_.find(connect);
-        if (it == open_.end()) return kIOReturnNotOpen;
-        if (it->second != "AppleSMC") return kIOReturnUnsupported;
-    }
+    if (auto kr = open_.check(connect, "AppleSMC"); kr != kIOReturnSuccess) return kr;
     if (selector != smc::kStructMethodSelector || inputSize != smc::kBlockSize || !outputSize ||
         *outputSize != smc::kBlockSize || !input || !output) {
         return kIOReturnBadArgument;
@@ -41,12 +31,7 @@ kern_return_t InProcessIOKit::callStructMethod(io_connect_t connect, std::uint32
 
 kern_return_t InProcessIOKit::callScalarMethod(io_connect_t connect, std::uint32_t selector,
                                                std::span<const std::uint64_t> input) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = open_.find(connect);
-        if (it == open_.end()) return kIOReturnNotOpen;
-        if (it->second != "IOPMrootDomain") return kIOReturnUnsupported;
-    }
+    if (auto kr = open_.check(connect, "IOPMrootDomain"); kr != kIOReturnSuccess) return kr;
     return machine_.power().rootDomainCall(privileged_, selector, {input.begin(), input.end()});
 }
 
@@ -75,11 +60,6 @@ bool InProcessIOKit::conformsTo(io_registry_entry_t entry, const std::string& cl
 
 std::optional<PropertyDict> InProcessIOKit::entryProperties(io_registry_entry_t entry) {
     return machine_.ports().registry()->properties(entry);
-}
-
-std::size_t InProcessIOKit::openConnectionCount() const {
-    std::lock_guard lock(mutex_);
-    return open_.size();
 }
 
 }  // namespace kelvara::platform::sim

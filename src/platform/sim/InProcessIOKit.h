@@ -1,17 +1,18 @@
 #pragma once
 // IOKit over a Machine in the same process: the AppleSMC and power root
 // domain user clients and the registry's property dictionaries.
-#include <map>
-#include <mutex>
+#include <atomic>
 
 #include "platform/IOKit.h"
 #include "sim/Machine.h"
+#include "sim/UserClientTable.h"
 
 namespace kelvara::platform::sim {
 
 class InProcessIOKit final : public IOKit {
 public:
-    InProcessIOKit(kelvara::sim::Machine& machine, bool privileged) : machine_(machine), privileged_(privileged) {}
+    InProcessIOKit(kelvara::sim::Machine& machine, bool privileged)
+        : machine_(machine), privileged_(privileged), open_(next_) {}
 
     kern_return_t serviceOpen(const std::string& serviceClass, std::uint32_t type, io_connect_t* connect) override;
     kern_return_t serviceClose(io_connect_t connect) override;
@@ -26,14 +27,13 @@ public:
     bool conformsTo(io_registry_entry_t entry, const std::string& className) override;
     std::optional<PropertyDict> entryProperties(io_registry_entry_t entry) override;
 
-    std::size_t openConnectionCount() const;
+    std::size_t openConnectionCount() const { return open_.size(); }
 
 private:
     kelvara::sim::Machine& machine_;
     bool privileged_;
-    mutable std::mutex mutex_;
-    std::map<io_connect_t, std::string> open_;
-    io_connect_t next_ = 0x1a03;
+    std::atomic<io_connect_t> next_{0x1a03};
+    kelvara::sim::UserClientTable open_;
 };
 
 }  // namespace kelvara::platform::sim

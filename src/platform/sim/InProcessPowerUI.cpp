@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/sim/SmartChargeClientClass.h"
+
 namespace kelvara::platform::sim {
 
 namespace {
@@ -49,18 +51,12 @@ struct InProcessPowerUI::Shared {
     }
     State target() const {
         State s = knobs;
-        SmartChargeState m = system.state();
-        s.classOffered = m.classOffered;
-        s.mclSupported = m.mclSupported;
-        s.limit = m.limit;
-        s.mclState = m.mclState;
-        s.obcSupported = m.obcSupported;
-        s.smartChargingState = m.smartChargingState;
+        static_cast<SmartChargeState&>(s) = system.state();
         return s;
     }
     void store(const State& s) {
         knobs = s;
-        system.setState({s.classOffered, s.mclSupported, s.limit, s.mclState, s.obcSupported, s.smartChargingState});
+        system.setState(s);
     }
     void change(const std::function<void(SmartChargeState&)>& fn) {
         system.update([&](SmartChargeState& m) {
@@ -154,18 +150,10 @@ private:
     std::shared_ptr<Shared> s_;
 };
 
-class InProcessPowerUI::Class final : public PowerUIClass {
+class InProcessPowerUI::Class final : public SmartChargeClientClass {
 public:
     explicit Class(std::shared_ptr<Shared> shared) : s_(std::move(shared)) {}
 
-    std::optional<PowerUIMethod> instanceMethod(const std::string& selector) const override {
-        if (selector == "alloc") return std::nullopt;
-        return lookup(selector);
-    }
-    std::optional<PowerUIMethod> classMethod(const std::string& selector) const override {
-        if (selector != "alloc") return std::nullopt;
-        return lookup(selector);
-    }
     std::shared_ptr<PowerUISmartChargeClient> alloc() override {
         {
             std::lock_guard lock(s_->mutex);
@@ -175,7 +163,7 @@ public:
     }
 
 private:
-    std::optional<PowerUIMethod> lookup(const std::string& selector) const {
+    std::optional<PowerUIMethod> method(const std::string& selector) const override {
         std::lock_guard lock(s_->mutex);
         auto it = s_->methods.find(selector);
         if (it == s_->methods.end()) return std::nullopt;

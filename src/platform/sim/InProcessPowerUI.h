@@ -21,17 +21,10 @@ namespace kelvara::platform::sim {
 
 class InProcessPowerUI final : public PowerUI {
 public:
-    struct State {
+    // The system's values and the stand-in's own.
+    struct State : kelvara::sim::SmartChargeState {
         bool frameworkLoadable = true;
-        bool classOffered = false;
         bool initGivesNil = false;
-        bool mclSupported = false;
-        // The stored target, in percent.
-        std::uint8_t limit = 100;
-        // What isMCLCurrentlyEnabled: answers: 0 off, 1 on, else undetermined.
-        std::uint64_t mclState = 0;
-        bool obcSupported = false;
-        std::uint64_t smartChargingState = 0;
         bool acceptSetLimit = true;
         bool acceptEnable = true;
         bool acceptSmartChargingSwitch = true;

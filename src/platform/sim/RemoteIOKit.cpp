@@ -13,12 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-kern_return_t returnCode(const json& reply) {
-    auto kr = reply.find("kr");
-    if (kr == reply.end() || !kr->is_number_integer()) return kIOReturnError;
-    return static_cast<kern_return_t>(kr->get<std::int64_t>());
-}
-
 std::vector<io_registry_entry_t> entryList(const json& reply, const char* member) {
     std::vector<io_registry_entry_t> out;
     auto list = reply.find(member);
@@ -35,8 +29,7 @@ std::vector<io_registry_entry_t> entryList(const json& reply, const char* member
 kern_return_t RemoteIOKit::serviceOpen(const std::string& serviceClass, std::uint32_t type, io_connect_t* connect) {
     if (!connect) return kIOReturnBadArgument;
     auto reply = link_->request("iokit.open", {{"service", serviceClass}, {"type", type}});
-    if (!reply) return kIOReturnNoDevice;
-    kern_return_t kr = returnCode(*reply);
+    kern_return_t kr = RemoteLink::returnCode(reply);
     if (kr == kIOReturnSuccess) {
         auto handle = reply->find("connect");
         if (handle == reply->end() || !handle->is_number_unsigned()) return kIOReturnError;
@@ -47,7 +40,7 @@ kern_return_t RemoteIOKit::serviceOpen(const std::string& serviceClass, std::uin
 
 kern_return_t RemoteIOKit::serviceClose(io_connect_t connect) {
     auto reply = link_->request("iokit.close", {{"connect", connect}});
-    return reply ? returnCode(*reply) : kIOReturnNoDevice;
+    return RemoteLink::returnCode(reply);
 }
 
 kern_return_t RemoteIOKit::callStructMethod(io_connect_t connect, std::uint32_t selector, const void* input,
@@ -62,7 +55,7 @@ kern_return_t RemoteIOKit::callStructMethod(io_connect_t connect, std::uint32_t 
                                                {"input", RemoteWire::toHex(static_cast<const std::uint8_t*>(input), inputSize)},
                                                {"outputSize", *outputSize}});
     if (!reply) return kIOReturnNoDevice;
-    kern_return_t kr = returnCode(*reply);
+    kern_return_t kr = RemoteLink::returnCode(reply);
     auto out = reply->find("output");
     std::optional<std::vector<std::uint8_t>> bytes;
     if (out != reply->end() && out->is_string()) bytes = RemoteWire::fromHex(out->get_ref<const std::string&>());
@@ -77,7 +70,7 @@ kern_return_t RemoteIOKit::callScalarMethod(io_connect_t connect, std::uint32_t 
     auto reply = link_->request("iokit.scalar", {{"connect", connect},
                                                  {"selector", selector},
                                                  {"input", json(std::vector<std::uint64_t>(input.begin(), input.end()))}});
-    return reply ? returnCode(*reply) : kIOReturnNoDevice;
+    return RemoteLink::returnCode(reply);
 }
 
 std::vector<PropertyDict> RemoteIOKit::matchingEntryProperties(const std::string& serviceClass) {

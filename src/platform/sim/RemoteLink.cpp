@@ -33,6 +33,13 @@ std::optional<SystemEvent> RemoteLink::eventFromName(const std::string& name) {
     return std::nullopt;
 }
 
+kern_return_t RemoteLink::returnCode(const std::optional<json>& reply) {
+    if (!reply) return kIOReturnNoDevice;
+    auto kr = reply->find("kr");
+    if (kr == reply->end() || !kr->is_number_integer()) return kIOReturnError;
+    return static_cast<kern_return_t>(kr->get<std::int64_t>());
+}
+
 std::shared_ptr<RemoteConnection> RemoteLink::connection(std::string* error) {
     std::lock_guard connecting(connectMutex_);
     {
@@ -61,7 +68,7 @@ void RemoteLink::ensureSubscribed() {
     std::shared_ptr<RemoteConnection> conn;
     {
         std::lock_guard lock(mutex_);
-        if ((observers_.empty() && powerObservers_.empty() && messageObservers_.empty()) || !connection_ || subscribedOn_ == connection_.get()) return;
+        if ((events_.empty() && powerMessages_.empty() && messages_.empty()) || !connection_ || subscribedOn_ == connection_.get()) return;
         conn = connection_;
         subscribedOn_ = conn.get();
     }
@@ -82,93 +89,29 @@ void RemoteLink::deliver(const std::string& name, const json& message) {
         auto m = message.find("message");
         auto n = message.find("notificationId");
         if (m == message.end() || n == message.end() || !m->is_number_unsigned() || !n->is_number_unsigned()) return;
-        const auto msg = static_cast<std::uint32_t>(m->get<std::uint64_t>());
-        const auto note = static_cast<std::uint32_t>(n->get<std::uint64_t>());
-        std::lock_guard lock(mutex_);
-        for (auto& [id, o] : powerObservers_) {
-            o.executor->post([fn = o.fn, alive = o.alive, msg, note] {
-                if (alive->load()) (*fn)(msg, note);
-            });
-        }
+        powerMessages_.post({}, static_cast<std::uint32_t>(m->get<std::uint64_t>()),
+                            static_cast<std::uint32_t>(n->get<std::uint64_t>()));
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [id, o] : messageObservers_) {
-            if (o.event != name) continue;
-            o.executor->post([fn = o.fn, alive = o.alive, message] {
-                if (alive->load()) (*fn)(message);
-            });
-        }
-    }
-    auto event = eventFromName(name);
-    if (!event) return;
-    std::lock_guard lock(mutex_);
-    for (auto& [id, o] : observers_) {
-        o.executor->post([fn = o.fn, alive = o.alive, e = *event] {
-            if (alive->load()) (*fn)(e);
-        });
-    }
+    messages_.post(name, message);
+    if (auto event = eventFromName(name)) events_.post({}, *event);
+}
+
+Subscription RemoteLink::subscribed(Subscription observation) {
+    if (connection(nullptr)) ensureSubscribed();
+    return observation;
 }
 
 Subscription RemoteLink::observePowerMessages(Executor& deliverOn, PowerMessageFn fn) {
-    auto alive = std::make_shared<std::atomic<bool>>(true);
-    std::uint64_t id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextObserver_++;
-        powerObservers_.emplace(id, PowerObserver{&deliverOn, std::make_shared<PowerMessageFn>(std::move(fn)), alive});
-    }
-    if (connection(nullptr)) ensureSubscribed();
-    std::weak_ptr<RemoteLink> weak = weak_from_this();
-    return Subscription([weak, id, alive] {
-        alive->store(false);
-        if (auto self = weak.lock()) {
-            std::lock_guard lock(self->mutex_);
-            self->powerObservers_.erase(id);
-        }
-    });
+    return subscribed(powerMessages_.observe({}, deliverOn, std::move(fn)));
 }
 
 Subscription RemoteLink::observe(Executor& deliverOn, std::function<void(SystemEvent)> fn) {
-    auto alive = std::make_shared<std::atomic<bool>>(true);
-    std::uint64_t id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextObserver_++;
-        observers_.emplace(id, Observer{&deliverOn, std::make_shared<std::function<void(SystemEvent)>>(std::move(fn)),
-                                        alive});
-    }
-    // Without a daemon yet, the subscription is made by the first request
-    // that finds one.
-    if (connection(nullptr)) ensureSubscribed();
-    std::weak_ptr<RemoteLink> weak = weak_from_this();
-    return Subscription([weak, id, alive] {
-        alive->store(false);
-        if (auto self = weak.lock()) {
-            std::lock_guard lock(self->mutex_);
-            self->observers_.erase(id);
-        }
-    });
+    return subscribed(events_.observe({}, deliverOn, std::move(fn)));
 }
 
 Subscription RemoteLink::observeMessages(const std::string& event, Executor& deliverOn, MessageFn fn) {
-    auto alive = std::make_shared<std::atomic<bool>>(true);
-    std::uint64_t id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextObserver_++;
-        messageObservers_.emplace(id, MessageObserver{event, &deliverOn, std::make_shared<MessageFn>(std::move(fn)), alive});
-    }
-    if (connection(nullptr)) ensureSubscribed();
-    std::weak_ptr<RemoteLink> weak = weak_from_this();
-    return Subscription([weak, id, alive] {
-        alive->store(false);
-        if (auto self = weak.lock()) {
-            std::lock_guard lock(self->mutex_);
-            self->messageObservers_.erase(id);
-        }
-    });
+    return subscribed(messages_.observe(event, deliverOn, std::move(fn)));
 }
 
 }  // namespace kelvara::platform::sim

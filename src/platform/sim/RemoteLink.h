@@ -3,10 +3,8 @@
 // information and system events. Connects on first use and again after the
 // daemon went away; the inherited privileged channel, when there is one, is
 // used instead of the socket and never exchanged for an ordinary connection.
-#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,7 +14,9 @@
 
 #include "base/Executor.h"
 #include "base/Signal.h"
+#include "platform/IOKit.h"
 #include "platform/SystemEvents.h"
+#include "platform/sim/ObserverHub.h"
 #include "platform/sim/RemoteConnection.h"
 
 namespace kelvara::platform::sim {
@@ -32,6 +32,9 @@ public:
                                           std::string* error = nullptr,
                                           Duration timeout = seconds(RemoteConnection::kDefaultTimeoutSeconds));
     bool isPrivileged() const { return privileged_; }
+    // The return code a reply carries in "kr": kIOReturnNoDevice without a
+    // reply, kIOReturnError when it carries none.
+    static kern_return_t returnCode(const std::optional<nlohmann::json>& reply);
 
     // Events are posted to deliverOn; nothing runs after the subscription ends.
     [[nodiscard]] Subscription observe(Executor& deliverOn, std::function<void(SystemEvent)> fn);
@@ -49,21 +52,13 @@ public:
     [[nodiscard]] Subscription observeMessages(const std::string& event, Executor& deliverOn, MessageFn fn);
 
 private:
-    struct Observer {
-        Executor* executor;
-        std::shared_ptr<std::function<void(SystemEvent)>> fn;
-        std::shared_ptr<std::atomic<bool>> alive;
-    };
-
     RemoteLink(std::filesystem::path socketPath, std::shared_ptr<RemoteConnection> fixed, bool privileged);
     std::shared_ptr<RemoteConnection> connection(std::string* error);
+    // Without a daemon yet, the subscription is made by the first request
+    // that finds one.
+    Subscription subscribed(Subscription observation);
     void ensureSubscribed();
     void deliver(const std::string& name, const nlohmann::json& message);
-    struct PowerObserver {
-        Executor* executor;
-        std::shared_ptr<PowerMessageFn> fn;
-        std::shared_ptr<std::atomic<bool>> alive;
-    };
 
     const std::filesystem::path socketPath_;
     const bool privileged_;
@@ -73,16 +68,10 @@ private:
     std::mutex mutex_;
     std::shared_ptr<RemoteConnection> connection_;
     RemoteConnection* subscribedOn_ = nullptr;
-    std::map<std::uint64_t, Observer> observers_;
-    std::map<std::uint64_t, PowerObserver> powerObservers_;
-    struct MessageObserver {
-        std::string event;
-        Executor* executor;
-        std::shared_ptr<MessageFn> fn;
-        std::shared_ptr<std::atomic<bool>> alive;
-    };
-    std::map<std::uint64_t, MessageObserver> messageObservers_;
-    std::uint64_t nextObserver_ = 1;
+    ObserverHub<SystemEvent> events_;
+    ObserverHub<std::uint32_t, std::uint32_t> powerMessages_;
+    // Keyed by the event's name.
+    ObserverHub<nlohmann::json> messages_;
 };
 
 }  // namespace kelvara::platform::sim

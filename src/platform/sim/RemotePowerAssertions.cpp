@@ -6,22 +6,11 @@ namespace kelvara::platform::sim {
 
 using nlohmann::json;
 
-namespace {
-
-kern_return_t returnCode(const json& reply) {
-    auto kr = reply.find("kr");
-    if (kr == reply.end() || !kr->is_number_integer()) return kIOReturnError;
-    return static_cast<kern_return_t>(kr->get<std::int64_t>());
-}
-
-}  // namespace
-
 kern_return_t RemotePowerAssertions::createWithName(const std::string& type, int level, const std::string& name,
                                                     IOPMAssertionID* id) {
     if (!id) return kIOReturnBadArgument;
     auto reply = link_->request("power.assert.create", {{"type", type}, {"name", name}, {"level", level}});
-    if (!reply) return kIOReturnNoDevice;
-    kern_return_t kr = returnCode(*reply);
+    kern_return_t kr = RemoteLink::returnCode(reply);
     if (kr != kIOReturnSuccess) return kr;
     auto assertion = reply->find("assertion");
     if (assertion == reply->end() || !assertion->is_number_unsigned() || assertion->get<std::uint64_t>() == 0 ||
@@ -34,7 +23,7 @@ kern_return_t RemotePowerAssertions::createWithName(const std::string& type, int
 
 kern_return_t RemotePowerAssertions::release(IOPMAssertionID id) {
     auto reply = link_->request("power.assert.release", {{"assertion", id}});
-    return reply ? returnCode(*reply) : kIOReturnNoDevice;
+    return RemoteLink::returnCode(reply);
 }
 
 std::optional<std::map<std::int64_t, PropertyValue>> RemotePowerAssertions::assertionsByProcess() {

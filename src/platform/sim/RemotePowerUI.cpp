@@ -1,6 +1,7 @@
 #include "platform/sim/RemotePowerUI.h"
 
 #include "platform/sim/InProcessPowerUI.h"
+#include "platform/sim/SmartChargeClientClass.h"
 #include "sim/MachineSmartCharge.h"
 
 namespace kelvara::platform::sim {
@@ -90,22 +91,14 @@ private:
     std::shared_ptr<RemoteLink> link_;
 };
 
-class RemotePowerUI::Class final : public PowerUIClass {
+class RemotePowerUI::Class final : public SmartChargeClientClass {
 public:
     explicit Class(std::shared_ptr<RemoteLink> link) : link_(std::move(link)) {}
 
-    std::optional<PowerUIMethod> instanceMethod(const std::string& selector) const override {
-        if (selector == "alloc") return std::nullopt;
-        return lookup(selector);
-    }
-    std::optional<PowerUIMethod> classMethod(const std::string& selector) const override {
-        if (selector != "alloc") return std::nullopt;
-        return lookup(selector);
-    }
     std::shared_ptr<PowerUISmartChargeClient> alloc() override { return std::make_shared<Client>(link_); }
 
 private:
-    static std::optional<PowerUIMethod> lookup(const std::string& selector) {
+    std::optional<PowerUIMethod> method(const std::string& selector) const override {
         static const auto methods = InProcessPowerUI::standardMethods();
         auto it = methods.find(selector);
         if (it == methods.end()) return std::nullopt;

@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/ToolRequest.h"
+
 namespace kelvara::sim {
 
 class ChownTool {
 public:
-    // Sends one request to kelvara-simd; nullopt with the reason on failure.
-    using Request = std::function<std::optional<nlohmann::json>(const std::string& op, nlohmann::json args,
-                                                                std::string* error)>;
+    using Request = ToolRequest;
 
     ChownTool(Request request, std::FILE* err) : request_(std::move(request)), err_(err) {}
 

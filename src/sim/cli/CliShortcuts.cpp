@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/Format.h"
+#include "sim/IntentCatalogue.h"
 #include "sim/cli/CliTool.h"
 
 namespace kelvara::sim {
@@ -21,20 +22,8 @@ std::string spoken(const std::string& phrase, const json& catalogue) {
     return at == std::string::npos ? phrase : phrase.substr(0, at) + name + phrase.substr(at + token.size());
 }
 
-const json* actionOf(const json& catalogue, const std::string& type) {
-    auto actions = catalogue.find("actions");
-    if (actions == catalogue.end() || !actions->is_array()) return nullptr;
-    for (const auto& action : *actions) {
-        if (action.is_object() && action.value("type", std::string()) == type) return &action;
-    }
-    return nullptr;
-}
-
-bool isWholeNumber(const std::string& text) {
-    std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() <= start || text.size() > 18) return false;
-    return text.find_first_not_of("0123456789", start) == std::string::npos;
-}
+// Whole numbers the tool passes on are short enough to fit any 64-bit integer.
+constexpr std::size_t kWholeNumberLength = 18;
 
 }  // namespace
 
@@ -84,7 +73,7 @@ int CliTool::shortcutsRun(const std::string& type, std::vector<std::pair<std::st
     auto reply = request("intents.catalogue");
     if (!reply) return fail(lastError_);
     const json catalogue = reply->value("catalogue", json::object());
-    const json* action = actionOf(catalogue, type);
+    const json* action = IntentCatalogue::actionOf(catalogue, type);
     if (!action) {
         std::fprintf(err_, "kelvara-sim: unknown action: %s (see kelvara-sim shortcuts list)\n", type.c_str());
         return 2;
@@ -93,7 +82,7 @@ int CliTool::shortcutsRun(const std::string& type, std::vector<std::pair<std::st
     for (const auto& [name, value] : parameters) {
         bool fits = declared.is_object() && declared.value("name", std::string()) == name;
         if (fits && declared.value("kind", std::string()) == "integer") {
-            fits = isWholeNumber(value);
+            fits = IntentCatalogue::isWholeNumber(value, kWholeNumberLength);
         } else if (fits) {
             fits = false;
             for (const auto& o : declared.value("options", json::array())) fits = fits || o.value("value", std::string()) == value;
@@ -114,7 +103,7 @@ int CliTool::shortcutsRun(const std::string& type, std::vector<std::pair<std::st
         }
         std::string value(line);
         while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) value.pop_back();
-        if (!isWholeNumber(value)) {
+        if (!IntentCatalogue::isWholeNumber(value, kWholeNumberLength)) {
             std::fprintf(err_, "kelvara-sim: %s must be a whole number, got \"%s\"\n",
                          declared.value("name", std::string()).c_str(), value.c_str());
             return 2;

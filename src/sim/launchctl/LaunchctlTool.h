@@ -12,13 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/ToolRequest.h"
+
 namespace kelvara::sim {
 
 class LaunchctlTool {
 public:
-    // Sends one request to kelvara-simd; nullopt with the reason on failure.
-    using Request = std::function<std::optional<nlohmann::json>(const std::string& op, nlohmann::json args,
-                                                                std::string* error)>;
+    using Request = ToolRequest;
 
     LaunchctlTool(Request request, std::FILE* out, std::FILE* err);
 

@@ -4,27 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/SimulationRoot.h"
-#include "platform/sim/RemoteConnection.h"
 #include "sim/launchctl/LaunchctlTool.h"
-
-using namespace kelvara;
-using platform::sim::RemoteConnection;
+#include "sim/tool/ToolConnection.h"
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
-    std::string connectError;
-    auto connection = RemoteConnection::connectAsCaller(platform::SimulationRoot::defaultRoot(), &connectError);
-    sim::LaunchctlTool tool(
-        [&](const std::string& op, nlohmann::json request, std::string* error) -> std::optional<nlohmann::json> {
-            if (!connection) {
-                *error = "cannot reach launchd: " + connectError;
-                return std::nullopt;
-            }
-            return connection->request(op, std::move(request), seconds(RemoteConnection::kDefaultTimeoutSeconds),
-                                       error);
-        },
-        stdout, stderr);
+    kelvara::sim::LaunchctlTool tool(kelvara::sim::requestAsCaller("cannot reach launchd"), stdout, stderr);
     int status = tool.run(std::vector<std::string>(argv + 1, argv + argc));
     std::fflush(stdout);
     return status;

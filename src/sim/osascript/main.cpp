@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/SimulationRoot.h"
-#include "platform/sim/RemoteConnection.h"
 #include "platform/sim/RemoteProtocol.h"
 #include "sim/osascript/OsascriptTool.h"
+#include "sim/tool/ToolConnection.h"
 
 using namespace kelvara;
 using platform::sim::RemoteConnection;
@@ -25,13 +25,7 @@ int main(int argc, char** argv) {
     auto connection = RemoteConnection::connect(
         platform::sim::remote::socketPath(platform::SimulationRoot::defaultRoot()), &connectError);
     sim::OsascriptTool tool(
-        [&](const std::string& op, nlohmann::json request, std::string* error) -> std::optional<nlohmann::json> {
-            if (!connection) {
-                *error = "cannot reach the simulated Mac: " + connectError;
-                return std::nullopt;
-            }
-            return connection->request(op, std::move(request), seconds(kCommandWaitSeconds), error);
-        },
+        sim::requestThrough(connection, "cannot reach the simulated Mac: " + connectError, kCommandWaitSeconds),
         stdout, stderr);
     int status = tool.run(std::vector<std::string>(argv + 1, argv + argc));
     std::fflush(stdout);

@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/ToolRequest.h"
+
 namespace kelvara::sim {
 
 class PmsetTool {
 public:
-    // Sends one request to kelvara-simd; nullopt with the reason on failure.
-    using Request = std::function<std::optional<nlohmann::json>(const std::string& op, nlohmann::json args,
-                                                                std::string* error)>;
+    using Request = ToolRequest;
 
     PmsetTool(Request request, std::FILE* out, std::FILE* err)
         : request_(std::move(request)), out_(out), err_(err) {}

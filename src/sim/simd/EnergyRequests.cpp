@@ -1,9 +1,9 @@
 #include "sim/simd/EnergyRequests.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "base/Log.h"
+#include "sim/simd/RequestFields.h"
 
 namespace kelvara::sim {
 
@@ -11,39 +11,7 @@ namespace {
 
 using json = nlohmann::json;
 
-struct Malformed {};
-
-const json& member(const json& request, const char* name) {
-    auto it = request.find(name);
-    if (it == request.end()) throw Malformed{};
-    return *it;
-}
-
-std::string text(const json& request, const char* name) {
-    const json& v = member(request, name);
-    if (!v.is_string()) throw Malformed{};
-    return v.get<std::string>();
-}
-
-double number(const json& request, const char* name) {
-    const json& v = member(request, name);
-    if (!v.is_number() || !std::isfinite(v.get<double>())) throw Malformed{};
-    return v.get<double>();
-}
-
-std::int64_t integer(const json& request, const char* name) {
-    const json& v = member(request, name);
-    if (!v.is_number_integer()) throw Malformed{};
-    return v.get<std::int64_t>();
-}
-
-bool flag(const json& request, const char* name) {
-    const json& v = member(request, name);
-    if (!v.is_boolean()) throw Malformed{};
-    return v.get<bool>();
-}
-
-json refused(const std::string& why) { return {{"ok", false}, {"error", why}}; }
+using namespace fields;
 
 double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();

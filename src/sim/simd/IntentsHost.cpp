@@ -1,29 +1,15 @@
 #include "sim/simd/IntentsHost.h"
 
+#include "sim/IntentCatalogue.h"
+
 namespace kelvara::sim {
 
 using nlohmann::json;
 
 namespace {
 
-// The catalogue's action of that type, or null.
-const json* actionOf(const json& catalogue, const std::string& type) {
-    auto actions = catalogue.find("actions");
-    if (actions == catalogue.end() || !actions->is_array()) return nullptr;
-    for (const auto& action : *actions) {
-        if (action.is_object() && action.value("type", std::string()) == type) return &action;
-    }
-    return nullptr;
-}
-
-bool isInteger(const std::string& text) {
-    std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() <= start || text.size() > 19) return false;
-    for (std::size_t i = start; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-    }
-    return true;
-}
+// The longest parameter text the host takes as a whole number.
+constexpr std::size_t kIntegerLength = 19;
 
 // Empty when the parameters fit the action's declaration.
 std::string parameterProblem(const json& action, const json& parameters) {
@@ -35,7 +21,9 @@ std::string parameterProblem(const json& action, const json& parameters) {
         }
         const std::string text = value.get<std::string>();
         if (declared.value("kind", std::string()) == "integer") {
-            if (!isInteger(text)) return name + " must be a whole number, got \"" + text + "\"";
+            if (!IntentCatalogue::isWholeNumber(text, kIntegerLength)) {
+                return name + " must be a whole number, got \"" + text + "\"";
+            }
             continue;
         }
         bool offered = false;
@@ -93,7 +81,7 @@ std::optional<json> IntentsHost::run(const std::string& type, const json& parame
     std::unique_lock lock(mutex_);
     if (!present_) return fail("this system has no Shortcuts (macOS 13 or later)");
     if (registration_ == 0) return fail("no application has registered actions");
-    const json* action = actionOf(catalogue_, type);
+    const json* action = IntentCatalogue::actionOf(catalogue_, type);
     if (!action) return fail("unknown action: " + type);
     if (auto problem = parameterProblem(*action, parameters); !problem.empty()) return fail(problem);
 

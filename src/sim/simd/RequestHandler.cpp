@@ -16,6 +16,7 @@
 #include "platform/sim/RemoteWire.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "sim/simd/EnergyRequests.h"
+#include "sim/simd/RequestFields.h"
 #include "sim/simd/SudoRunner.h"
 
 namespace kelvara::sim {
@@ -24,46 +25,12 @@ using nlohmann::json;
 using platform::sim::RemoteCodec;
 using platform::sim::RemoteWire;
 namespace remote = platform::sim::remote;
+using namespace fields;
 
 namespace {
 
 // A command run with administrator privileges is stopped after this long.
 constexpr double kAdminShellSeconds = 120;
-
-// A request that does not follow the protocol: the connection ends.
-struct Malformed {};
-
-const json& member(const json& request, const char* name) {
-    auto it = request.find(name);
-    if (it == request.end()) throw Malformed{};
-    return *it;
-}
-
-std::string text(const json& request, const char* name) {
-    const json& v = member(request, name);
-    if (!v.is_string()) throw Malformed{};
-    return v.get<std::string>();
-}
-
-std::uint32_t unsigned32(const json& request, const char* name) {
-    const json& v = member(request, name);
-    if (!v.is_number_unsigned() || v.get<std::uint64_t>() > UINT32_MAX) throw Malformed{};
-    return v.get<std::uint32_t>();
-}
-
-double number(const json& request, const char* name) {
-    const json& v = member(request, name);
-    if (!v.is_number()) throw Malformed{};
-    return v.get<double>();
-}
-
-bool flag(const json& request, const char* name) {
-    const json& v = member(request, name);
-    if (!v.is_boolean()) throw Malformed{};
-    return v.get<bool>();
-}
-
-json refused(const std::string& why) { return {{"ok", false}, {"error", why}}; }
 
 json outOfRange(const char* what, const remote::Range& range, const char* unit) {
     return refused(format("%s must be from %g to %g%s", what, range.min, range.max, unit));
@@ -88,7 +55,8 @@ json assertionJson(const MachinePower::Assertion& a) {
 }  // namespace
 
 RequestHandler::RequestHandler(Context& context, bool privileged, int peerPid, std::function<void(json)> sendEvent)
-    : context_(context), privileged_(privileged), peerPid_(peerPid), sendEvent_(std::move(sendEvent)) {}
+    : context_(context), privileged_(privileged), peerPid_(peerPid), sendEvent_(std::move(sendEvent)),
+      open_(g_nextConnect) {}
 
 RequestHandler::~RequestHandler() {
     if (context_.intents) context_.intents->withdraw(intentsRegistration_);
@@ -99,7 +67,7 @@ RequestHandler::~RequestHandler() {
 }
 
 bool RequestHandler::holdsAnything() const {
-    return !open_.empty() || subscription_.isActive() || intentsRegistration_ != 0 || !assertions_.empty() ||
+    return open_.size() != 0 || subscription_.isActive() || intentsRegistration_ != 0 || !assertions_.empty() ||
            powerClient_ != 0;
 }
 
@@ -181,18 +149,15 @@ std::optional<json> RequestHandler::handle(const json& request) {
 json RequestHandler::iokitOpen(const json& request) {
     const std::string service = text(request, "service");
     unsigned32(request, "type");
-    // The SMC's and the power root domain's are the user clients the machine has.
-    if ((service != "AppleSMC" && service != "IOPMrootDomain") || context_.machine.registryEntries(service).empty()) {
+    if (!UserClientTable::hasUserClient(service) || context_.machine.registryEntries(service).empty()) {
         return {{"kr", platform::kIOReturnNotFound}};
     }
-    platform::io_connect_t handle = g_nextConnect++;
-    open_[handle] = service;
-    return {{"kr", platform::kIOReturnSuccess}, {"connect", handle}};
+    return {{"kr", platform::kIOReturnSuccess}, {"connect", open_.open(service)}};
 }
 
 json RequestHandler::iokitClose(const json& request) {
     auto handle = unsigned32(request, "connect");
-    if (open_.erase(handle) == 0) return {{"kr", platform::kIOReturnNotOpen}};
+    if (!open_.close(handle)) return {{"kr", platform::kIOReturnNotOpen}};
     return {{"kr", platform::kIOReturnSuccess}};
 }
 
@@ -202,8 +167,9 @@ json RequestHandler::iokitCall(const json& request) {
     auto input = RemoteWire::fromHex(text(request, "input"));
     auto outputSize = unsigned32(request, "outputSize");
     if (!input || outputSize > remote::kMaxMessageBytes / 4) throw Malformed{};
-    if (open_.count(handle) == 0) return {{"kr", platform::kIOReturnNotOpen}, {"output", ""}};
-    if (open_[handle] != "AppleSMC") return {{"kr", platform::kIOReturnUnsupported}, {"output", ""}};
+    if (auto kr = open_.check(handle, "AppleSMC"); kr != platform::kIOReturnSuccess) {
+        return {{"kr", kr}, {"output", ""}};
+    }
     std::vector<std::uint8_t> output(outputSize);
     std::size_t size = outputSize;
     auto kr = context_.machine.smcCall(privileged_, selector, input->data(), input->size(), output.data(), &size);
@@ -221,9 +187,7 @@ json RequestHandler::iokitScalar(const json& request) {
         if (!v.is_number_unsigned()) throw Malformed{};
         input.push_back(v.get<std::uint64_t>());
     }
-    auto it = open_.find(handle);
-    if (it == open_.end()) return {{"kr", platform::kIOReturnNotOpen}};
-    if (it->second != "IOPMrootDomain") return {{"kr", platform::kIOReturnUnsupported}};
+    if (auto kr = open_.check(handle, "IOPMrootDomain"); kr != platform::kIOReturnSuccess) return {{"kr", kr}};
     auto kr = context_.machine.power().rootDomainCall(privileged_, selector, input);
     if (kr == platform::kIOReturnSuccess) {
         Log::writef("kelvara-simd", "clamshell sleep %s by %s", input[0] == 0 ? "switched off" : "given back",

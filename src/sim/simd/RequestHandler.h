@@ -5,7 +5,6 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "sim/Machine.h"
 #include "sim/MachineDriver.h"
 #include "sim/RegistryTree.h"
+#include "sim/UserClientTable.h"
 #include "sim/simd/CodeIdentityStore.h"
 #include "sim/simd/FileOwners.h"
 #include "sim/simd/IntentsHost.h"
@@ -99,7 +99,7 @@ private:
     const bool privileged_;
     const int peerPid_;
     std::function<void(nlohmann::json)> sendEvent_;
-    std::map<platform::io_connect_t, std::string> open_;
+    UserClientTable open_;
     Subscription subscription_;
     std::uint64_t intentsRegistration_ = 0;
     // What this connection holds of power management; the system takes it
