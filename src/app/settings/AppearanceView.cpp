@@ -21,6 +21,7 @@
 #include "app/settings/SwitchControl.h"
 #include "app/settings/ToggleRow.h"
 #include "app/ui/QtMainExecutor.h"
+#include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
 #include "app/ui/ControlStyle.h"
 
@@ -191,7 +192,7 @@ QWidget* AppearanceView::helperCard(QWidget* parent) {
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 10, 10, 10);
     boxRow->setSpacing(8);
-    auto* symbol = new page::SymbolView("checkmark.shield.fill", 16, box);
+    auto* symbol = new ui::SymbolView("checkmark.shield.fill", 16, ui::SymbolView::text(), box);
     boxRow->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -218,8 +219,8 @@ QWidget* AppearanceView::helperCard(QWidget* parent) {
 
     refreshers_.push_back([=, this] {
         const bool installed = model_->isHelperInstalled();
-        symbol->setName(installed ? "checkmark.shield.fill" : "exclamationmark.triangle.fill");
-        symbol->setFixedColor(installed ? page::kGreen : page::kOrange);
+        symbol->setSymbol(installed ? "checkmark.shield.fill" : "exclamationmark.triangle.fill");
+        symbol->setInk(ui::SymbolView::fixed(installed ? page::kGreen : page::kOrange));
         box->setFill(installed ? page::kGreen : page::kOrange, installed ? 0.1 : 0.12);
         first->setText(installed ? "帮助程序已安装" : "帮助程序未安装");
         if (installed) {
@@ -257,7 +258,7 @@ QWidget* AppearanceView::systemIntegrationCard(QWidget* parent) {
     auto* hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(2, 0, 0, 0);
     hintRow->setSpacing(4);
-    auto* hintSymbol = new page::SymbolView("info.circle.fill", 10, hint);
+    auto* hintSymbol = new ui::SymbolView("info.circle.fill", 10, ui::SymbolView::text(), hint);
     auto* hintText = label("", 10, QFont::Normal, kSecondary, hint);
     hintRow->addWidget(hintSymbol);
     hintRow->addWidget(hintText);
@@ -276,12 +277,11 @@ QWidget* AppearanceView::systemIntegrationCard(QWidget* parent) {
         const auto h = AppearanceModel::loginHint(model_->loginItem());
         hint->setVisible(h.has_value());
         if (!h) return;
-        hintSymbol->setName(h->symbol);
+        hintSymbol->setSymbol(h->symbol);
         const QColor color = h->color == AppearanceModel::Hint::Color::green    ? page::kGreen
                              : h->color == AppearanceModel::Hint::Color::orange ? page::kOrange
                                                                                 : QColor();
-        hintSymbol->setFixedColor(color.isValid() ? std::optional<QColor>(color) : std::nullopt);
-        hintSymbol->setOpacity(kSecondary);
+        hintSymbol->setInk(color.isValid() ? ui::SymbolView::fixed(color) : ui::SymbolView::text(kSecondary));
         hintText->setText(QString::fromStdString(h->text));
         if (h->color == AppearanceModel::Hint::Color::orange) {
             hintText->setFixedColor(page::kOrange);
@@ -355,7 +355,7 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
         auto* row = new QHBoxLayout;
         row->setSpacing(4);
         row->addWidget(label(title, 12, QFont::Normal, 1, c.frame));
-        auto* q = new page::SymbolView("questionmark.circle", 9, c.frame, page::SymbolView::Tone::text, kSecondary);
+        auto* q = new ui::SymbolView("questionmark.circle", 9, ui::SymbolView::text(kSecondary), c.frame);
         q->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         q->setToolTip(help);
         row->addWidget(q);
@@ -368,8 +368,8 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
     auto* note = new QHBoxLayout;
     note->setContentsMargins(0, 4, 0, 0);
     note->setSpacing(4);
-    auto* info = new page::SymbolView("info.circle.fill", 10, c.frame);
-    info->setFixedColor(page::kOrange);
+    auto* info = new ui::SymbolView("info.circle.fill", 10, ui::SymbolView::text(), c.frame);
+    info->setInk(ui::SymbolView::fixed(page::kOrange));
     note->addWidget(info);
     note->addWidget(label("Apple Silicon 芯片的 Mac 可能不支持此功能，设置将被保存但不会生效", 10, QFont::Normal,
                           kSecondary, c.frame));
@@ -588,8 +588,8 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     auto* er = new QHBoxLayout(error);
     er->setContentsMargins(0, 4, 0, 0);
     er->setSpacing(4);
-    auto* errorSymbol = new page::SymbolView("exclamationmark.triangle.fill", 10, error);
-    errorSymbol->setFixedColor(page::kOrange);
+    auto* errorSymbol = new ui::SymbolView("exclamationmark.triangle.fill", 10, ui::SymbolView::text(), error);
+    errorSymbol->setInk(ui::SymbolView::fixed(page::kOrange));
     er->addWidget(errorSymbol, 0, Qt::AlignTop);
     auto* errorText = label("", 11, QFont::Normal, 1, error, page::kOrange, true);
     errorText->setMaximumHeight(2 * errorText->fontMetrics().lineSpacing() + 2);
@@ -602,8 +602,8 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     bl->setContentsMargins(12, 12, 12, 12);
     bl->setSpacing(8);
     auto* head = new QHBoxLayout;
-    auto* up = new page::SymbolView("arrow.up.circle.fill", 14, box);
-    up->setFixedColor(page::kGreen);
+    auto* up = new ui::SymbolView("arrow.up.circle.fill", 14, ui::SymbolView::text(), box);
+    up->setInk(ui::SymbolView::fixed(page::kGreen));
     head->addWidget(up);
     head->addWidget(label("发现新版本", 13, QFont::DemiBold, 1, box, page::kGreen));
     auto* version = label("", 13, QFont::Normal, kSecondary, box);
@@ -627,8 +627,8 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     auto* lr = new QHBoxLayout(latest);
     lr->setContentsMargins(0, 4, 0, 0);
     lr->setSpacing(4);
-    auto* ok = new page::SymbolView("checkmark.circle.fill", 10, latest);
-    ok->setFixedColor(page::kGreen);
+    auto* ok = new ui::SymbolView("checkmark.circle.fill", 10, ui::SymbolView::text(), latest);
+    ok->setInk(ui::SymbolView::fixed(page::kGreen));
     lr->addWidget(ok);
     lr->addWidget(label("已是最新版本", 11, QFont::Normal, kSecondary, latest));
     lr->addStretch(1);

@@ -11,7 +11,6 @@
 
 #include "app/settings/HistoryListView.h"
 #include "app/settings/QtTone.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TaskCardView.h"
 #include "app/settings/TaskEditorView.h"
 #include "app/settings/TintLabel.h"
@@ -20,6 +19,7 @@
 #include "app/ui/ControlStyle.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolIcons.h"
+#include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
 
 namespace kelvara::app {
@@ -50,7 +50,7 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
     column->setContentsMargins(40, 40, 40, 40);
     column->setSpacing(16);
     column->addStretch();
-    column->addWidget(new SymbolView(symbol, 48, Tint::secondary, QSize(56, 56), pane), 0, Qt::AlignHCenter);
+    column->addWidget(new ui::SymbolView(symbol, 48, toInk(Tint::secondary), QSize(56, 56), pane), 0, Qt::AlignHCenter);
     column->addWidget(new TintLabel(key(title), 15, QFont::Normal, Tint::secondary, pane), 0, Qt::AlignHCenter);
     auto* text = new TintLabel(key(detail), 12, QFont::Normal, Tint::secondary, pane);
     text->setAlignment(Qt::AlignHCenter);
@@ -75,7 +75,7 @@ QPushButton* labelled(const char* symbol, const char* title, Tone tone, QWidget*
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
-    row->addWidget(new SymbolView(symbol, 12, tone, QSize(14, 14), button));
+    row->addWidget(new ui::SymbolView(symbol, 12, toInk(tone), QSize(14, 14), button));
     row->addWidget(new TintLabel(key(title), 13, QFont::Medium, tone, button));
     for (auto* child : button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setMinimumWidth(row->sizeHint().width());

@@ -17,6 +17,7 @@
 #include "app/settings/SettingsPageKit.h"
 #include "app/settings/SwitchControl.h"
 #include "app/ui/ControlStyle.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -148,9 +149,9 @@ QWidget* MenuBarSettingsView::buildSectionTitle(const char* title, const char* h
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(6);
-    l->addWidget(new page::SymbolView("menubar.rectangle", 11, w, page::SymbolView::Tone::text, kSecondary));
+    l->addWidget(new ui::SymbolView("menubar.rectangle", 11, ui::SymbolView::text(kSecondary), w));
     l->addWidget(label(title, 13, QFont::DemiBold, 1, w));
-    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, w, page::SymbolView::Tone::text, kSecondary);
+    auto* helpSymbol = new ui::SymbolView("questionmark.circle", 10, ui::SymbolView::text(kSecondary), w);
     helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     helpSymbol->setToolTip(help);
     l->addWidget(helpSymbol);
@@ -233,9 +234,9 @@ QWidget* MenuBarSettingsView::buildSliderRow(const char* symbol, const char* tit
     l->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(new page::SymbolView(symbol, 11, w, page::SymbolView::Tone::text, kSecondary));
+    header->addWidget(new ui::SymbolView(symbol, 11, ui::SymbolView::text(kSecondary), w));
     header->addWidget(label(title, 13, QFont::DemiBold, 1, w));
-    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, w, page::SymbolView::Tone::text, kSecondary);
+    auto* helpSymbol = new ui::SymbolView("questionmark.circle", 10, ui::SymbolView::text(kSecondary), w);
     helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     helpSymbol->setToolTip(help);
     header->addWidget(helpSymbol);

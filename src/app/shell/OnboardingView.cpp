@@ -54,7 +54,9 @@ QLabel* label(const char* text, const QFont& f, bool secondary = false, bool cen
     return l;
 }
 
-QWidget* symbol(const char* name, int side, QColor color) { return new ui::SymbolView(name, side, color); }
+QWidget* symbol(const char* name, int side, QColor color) {
+    return new ui::SymbolView(name, side, ui::SymbolView::fixed(color));
+}
 
 QIcon symbolIcon(const char* name, QColor color, int side) {
     QPixmap pixmap(side * 2, side * 2);
