@@ -1,6 +1,7 @@
 #include "app/ui/SymbolGlyph.h"
 
 #include <QPainterPathStroker>
+#include <QTransform>
 #include <cctype>
 #include <charconv>
 
@@ -279,12 +280,19 @@ SymbolGlyph operator+(SymbolGlyph a, const SymbolGlyph& b) {
     return a;
 }
 
+QPainterPath minus(const QPainterPath& a, const QPainterPath& b) {
+    // Path arithmetic turns curves into lines about half a unit long, which
+    // in the unit square makes a disc an octagon: work a hundred times larger.
+    const QTransform up = QTransform::fromScale(100, 100);
+    return up.inverted().map(up.map(a).subtracted(up.map(b)));
+}
+
 GlyphShape cutOut(const QPainterPath& shape, const QPainterPath& mark, double width) {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    return path(shape.subtracted(stroker.createStroke(mark)));
+    return path(minus(shape, stroker.createStroke(mark)));
 }
 
 }  // namespace glyph

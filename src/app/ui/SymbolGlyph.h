@@ -76,6 +76,8 @@ SymbolGlyph in(GlyphLayer::Ink ink, SymbolGlyph glyph);
 SymbolGlyph placed(double dx, double dy, double sx, double sy, SymbolGlyph glyph);
 SymbolGlyph operator+(SymbolGlyph a, const SymbolGlyph& b);
 
+// The part of a that b does not cover, with its curves kept smooth.
+QPainterPath minus(const QPainterPath& a, const QPainterPath& b);
 // A filled shape with a mark cut out of it: the mark is stroked at width
 // with round ends and taken away, so the background shows through.
 GlyphShape cutOut(const QPainterPath& shape, const QPainterPath& mark, double width);

@@ -156,14 +156,22 @@ QImage symbolImage(const std::string& name, int side, const QColor& color) {
 }
 
 // A filled circle's mark is cut out of the disc, so it shows in any colour
-// the symbol is drawn in, white on an accent-filled button included.
-TEST(SymbolIconsTest, FilledCirclesCutTheirMarkOut) {
+// the symbol is drawn in (white on an accent-filled button included), and
+// the disc stays round at any size.
+TEST(SymbolIconsTest, FilledCirclesCutTheirMarkOutAndStayRound) {
     app();
     for (const QColor& color : {QColor(Qt::white), QColor(Qt::black), QColor(10, 132, 255)}) {
-        for (const char* name : {"plus.circle.fill", "xmark.circle.fill"}) {
+        for (const char* name : {"plus.circle.fill", "xmark.circle.fill", "checkmark.circle.fill"}) {
             const QImage image = symbolImage(name, 100, color);
-            EXPECT_EQ(qAlpha(image.pixel(50, 50)), 0) << name;
-            EXPECT_EQ(qAlpha(image.pixel(50, 20)), 255) << name;
+            if (std::string(name) != "checkmark.circle.fill") {
+                EXPECT_EQ(qAlpha(image.pixel(50, 50)), 0) << name;
+            }
+            // Just inside the rim, all the way round.
+            for (int degrees = 0; degrees < 360; degrees += 5) {
+                const double a = degrees * std::numbers::pi / 180;
+                const int x = int(std::floor(50 + 43 * std::cos(a))), y = int(std::floor(50 + 43 * std::sin(a)));
+                ASSERT_EQ(qAlpha(image.pixel(x, y)), 255) << name << " at " << degrees << "°";
+            }
         }
     }
 }
