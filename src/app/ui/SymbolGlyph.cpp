@@ -11,12 +11,9 @@ namespace {
 
 QColor inkColor(GlyphLayer::Ink ink, const QColor& color) {
     switch (ink) {
-        case GlyphLayer::Ink::symbol:
-            return color;
-        case GlyphLayer::Ink::mark:
-            return QColor(255, 255, 255, color.alpha());
-        case GlyphLayer::Ink::white:
-            return QColor(Qt::white);
+        case GlyphLayer::Ink::symbol: return color;
+        case GlyphLayer::Ink::mark: return QColor(255, 255, 255, color.alpha());
+        case GlyphLayer::Ink::white: return QColor(Qt::white);
     }
     return color;
 }
@@ -33,33 +30,15 @@ QPen layerPen(const GlyphLayer& layer, const QColor& color) {
 void paintShape(QPainter& p, const GlyphShape& s) {
     using Kind = GlyphShape::Kind;
     switch (s.kind) {
-        case Kind::line:
-            p.drawLine(s.points[0], s.points[1]);
-            break;
-        case Kind::point:
-            p.drawPoint(s.points[0]);
-            break;
-        case Kind::polyline:
-            p.drawPolyline(s.points.data(), int(s.points.size()));
-            break;
-        case Kind::polygon:
-            p.drawPolygon(s.points.data(), int(s.points.size()));
-            break;
-        case Kind::rect:
-            p.drawRect(s.rect);
-            break;
-        case Kind::roundedRect:
-            p.drawRoundedRect(s.rect, s.radius, s.radius);
-            break;
-        case Kind::ellipse:
-            p.drawEllipse(s.rect);
-            break;
-        case Kind::arc:
-            p.drawArc(s.rect, s.startAngle, s.spanAngle);
-            break;
-        case Kind::path:
-            p.drawPath(s.path);
-            break;
+        case Kind::line: p.drawLine(s.points[0], s.points[1]); break;
+        case Kind::point: p.drawPoint(s.points[0]); break;
+        case Kind::polyline: p.drawPolyline(s.points.data(), int(s.points.size())); break;
+        case Kind::polygon: p.drawPolygon(s.points.data(), int(s.points.size())); break;
+        case Kind::rect: p.drawRect(s.rect); break;
+        case Kind::roundedRect: p.drawRoundedRect(s.rect, s.radius, s.radius); break;
+        case Kind::ellipse: p.drawEllipse(s.rect); break;
+        case Kind::arc: p.drawArc(s.rect, s.startAngle, s.spanAngle); break;
+        case Kind::path: p.drawPath(s.path); break;
     }
 }
 
@@ -201,12 +180,8 @@ QPainterPath outline(std::string_view description) {
     Numbers in(description);
     while (!in.done()) {
         switch (in.command()) {
-            case 'M':
-                out.moveTo(in.nextPoint());
-                break;
-            case 'L':
-                out.lineTo(in.nextPoint());
-                break;
+            case 'M': out.moveTo(in.nextPoint()); break;
+            case 'L': out.lineTo(in.nextPoint()); break;
             case 'Q': {
                 const QPointF control = in.nextPoint();
                 out.quadTo(control, in.nextPoint());
@@ -224,14 +199,9 @@ QPainterPath outline(std::string_view description) {
                 out.arcTo(box, start, in.next());
                 break;
             }
-            case 'E':
-                out.addEllipse(in.nextRect());
-                break;
-            case 'Z':
-                out.closeSubpath();
-                break;
-            default:
-                return QPainterPath();
+            case 'E': out.addEllipse(in.nextRect()); break;
+            case 'Z': out.closeSubpath(); break;
+            default: return QPainterPath();
         }
     }
     return out;

@@ -233,9 +233,9 @@ GlyphLayer dashed(GlyphLayer layer) {
 
 SymbolGlyph powerPlug() { return {fill({path(toQt(PowerPlugGlyph::path({0.2, 0, 0.6, 1}), 1.0))})}; }
 
-// "x.fill" symbols with a mark inside take the mark out of the shape, so it
-// shows in any colour the symbol is given. Some older ones paint the mark in
-// white (Ink::mark or Ink::white) on top.
+// Filled symbols with a mark inside take the mark out of the shape, so it
+// shows whatever colour the symbol is given; some paint the mark in white
+// (Ink::mark or Ink::white) on top instead.
 std::map<std::string, SymbolGlyph> makeTable() {
     return {
         // Onboarding, the flip dock and the desktop power graph.
