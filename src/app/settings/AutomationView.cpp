@@ -59,16 +59,6 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
     return pane;
 }
 
-QIcon symbolIcon(const char* name, const QColor& color) {
-    QPixmap pixmap(32, 32);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    ui::SymbolIcons::draw(p, QRectF(1, 1, 14, 14), name, color);
-    return QIcon(pixmap);
-}
-
 QPushButton* labelled(const char* symbol, const char* title, Tone tone, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
@@ -161,7 +151,8 @@ QWidget* AutomationView::tabBar() {
         commands->setSpacing(10);
         // A bordered button with its symbol; Qt leaves room for the menu's arrow.
         auto* templates = new QPushButton(key("模板"), bar);
-        templates->setIcon(symbolIcon("doc.on.doc", templates->palette().color(QPalette::ButtonText)));
+        templates->setIcon(
+            ui::SymbolIcons::icon("doc.on.doc", templates->palette().color(QPalette::ButtonText), 14, 16));
         auto* menu = new QMenu(templates);
         ui::followParentAppearance(menu);
         for (const auto& preset : TaskTemplate::presets()) {
@@ -178,7 +169,8 @@ QWidget* AutomationView::tabBar() {
         commands->addWidget(deleteAll);
         auto* create = new QPushButton(key("新建任务"), bar);
         ui::applyPrimaryButtonStyle(create);
-        create->setIcon(symbolIcon("plus.circle.fill", ui::ControlColors::of(create->palette()).selectedText));
+        create->setIcon(
+            ui::SymbolIcons::icon("plus.circle.fill", ui::ControlColors::of(create->palette()).selectedText, 14, 16));
         QObject::connect(create, &QPushButton::clicked, [this] {
             model_.newTask();
             openEditor();

@@ -1,5 +1,6 @@
 #include "app/ui/SymbolIcons.h"
 
+#include <QPixmap>
 #include <algorithm>
 
 #include "app/ui/SymbolTable.h"
@@ -44,6 +45,16 @@ bool SymbolIcons::draw(QPainter& painter, const QRectF& rect, const std::string&
     paintGlyph(painter, it->second, color);
     painter.restore();
     return true;
+}
+
+QIcon SymbolIcons::icon(const std::string& name, const QColor& color, double glyphSize, int side) {
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const double inset = (side - glyphSize) / 2;
+    draw(p, QRectF(inset, inset, glyphSize, glyphSize), name, color);
+    return QIcon(pixmap);
 }
 
 std::vector<std::string> SymbolIcons::unknownNamesDrawn() { return unknownNames(); }
