@@ -21,6 +21,7 @@
 #include "app/settings/SwitchControl.h"
 #include "app/settings/ToggleRow.h"
 #include "app/ui/QtMainExecutor.h"
+#include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
 #include "app/ui/ControlStyle.h"
 
@@ -65,7 +66,7 @@ QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) {
 
 // A 10-point symbol before a text, the way the cards' small notes read. A
 // wrapping text takes the row's width, the symbol level with its first line.
-QWidget* noteLine(page::SymbolView* symbol, TintLabel* text, QMargins margins, QWidget* parent) {
+QWidget* noteLine(ui::SymbolView* symbol, TintLabel* text, QMargins margins, QWidget* parent) {
     auto* line = new QWidget(parent);
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(margins);
@@ -210,7 +211,7 @@ QWidget* AppearanceView::helperCard(QWidget* parent) {
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(10, 10, 10, 10);
     boxRow->setSpacing(8);
-    auto* symbol = new page::SymbolView("checkmark.shield.fill", 16, box);
+    auto* symbol = new ui::SymbolView("checkmark.shield.fill", 16, ui::SymbolView::text(), box);
     boxRow->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -237,8 +238,8 @@ QWidget* AppearanceView::helperCard(QWidget* parent) {
 
     refreshers_.push_back([=, this] {
         const bool installed = model_->isHelperInstalled();
-        symbol->setName(installed ? "checkmark.shield.fill" : "exclamationmark.triangle.fill");
-        symbol->setFixedColor(installed ? page::kGreen : page::kOrange);
+        symbol->setSymbol(installed ? "checkmark.shield.fill" : "exclamationmark.triangle.fill");
+        symbol->setInk(ui::SymbolView::fixed(installed ? page::kGreen : page::kOrange));
         box->setFill(installed ? page::kGreen : page::kOrange, installed ? 0.1 : 0.12);
         first->setText(installed ? "帮助程序已安装" : "帮助程序未安装");
         if (installed) {
@@ -270,7 +271,7 @@ QWidget* AppearanceView::systemIntegrationCard(QWidget* parent) {
     auto* loginBox = new QVBoxLayout;
     loginBox->setSpacing(8);
     loginBox->addWidget(login);
-    auto* hintSymbol = new page::SymbolView("info.circle.fill", 10, c);
+    auto* hintSymbol = new ui::SymbolView("info.circle.fill", 10, ui::SymbolView::text(), c);
     auto* hintText = label("", 10, QFont::Normal, kSecondaryText, c);
     auto* hint = noteLine(hintSymbol, hintText, {2, 0, 0, 0}, c);
     loginBox->addWidget(hint);
@@ -286,12 +287,11 @@ QWidget* AppearanceView::systemIntegrationCard(QWidget* parent) {
         const auto h = AppearanceModel::loginHint(model_->loginItem());
         hint->setVisible(h.has_value());
         if (!h) return;
-        hintSymbol->setName(h->symbol);
+        hintSymbol->setSymbol(h->symbol);
         const QColor color = h->color == AppearanceModel::Hint::Color::green    ? page::kGreen
                              : h->color == AppearanceModel::Hint::Color::orange ? page::kOrange
                                                                                 : QColor();
-        hintSymbol->setFixedColor(color.isValid() ? std::optional<QColor>(color) : std::nullopt);
-        hintSymbol->setOpacity(kSecondary);
+        hintSymbol->setInk(color.isValid() ? ui::SymbolView::fixed(color) : ui::SymbolView::text(kSecondary));
         hintText->setText(QString::fromStdString(h->text));
         if (h->color == AppearanceModel::Hint::Color::orange) {
             hintText->setFixedColor(page::kOrange);
@@ -362,7 +362,7 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
         auto* row = new QHBoxLayout;
         row->setSpacing(4);
         row->addWidget(label(title, 12, QFont::Normal, Tint::primary, c));
-        auto* q = new page::SymbolView("questionmark.circle", 9, c, page::SymbolView::Tone::text, kSecondary);
+        auto* q = new ui::SymbolView("questionmark.circle", 9, ui::SymbolView::text(kSecondary), c);
         q->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         q->setToolTip(help);
         row->addWidget(q);
@@ -372,8 +372,7 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
         switches.push_back(sw);
         inner->addLayout(row);
     }
-    auto* info = new page::SymbolView("info.circle.fill", 10, c);
-    info->setFixedColor(page::kOrange);
+    auto* info = new ui::SymbolView("info.circle.fill", 10, ui::SymbolView::fixed(page::kOrange), c);
     inner->addWidget(noteLine(info,
                               label("Apple Silicon 芯片的 Mac 可能不支持此功能，设置将被保存但不会生效", 10,
                                     QFont::Normal, kSecondaryText, c),
@@ -571,8 +570,7 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     buttons->setContentsMargins(0, 4, 0, 0);
     rows->addLayout(buttons);
 
-    auto* errorSymbol = new page::SymbolView("exclamationmark.triangle.fill", 10, c);
-    errorSymbol->setFixedColor(page::kOrange);
+    auto* errorSymbol = new ui::SymbolView("exclamationmark.triangle.fill", 10, ui::SymbolView::fixed(page::kOrange), c);
     auto* errorText = label("", 11, QFont::Normal, Tint::primary, c, page::kOrange, true);
     errorText->setMaximumHeight(2 * errorText->fontMetrics().lineSpacing() + 2);
     auto* error = noteLine(errorSymbol, errorText, {0, 4, 0, 0}, c);
@@ -584,8 +582,8 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     bl->setContentsMargins(12, 12, 12, 12);
     bl->setSpacing(8);
     auto* head = new QHBoxLayout;
-    auto* up = new page::SymbolView("arrow.up.circle.fill", 14, box);
-    up->setFixedColor(page::kGreen);
+    auto* up = new ui::SymbolView("arrow.up.circle.fill", 14, ui::SymbolView::text(), box);
+    up->setInk(ui::SymbolView::fixed(page::kGreen));
     head->addWidget(up);
     head->addWidget(label("发现新版本", 13, QFont::DemiBold, Tint::primary, box, page::kGreen));
     auto* version = label("", 13, QFont::Normal, kSecondaryText, box);
@@ -605,8 +603,7 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     bl->addWidget(releaseNotes);
     rows->addWidget(box);
 
-    auto* ok = new page::SymbolView("checkmark.circle.fill", 10, c);
-    ok->setFixedColor(page::kGreen);
+    auto* ok = new ui::SymbolView("checkmark.circle.fill", 10, ui::SymbolView::fixed(page::kGreen), c);
     auto* latest = noteLine(ok, label("已是最新版本", 11, QFont::Normal, kSecondaryText, c), {0, 4, 0, 0}, c);
     rows->addWidget(latest);
     c->column()->addLayout(rows);

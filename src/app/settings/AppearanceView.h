@@ -27,7 +27,6 @@ class SwitchControl;
 class FlipDockSection;
 namespace page {
 class SegmentedControl;
-class SymbolView;
 class PillButton;
 class RoundedPanel;
 }  // namespace page

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings/HistoryListView.h"
-#include "app/settings/SymbolView.h"
+#include "app/settings/QtTone.h"
 #include "app/settings/TaskCardView.h"
 #include "app/settings/TaskEditorView.h"
 #include "app/settings/TintLabel.h"
@@ -19,6 +19,7 @@
 #include "app/ui/ControlStyle.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolIcons.h"
+#include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
 
 namespace kelvara::app {
@@ -34,7 +35,7 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
     column->setContentsMargins(40, 40, 40, 40);
     column->setSpacing(16);
     column->addStretch();
-    column->addWidget(new SymbolView(symbol, 48, Tint::secondary, QSize(56, 56), pane), 0, Qt::AlignHCenter);
+    column->addWidget(new ui::SymbolView(symbol, 48, toInk(Tint::secondary), QSize(56, 56), pane), 0, Qt::AlignHCenter);
     column->addWidget(new TintLabel(key(title), 15, QFont::Normal, Tint::secondary, pane), 0, Qt::AlignHCenter);
     auto* text = new TintLabel(key(detail), 12, QFont::Normal, Tint::secondary, pane);
     text->setAlignment(Qt::AlignHCenter);
@@ -43,23 +44,13 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
     return pane;
 }
 
-QIcon symbolIcon(const char* name, const QColor& color) {
-    QPixmap pixmap(32, 32);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    ui::SymbolIcons::draw(p, QRectF(1, 1, 14, 14), name, color);
-    return QIcon(pixmap);
-}
-
 QPushButton* labelled(const char* symbol, const char* title, Tone tone, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
-    row->addWidget(new SymbolView(symbol, 12, tone, QSize(14, 14), button));
+    row->addWidget(new ui::SymbolView(symbol, 12, toInk(tone), QSize(14, 14), button));
     row->addWidget(new TintLabel(key(title), 13, QFont::Medium, tone, button));
     for (auto* child : button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setMinimumWidth(row->sizeHint().width());
@@ -145,7 +136,8 @@ QWidget* AutomationView::tabBar() {
         commands->setSpacing(10);
         // A bordered button with its symbol; Qt leaves room for the menu's arrow.
         auto* templates = new QPushButton(key("模板"), bar);
-        templates->setIcon(symbolIcon("doc.on.doc", templates->palette().color(QPalette::ButtonText)));
+        templates->setIcon(
+            ui::SymbolIcons::icon("doc.on.doc", templates->palette().color(QPalette::ButtonText), 14, 16));
         auto* menu = new QMenu(templates);
         ui::followParentAppearance(menu);
         for (const auto& preset : TaskTemplate::presets()) {
@@ -162,7 +154,8 @@ QWidget* AutomationView::tabBar() {
         commands->addWidget(deleteAll);
         auto* create = new QPushButton(key("新建任务"), bar);
         ui::applyPrimaryButtonStyle(create);
-        create->setIcon(symbolIcon("plus.circle.fill", ui::ControlColors::of(create->palette()).selectedText));
+        create->setIcon(
+            ui::SymbolIcons::icon("plus.circle.fill", ui::ControlColors::of(create->palette()).selectedText, 14, 16));
         QObject::connect(create, &QPushButton::clicked, [this] {
             model_.newTask();
             openEditor();

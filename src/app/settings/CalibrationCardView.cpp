@@ -13,9 +13,9 @@
 #include "app/ui/StringTable.h"
 #include "app/settings/DotView.h"
 #include "app/settings/QtTone.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/TonedPanel.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -31,7 +31,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SymbolView(icon, 12, tint, QSize(14, 14), this), 0, Qt::AlignCenter);
+        layout->addWidget(new ui::SymbolView(icon, 12, toInk(tint), QSize(14, 14), this), 0, Qt::AlignCenter);
     }
 
 protected:
@@ -109,8 +109,9 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     const auto steps = M::make({}).flow;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) {
-            flow->addWidget(new SymbolView("arrow.right", 10, Tone(Tint::secondary, 0.6), QSize(12, 12), diagram), 0,
-                            Qt::AlignVCenter);
+            flow->addWidget(
+                new ui::SymbolView("arrow.right", 10, toInk(Tone(Tint::secondary, 0.6)), QSize(12, 12), diagram), 0,
+                Qt::AlignVCenter);
         }
         auto* step = new QVBoxLayout;
         step->setSpacing(4);
@@ -125,7 +126,7 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     lastRun_ = new QWidget(idle_);
     auto* lastRow = new QHBoxLayout(lastRun_);
     lastRow->setContentsMargins(0, 0, 0, 0);
-    lastRow->addWidget(new SymbolView("clock", 12, Tint::secondary, QSize(14, 14), lastRun_));
+    lastRow->addWidget(new ui::SymbolView("clock", 12, toInk(Tint::secondary), QSize(14, 14), lastRun_));
     lastRunText_ = caption({}, Tint::secondary, lastRun_);
     lastRow->addWidget(lastRunText_);
     lastRow->addStretch(1);

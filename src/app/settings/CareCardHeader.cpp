@@ -5,8 +5,9 @@
 
 #include "app/settings/BatteryCareLayout.h"
 #include "app/settings/CareFonts.h"
-#include "app/settings/SymbolView.h"
+#include "app/settings/QtTone.h"
 #include "app/settings/TintLabel.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -17,7 +18,7 @@ CareCardHeader::CareCardHeader(const std::string& symbol, Tone tone, const std::
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const int box = int(symbolSize + 4);
-    symbol_ = new SymbolView(symbol, symbolSize, tone, QSize(box, box), this);
+    symbol_ = new ui::SymbolView(symbol, symbolSize, toInk(tone), QSize(box, box), this);
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     title_ = new TintLabel(QString::fromStdString(title), careFont::kHeadline, careFont::kHeadlineWeight,
                            Tint::primary, this);

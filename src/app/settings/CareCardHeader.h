@@ -7,9 +7,12 @@
 
 #include "app/settings/Tone.h"
 
+namespace kelvara::ui {
+class SymbolView;
+}  // namespace kelvara::ui
+
 namespace kelvara::app {
 
-class SymbolView;
 class TintLabel;
 
 class CareCardHeader final : public QWidget {
@@ -18,11 +21,11 @@ public:
     CareCardHeader(const std::string& symbol, Tone tone, const std::string& title, const std::string& description,
                    QWidget* trailing = nullptr, double symbolSize = 20, QWidget* parent = nullptr);
 
-    SymbolView* symbol() const { return symbol_; }
+    ui::SymbolView* symbol() const { return symbol_; }
     TintLabel* titleLabel() const { return title_; }
 
 private:
-    SymbolView* symbol_;
+    ui::SymbolView* symbol_;
     TintLabel* title_;
 };
 

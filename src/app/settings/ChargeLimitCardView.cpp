@@ -8,10 +8,11 @@
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CareFonts.h"
 #include "app/settings/CareSlider.h"
+#include "app/settings/QtTone.h"
 #include "app/ui/StringTable.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/TonedPanel.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -33,7 +34,7 @@ ChargeLimitCardView::ChargeLimitCardView(BatteryCareModel& model, QWidget* paren
     auto* row = new QHBoxLayout(warning_);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    auto* symbol = new SymbolView(M::kWarningSymbol, 12, Tint::orange, QSize(13, 14), warning_);
+    auto* symbol = new ui::SymbolView(M::kWarningSymbol, 12, toInk(Tint::orange), QSize(13, 14), warning_);
     symbol->setContentsMargins(0, 1, 0, 0);
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;

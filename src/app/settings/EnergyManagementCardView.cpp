@@ -8,11 +8,12 @@
 #include "app/settings/CareButton.h"
 #include "app/settings/CareCardHeader.h"
 #include "app/settings/CarePicker.h"
+#include "app/settings/QtTone.h"
 #include "app/ui/StringTable.h"
 #include "app/settings/LabeledSwitch.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/TonedPanel.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -65,7 +66,7 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     auto* line = new QHBoxLayout(highPowerLine_);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    line->addWidget(new SymbolView(M::kHighPowerSymbol, 11, Tint::orange, QSize(13, 13), highPowerLine_));
+    line->addWidget(new ui::SymbolView(M::kHighPowerSymbol, 11, toInk(Tint::orange), QSize(13, 13), highPowerLine_));
     auto* lineText = text(ui::localized(M::kHighPowerLine), 11, QFont::Normal, Tint::secondary, highPowerLine_);
     lineText->setWraps();
     line->addWidget(lineText, 1);
@@ -94,7 +95,7 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     auto* badgeRow = new QHBoxLayout(badge_);
     badgeRow->setContentsMargins(8, 8, 8, 8);
     badgeRow->setSpacing(6);
-    badgeRow->addWidget(new SymbolView(M::kLowPowerBadgeSymbol, 11, Tint::green, QSize(13, 13), badge_));
+    badgeRow->addWidget(new ui::SymbolView(M::kLowPowerBadgeSymbol, 11, toInk(Tint::green), QSize(13, 13), badge_));
     badgeRow->addWidget(text(ui::localized(M::kLowPowerBadge), 11, QFont::Normal, Tint::green, badge_));
     badgeRow->addStretch(1);
     boxColumn->addWidget(badge_);
@@ -117,7 +118,7 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     const auto readoutRow = [this, readout](const char* symbol, TintLabel* title, TintLabel* value) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        row->addWidget(new SymbolView(symbol, 12, Tint::secondary, QSize(14, 14), this));
+        row->addWidget(new ui::SymbolView(symbol, 12, toInk(Tint::secondary), QSize(14, 14), this));
         row->addWidget(title);
         row->addStretch(1);
         row->addWidget(value);

@@ -17,6 +17,7 @@
 #include "app/settings/SettingsPageKit.h"
 #include "app/settings/SwitchControl.h"
 #include "app/ui/ControlStyle.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -56,9 +57,9 @@ const std::vector<CatalogEntry>& catalogue() {
 // A section's title between its symbol and a help mark that explains it on hover.
 void addTitle(QHBoxLayout* row, const char* symbol, const char* title, const char* help, QWidget* parent) {
     row->setSpacing(6);
-    row->addWidget(new page::SymbolView(symbol, 11, parent, page::SymbolView::Tone::text, kSecondary));
+    row->addWidget(new ui::SymbolView(symbol, 11, ui::SymbolView::text(kSecondary), parent));
     row->addWidget(label(title, 13, QFont::DemiBold, Tint::primary, parent));
-    auto* helpSymbol = new page::SymbolView("questionmark.circle", 10, parent, page::SymbolView::Tone::text, kSecondary);
+    auto* helpSymbol = new ui::SymbolView("questionmark.circle", 10, ui::SymbolView::text(kSecondary), parent);
     helpSymbol->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     helpSymbol->setToolTip(help);
     row->addWidget(helpSymbol);

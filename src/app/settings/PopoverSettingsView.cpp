@@ -13,6 +13,7 @@
 #include "app/settings/SectionHeaderView.h"
 #include "app/settings/SettingsPageKit.h"
 #include "app/settings/ToggleRow.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -26,7 +27,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(6);
-        symbol_ = new page::SymbolView(card.symbol, 15, this);
+        symbol_ = new ui::SymbolView(card.symbol, 15, ui::SymbolView::text(), this);
         column->addWidget(symbol_);
         column->addWidget(page::label(card.title, 12, QFont::DemiBold, Tint::primary, this));
         column->addWidget(page::label(card.description, 9.5, QFont::Normal, page::kSecondaryText, this, std::nullopt, true));
@@ -34,8 +35,7 @@ public:
     }
     void setSelected(bool selected) {
         selected_ = selected;
-        symbol_->setFixedColor(selected ? std::optional<QColor>(page::accent(this)) : std::nullopt);
-        symbol_->setOpacity(selected ? 1 : page::kSecondary);
+        symbol_->setInk(selected ? ui::SymbolView::accent() : ui::SymbolView::text(page::kSecondary));
         update();
     }
     bool isSelected() const { return selected_; }
@@ -59,7 +59,7 @@ protected:
 
 private:
     std::function<void()> action_;
-    page::SymbolView* symbol_;
+    ui::SymbolView* symbol_;
     bool selected_ = false;
 };
 
@@ -114,9 +114,8 @@ PopoverSettingsView::PopoverSettingsView(SettingsManager& settings, BatteryServi
     texts->addWidget(page::label("显示谁在给谁供电，是弹层的主体内容", 11, QFont::Normal, page::kSecondaryText,
                                  widgets, std::nullopt, true));
     flowEntry->addLayout(texts, 1);
-    flowEntry->addWidget(new page::SymbolView("lock.fill", 11, widgets, page::SymbolView::Tone::text,
-                                              page::kSecondary),
-                         0, Qt::AlignTop);
+    flowEntry->addWidget(new ui::SymbolView("lock.fill", 11, ui::SymbolView::text(page::kSecondary), widgets), 0,
+                         Qt::AlignTop);
     rows->addLayout(flowEntry);
     widgets->column()->addLayout(rows);
     column->addWidget(widgets);

@@ -41,4 +41,8 @@ QColor toQColor(Tone tone, const QPalette& palette) {
     return c;
 }
 
+ui::SymbolView::Ink toInk(Tone tone) {
+    return [tone](const QPalette& palette) { return toQColor(tone, palette); };
+}
+
 }  // namespace kelvara::app

@@ -5,9 +5,12 @@
 #include <QPalette>
 
 #include "app/settings/Tone.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
 QColor toQColor(Tone tone, const QPalette& palette);
+// The tone as a symbol's ink, resolved each time the symbol paints.
+ui::SymbolView::Ink toInk(Tone tone);
 
 }  // namespace kelvara::app

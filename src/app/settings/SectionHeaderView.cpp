@@ -1,11 +1,12 @@
+#include "app/settings/QtTone.h"
 #include "app/settings/SectionHeaderView.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -27,8 +28,8 @@ SectionHeaderView::SectionHeaderView(const std::string& title, const std::string
     // The symbol's line is as tall as a 16-point line of text.
     QFont symbolFont = font();
     symbolFont.setPixelSize(int(kIconSize));
-    icon_ = new SymbolView(icon, kIconSize, Tint::accent, QSize(kIconColumnWidth, QFontMetrics(symbolFont).height()),
-                           this);
+    icon_ = new ui::SymbolView(icon, kIconSize, toInk(Tint::accent),
+                               QSize(kIconColumnWidth, QFontMetrics(symbolFont).height()), this);
     row->addWidget(icon_, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;

@@ -4,9 +4,12 @@
 #include <QWidget>
 #include <string>
 
+namespace kelvara::ui {
+class SymbolView;
+}  // namespace kelvara::ui
+
 namespace kelvara::app {
 
-class SymbolView;
 class TintLabel;
 
 class SectionHeaderView final : public QWidget {
@@ -21,12 +24,12 @@ public:
     SectionHeaderView(const std::string& title, const std::string& icon, const std::string& description,
                       QWidget* parent = nullptr);
 
-    SymbolView* icon() const { return icon_; }
+    ui::SymbolView* icon() const { return icon_; }
     TintLabel* titleLabel() const { return title_; }
     TintLabel* descriptionLabel() const { return description_; }
 
 private:
-    SymbolView* icon_;
+    ui::SymbolView* icon_;
     TintLabel* title_;
     TintLabel* description_;
 };

@@ -33,35 +33,6 @@ QColor accent(const QWidget* w) { return w->palette().color(QPalette::Highlight)
 
 bool isDark(const QWidget* w) { return w->palette().color(QPalette::Window).lightness() < 128; }
 
-SymbolView::SymbolView(std::string name, double size, QWidget* parent, Tone tone, double opacity)
-    : QWidget(parent), name_(std::move(name)), tone_(tone), opacity_(opacity) {
-    const int side = static_cast<int>(std::lround(size));
-    setFixedSize(side, side);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void SymbolView::setName(std::string name) {
-    name_ = std::move(name);
-    update();
-}
-
-void SymbolView::setFixedColor(std::optional<QColor> color) {
-    fixed_ = color;
-    update();
-}
-
-void SymbolView::setOpacity(double opacity) {
-    opacity_ = opacity;
-    update();
-}
-
-void SymbolView::paintEvent(QPaintEvent*) {
-    QColor c = fixed_ ? *fixed_ : tone_ == Tone::accent ? accent(this) : palette().color(QPalette::WindowText);
-    if (!fixed_) c.setAlphaF(static_cast<float>(c.alphaF() * opacity_));
-    QPainter p(this);
-    ui::SymbolIcons::draw(p, QRectF(rect()), name_, c);
-}
-
 }  // namespace kelvara::app::page
 
 namespace kelvara::app::page {

@@ -1,7 +1,7 @@
 #pragma once
 // Small drawing pieces the general, panel and menu-bar pages share: fonts
-// by point size, plain-text labels in the palette's tones, a symbol drawn
-// at a size, the colours the pages name and their section cards.
+// by point size, plain-text labels in the palette's tones, the colours the
+// pages name and their section cards.
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -36,27 +36,6 @@ TintLabel* label(const std::string& text, double size, QFont::Weight weight, Ton
 // The palette's accent colour of w.
 QColor accent(const QWidget* w);
 bool isDark(const QWidget* w);
-
-// A symbol in a square of size points, in the accent colour, a fixed
-// colour, or the text colour at an opacity.
-class SymbolView final : public QWidget {
-public:
-    enum class Tone { accent, text };
-    SymbolView(std::string name, double size, QWidget* parent, Tone tone = Tone::text, double opacity = 1.0);
-    void setName(std::string name);
-    void setFixedColor(std::optional<QColor> color);
-    void setOpacity(double opacity);
-    const std::string& name() const { return name_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string name_;
-    Tone tone_;
-    double opacity_;
-    std::optional<QColor> fixed_;
-};
 
 // A plain button of a symbol and a text, optionally on a filled rounded
 // rectangle (the pages' pill buttons). Colours: the accent, the text colour,

@@ -1,3 +1,4 @@
+#include "app/settings/QtTone.h"
 #include "app/settings/ShortcutsSettingsView.h"
 
 #include <QFrame>
@@ -7,9 +8,9 @@
 #include "app/settings/SectionHeaderView.h"
 #include "app/settings/SettingsCard.h"
 #include "app/settings/SettingsPageKit.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/ui/StringTable.h"
+#include "app/ui/SymbolView.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 
@@ -30,7 +31,7 @@ QWidget* actionRow(const ShortcutsActionRow& row, QWidget* parent) {
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(10);
-    layout->addWidget(new SymbolView(row.symbol, 14, Tint::accent, QSize(22, 18), widget), 0, Qt::AlignTop);
+    layout->addWidget(new ui::SymbolView(row.symbol, 14, toInk(Tint::accent), QSize(22, 18), widget), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(new TintLabel(text(row.title), 13, QFont::Medium, Tint::primary, widget));

@@ -16,9 +16,9 @@
 #include "app/ui/StringTable.h"
 #include "app/settings/LabeledSwitch.h"
 #include "app/settings/QtTone.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/TonedPanel.h"
+#include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
 
 namespace kelvara::app {
@@ -53,7 +53,7 @@ SleepModeRowView::SleepModeRowView(const SleepModeRow& row, std::function<void()
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(12);
-    symbol_ = new SymbolView(row.symbol(), 16, row.symbolTone(), QSize(18, 18), this);
+    symbol_ = new ui::SymbolView(row.symbol(), 16, toInk(row.symbolTone()), QSize(18, 18), this);
     layout->addWidget(symbol_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -67,8 +67,8 @@ SleepModeRowView::SleepModeRowView(const SleepModeRow& row, std::function<void()
 
 void SleepModeRowView::sync(const SleepModeRow& row) {
     row_ = row;
-    symbol_->setName(row.symbol());
-    symbol_->setTone(row.symbolTone());
+    symbol_->setSymbol(row.symbol());
+    symbol_->setInk(toInk(row.symbolTone()));
     update();
 }
 
@@ -116,7 +116,7 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(8, 8, 8, 8);
     bannerRow->setSpacing(6);
-    bannerRow->addWidget(new SymbolView(M::kBannerSymbol, 12, Tint::purple, QSize(14, 14), banner_));
+    bannerRow->addWidget(new ui::SymbolView(M::kBannerSymbol, 12, toInk(Tint::purple), QSize(14, 14), banner_));
     bannerRow->addWidget(
         new TintLabel(QString::fromStdString(ui::localized(M::kBanner)), careFont::kCaption, QFont::Normal, Tint::purple, banner_));
     bannerRow->addStretch(1);
@@ -175,7 +175,7 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     lockRow->setSpacing(4);
     lockRow->addWidget(
         new TintLabel(QString::fromStdString(ui::localized(M::kLockScreen)), 12, QFont::Normal, Tint::primary, lockLabel));
-    help_ = new SymbolView(M::kHelpSymbol, 9, Tint::secondary, QSize(11, 11), lockLabel);
+    help_ = new ui::SymbolView(M::kHelpSymbol, 9, toInk(Tint::secondary), QSize(11, 11), lockLabel);
     help_->setToolTip(QString::fromStdString(ui::localized(M::kLockScreenHelp)));
     lockRow->addWidget(help_, 0, Qt::AlignVCenter);
     lockRow->addStretch(1);

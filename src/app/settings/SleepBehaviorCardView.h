@@ -11,12 +11,15 @@
 
 #include <QMessageBox>
 
+namespace kelvara::ui {
+class SymbolView;
+}  // namespace kelvara::ui
+
 namespace kelvara::app {
 
 class BatteryCareModel;
 class CarePicker;
 class LabeledSwitch;
-class SymbolView;
 class TintLabel;
 class TonedPanel;
 class SleepModeRowView;
@@ -32,7 +35,7 @@ public:
     LabeledSwitch* clamshellSwitch() const { return clamshell_; }
     TintLabel* clamshellMessage() const { return clamshellMessage_; }
     CarePicker* displayOffPicker() const { return displayOff_; }
-    SymbolView* lockScreenHelp() const { return help_; }
+    ui::SymbolView* lockScreenHelp() const { return help_; }
     QMessageBox* confirmation() const { return confirmation_; }
 
 private:
@@ -50,7 +53,7 @@ private:
     CarePicker* displayOff_;
     TintLabel* displayOffNote_;
     LabeledSwitch* lockScreen_;
-    SymbolView* help_;
+    ui::SymbolView* help_;
     LabeledSwitch* lockSettings_;
     QPointer<QMessageBox> confirmation_;
 };
@@ -69,7 +72,7 @@ protected:
 private:
     std::function<void()> onClick_;
     SleepModeRow row_;
-    SymbolView* symbol_;
+    ui::SymbolView* symbol_;
 };
 
 }  // namespace kelvara::app

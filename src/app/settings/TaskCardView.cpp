@@ -8,9 +8,9 @@
 
 #include "app/settings/QtTone.h"
 #include "app/settings/SwitchControl.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/ui/StringTable.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -23,7 +23,7 @@ QWidget* iconButton(const std::string& symbol, Tone tone, const char* help, std:
     button->setAutoRaise(true);
     button->setFixedSize(28, 28);
     button->setToolTip(QString::fromStdString(ui::localized(help)));
-    auto* glyph = new SymbolView(symbol, 12, tone, QSize(28, 28), button);
+    auto* glyph = new ui::SymbolView(symbol, 12, toInk(tone), QSize(28, 28), button);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     QObject::connect(button, &QToolButton::clicked, [onPress = std::move(onPress)] {
         if (onPress) onPress();
@@ -36,7 +36,7 @@ class Badge final : public QWidget {
 public:
     Badge(const TaskCardModel& m, QWidget* parent) : QWidget(parent), circle_(m.badgeTone) {
         setFixedSize(36, 36);
-        new SymbolView(m.symbol, 20, m.symbolTone, QSize(36, 36), this);
+        new ui::SymbolView(m.symbol, 20, toInk(m.symbolTone), QSize(36, 36), this);
     }
 
 protected:
@@ -65,7 +65,7 @@ TaskCardView::TaskCardView(const TaskCardModel& m, TaskCardActions actions, QWid
     column->addWidget(new TintLabel(QString::fromStdString(m.title), 14, QFont::Medium, m.titleTone, this));
     auto* schedule = new QHBoxLayout;
     schedule->setSpacing(8);
-    schedule->addWidget(new SymbolView("clock", 10, Tint::secondary, QSize(12, 12), this));
+    schedule->addWidget(new ui::SymbolView("clock", 10, toInk(Tint::secondary), QSize(12, 12), this));
     schedule->addWidget(new TintLabel(QString::fromStdString(m.timeText), 11, QFont::Normal, Tint::secondary, this));
     schedule->addWidget(new TintLabel(QString::fromStdString(ui::localized("·")), 11, QFont::Normal, Tint::secondary, this));
     schedule->addWidget(new TintLabel(QString::fromStdString(m.repeatText), 11, QFont::Normal, Tint::secondary, this));

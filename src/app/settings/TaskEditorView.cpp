@@ -13,9 +13,9 @@
 
 #include "app/settings/QtTone.h"
 #include "app/settings/SwitchControl.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/ui/StringTable.h"
+#include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
 #include "app/ui/Contrast.h"
 #include "app/ui/ControlStyle.h"
@@ -37,11 +37,12 @@ public:
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
         if (!symbol.empty()) {
-            row->addWidget(new SymbolView(symbol, 14, selected ? Tint::accent : Tint::secondary, QSize(24, 16), this));
+            row->addWidget(
+                new ui::SymbolView(symbol, 14, toInk(selected ? Tint::accent : Tint::secondary), QSize(24, 16), this));
         }
         row->addWidget(new TintLabel(text(title), 13, QFont::Normal, selected ? Tint::primary : Tint::secondary, this));
         row->addStretch();
-        if (selected) row->addWidget(new SymbolView("checkmark", 12, Tint::accent, QSize(14, 14), this));
+        if (selected) row->addWidget(new ui::SymbolView("checkmark", 12, toInk(Tint::accent), QSize(14, 14), this));
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -100,7 +101,7 @@ void TaskEditorView::rebuild() {
     auto* close = new QToolButton(body_);
     close->setAutoRaise(true);
     close->setFixedSize(22, 22);
-    (new SymbolView("xmark.circle.fill", 18, Tint::secondary, QSize(22, 22), close))
+    (new ui::SymbolView("xmark.circle.fill", 18, toInk(Tint::secondary), QSize(22, 22), close))
         ->setAttribute(Qt::WA_TransparentForMouseEvents);
     QObject::connect(close, &QToolButton::clicked, [this] { model_.dismiss(); });
     header->addWidget(close);

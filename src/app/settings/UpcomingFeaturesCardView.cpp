@@ -1,3 +1,4 @@
+#include "app/settings/QtTone.h"
 #include "app/settings/UpcomingFeaturesCardView.h"
 
 #include <QHBoxLayout>
@@ -5,9 +6,9 @@
 
 #include "app/settings/CareFonts.h"
 #include "app/ui/StringTable.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/UpcomingFeaturesModel.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -21,8 +22,9 @@ UpcomingFeaturesCardView::UpcomingFeaturesCardView(QWidget* parent) : SettingsCa
     for (const auto& item : M::kItems) {
         auto* stack = new QVBoxLayout;
         stack->setSpacing(6);
-        stack->addWidget(new SymbolView(item.systemName, 24, Tone(item.color, M::kSymbolOpacity), QSize(28, 28), this),
-                         0, Qt::AlignHCenter);
+        stack->addWidget(
+            new ui::SymbolView(item.systemName, 24, toInk(Tone(item.color, M::kSymbolOpacity)), QSize(28, 28), this), 0,
+            Qt::AlignHCenter);
         stack->addWidget(new TintLabel(QString::fromUtf8(item.title), careFont::kSubheadline, QFont::Medium,
                                        Tint::primary, this),
                          0, Qt::AlignHCenter);

@@ -39,14 +39,7 @@ DesktopPowerGraphView::DesktopPowerGraphView(std::shared_ptr<BatteryService> bat
     closeButton_->setAutoRaise(true);
     closeButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     closeButton_->setFixedSize(kHeaderHeight, kHeaderHeight);
-    QPixmap glyph(kHeaderHeight * 2, kHeaderHeight * 2);
-    glyph.setDevicePixelRatio(2);
-    glyph.fill(Qt::transparent);
-    {
-        QPainter p(&glyph);
-        ui::SymbolIcons::draw(p, QRectF(1.5, 1.5, 11, 11), "xmark.circle.fill", kSecondary);
-    }
-    closeButton_->setIcon(QIcon(glyph));
+    closeButton_->setIcon(ui::SymbolIcons::icon("xmark.circle.fill", kSecondary, 11, kHeaderHeight));
     closeButton_->setIconSize(QSize(kHeaderHeight, kHeaderHeight));
     closeButton_->hide();
     connect(closeButton_, &QToolButton::clicked, this, [onClose = std::move(onClose)] {

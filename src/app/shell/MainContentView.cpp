@@ -14,7 +14,7 @@
 #include "app/shell/MainWindowModel.h"
 #include "app/shell/SidebarView.h"
 #include "app/ui/SchemePalette.h"
-#include "app/ui/SymbolIcons.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
 
@@ -61,21 +61,6 @@ protected:
         p.setPen(QPen(stroke, 1));
         p.drawRoundedRect(r, 10, 10);
     }
-};
-
-class SymbolLabel final : public QWidget {
-public:
-    SymbolLabel(const char* name, int size, QWidget* parent) : QWidget(parent), name_(name) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        ui::SymbolIcons::draw(p, QRectF(rect()), name_, palette().color(QPalette::WindowText));
-    }
-
-private:
-    std::string name_;
 };
 
 QPalette paletteFor(std::optional<ui::Appearance> scheme) {
@@ -146,7 +131,8 @@ QWidget* MainContentView::buildBanner() {
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
-    row->addWidget(new SymbolLabel(MainContentModel::kLockSymbol, 11, banner), 0, Qt::AlignVCenter);
+    row->addWidget(new ui::SymbolView(MainContentModel::kLockSymbol, 11, ui::SymbolView::text(), banner), 0,
+                   Qt::AlignVCenter);
     auto* text = new QLabel(QString::fromUtf8(MainContentModel::kLockBannerText), banner);
     text->setTextFormat(Qt::PlainText);
     // Sizes are in points, which the window draws one to one in pixels.

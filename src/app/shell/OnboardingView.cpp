@@ -4,9 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QIcon>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -54,15 +52,8 @@ QLabel* label(const char* text, const QFont& f, bool secondary = false, bool cen
     return l;
 }
 
-QWidget* symbol(const char* name, int side, QColor color) { return new ui::SymbolView(name, side, color); }
-
-QIcon symbolIcon(const char* name, QColor color, int side) {
-    QPixmap pixmap(side * 2, side * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    ui::SymbolIcons::draw(p, QRectF(0, 0, side, side), name, color);
-    return QIcon(pixmap);
+QWidget* symbol(const char* name, int side, QColor color) {
+    return new ui::SymbolView(name, side, ui::SymbolView::fixed(color));
 }
 
 // A vertical step page: centred items with the given spacing, then a
@@ -282,7 +273,7 @@ QWidget* OnboardingView::buildSystemCheck() {
         }
         v->addWidget(padded(box, 24));
         auto* open = new QPushButton(QString::fromUtf8("打开系统电池设置"));
-        open->setIcon(symbolIcon("gear", Qt::white, 14));
+        open->setIcon(ui::SymbolIcons::icon("gear", Qt::white, 14, 14));
         open->setStyleSheet(QStringLiteral("QPushButton { background: rgb(0,122,255); color: white; border: none;"
                                            " border-radius: 8px; padding: 10px; }"));
         connect(open, &QPushButton::clicked, this, [this] { model_.openBatterySettings(); });

@@ -16,7 +16,7 @@
 #include "app/settings/LabeledSwitch.h"
 #include "app/settings/SleepBehaviorCardView.h"
 #include "app/settings/SwitchControl.h"
-#include "app/settings/SymbolView.h"
+#include "app/ui/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "support/OffscreenApplication.h"
 

@@ -6,12 +6,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/settings/QtTone.h"
 #include "app/settings/SettingsCard.h"
 #include "app/settings/SectionHeaderView.h"
 #include "app/settings/SwitchControl.h"
-#include "app/settings/SymbolView.h"
 #include "app/settings/TintLabel.h"
 #include "app/settings/ToggleRow.h"
+#include "app/ui/SymbolView.h"
 #include "support/OffscreenApplication.h"
 
 namespace kelvara::app {
@@ -111,7 +112,7 @@ TEST_F(SharedRowsTest, HeaderKeepsTheSymbolColumnForAnyName) {
         QApplication::processEvents();
         EXPECT_EQ(header.icon()->width(), SectionHeaderView::kIconColumnWidth) << icon;
         EXPECT_EQ(header.titleLabel()->x(), 30) << icon;
-        EXPECT_EQ(header.icon()->tone().tint, Tint::accent);
+        EXPECT_EQ(header.icon()->color(), toQColor(Tint::accent, header.palette()));
     }
 }
 

@@ -1,25 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
+#include <numbers>
 #include <thread>
 
 #include "app/ui/PowerPlugGlyph.h"
 #include "app/ui/QtGeometry.h"
 #include "app/ui/QtMainExecutor.h"
+#include "app/ui/SymbolGlyph.h"
 #include "app/ui/SymbolIcons.h"
+#include "app/ui/SymbolView.h"
 
 namespace kelvara::ui {
 namespace {
 
-QGuiApplication& app() {
+QApplication& app() {
     static int argc = 1;
     static char name[] = "app_ui_tests";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication instance(argc, argv);
+    static QApplication instance(argc, argv);
     return instance;
 }
 
@@ -141,6 +144,71 @@ TEST(SymbolIconsTest, KnownNamesDrawAndUnknownNamesDrawNothing) {
     }());
     for (const char* needed : {"plus", "pause.fill", "paperplane.fill", "heart.text.square", "list.bullet.rectangle"}) {
         EXPECT_TRUE(SymbolIcons::knows(needed)) << needed;
+    }
+}
+
+QImage symbolImage(const std::string& name, int side, const QColor& color) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    SymbolIcons::draw(painter, QRectF(0, 0, side, side), name, color);
+    return image;
+}
+
+// A filled circle's mark is cut out of the disc, so it shows in any colour
+// the symbol is drawn in (white on an accent-filled button included), and
+// the disc stays round at any size.
+TEST(SymbolIconsTest, FilledCirclesCutTheirMarkOutAndStayRound) {
+    app();
+    for (const QColor& color : {QColor(Qt::white), QColor(Qt::black), QColor(10, 132, 255)}) {
+        for (const char* name : {"plus.circle.fill", "xmark.circle.fill", "checkmark.circle.fill"}) {
+            const QImage image = symbolImage(name, 100, color);
+            if (std::string(name) != "checkmark.circle.fill") {
+                EXPECT_EQ(qAlpha(image.pixel(50, 50)), 0) << name;
+            }
+            // Just inside the rim, all the way round.
+            for (int degrees = 0; degrees < 360; degrees += 5) {
+                const double a = degrees * std::numbers::pi / 180;
+                const int x = int(std::floor(50 + 43 * std::cos(a))), y = int(std::floor(50 + 43 * std::sin(a)));
+                ASSERT_EQ(qAlpha(image.pixel(x, y)), 255) << name << " at " << degrees << "°";
+            }
+        }
+    }
+}
+
+TEST(SymbolGlyphTest, AnOutlineDescriptionReadsAsThePathItNames) {
+    QPainterPath expected;
+    expected.moveTo(0.1, 0.2);
+    expected.lineTo(0.9, 0.2);
+    expected.quadTo(1, 0.5, 0.9, 0.8);
+    expected.cubicTo(0.6, 1, 0.4, 1, 0.1, 0.8);
+    expected.arcTo(QRectF(0.1, 0.2, 0.4, 0.4), 180, -90);
+    expected.closeSubpath();
+    expected.addEllipse(QRectF(0.3, 0.3, 0.2, 0.2));
+    EXPECT_EQ(glyph::outline("M0.1 0.2 L0.9 0.2 Q1 0.5 0.9 0.8 C0.6 1 0.4 1 0.1 0.8 A0.1 0.2 0.4 0.4 180 -90 Z "
+                             "E0.3 0.3 0.2 0.2"),
+              expected);
+    EXPECT_TRUE(glyph::outline("M0 0 X1 1").isEmpty());
+}
+
+// Mouse events pass through a symbol unless it has a tip to show, and its
+// colour is taken from the palette it has when it paints.
+TEST(SymbolViewTest, TakesThePointerOnlyForATipAndPaintsInItsPalette) {
+    app();
+    SymbolView view("minus", 20, SymbolView::text(), QSize(24, 20));
+    EXPECT_EQ(view.size(), QSize(24, 20));
+    EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
+    view.setToolTip("说明");
+    EXPECT_FALSE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
+    view.setToolTip("");
+    EXPECT_TRUE(view.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    for (const QColor& text : {QColor(Qt::black), QColor(Qt::white)}) {
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::WindowText, text);
+        view.setPalette(palette);
+        const QImage image = view.grab().toImage();
+        EXPECT_EQ(image.pixelColor(12, 10), text);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/StringTable.h"
-#include "app/ui/SymbolIcons.h"
+#include "app/ui/SymbolView.h"
 #include "app/ui/ToneLabel.h"
 
 namespace kelvara::app {
@@ -31,21 +31,6 @@ QLabel* plainLabel(const QString& value, double size, bool secondary, QWidget* p
     label->setFont(systemFont(size));
     return label;
 }
-
-class SymbolView final : public QWidget {
-public:
-    SymbolView(std::string name, QWidget* parent) : QWidget(parent), name_(std::move(name)) { setFixedSize(13, 11); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ui::SymbolIcons::draw(painter, QRectF(rect()), name_, palette().color(QPalette::WindowText));
-    }
-
-private:
-    std::string name_;
-};
 
 void clear(QLayout* layout) {
     while (auto* item = layout->takeAt(0)) {
@@ -117,7 +102,7 @@ void DisplayPowerDiagnosticsView::rebuild() {
         column->setSpacing(2);
         auto* row = new QHBoxLayout;
         row->setSpacing(4);
-        row->addWidget(new SymbolView(d.symbol, block));
+        row->addWidget(new ui::SymbolView(d.symbol, 11, ui::SymbolView::text(), QSize(13, 11), block));
         row->addWidget(plainLabel(text(d.title), 11, false, block));
         row->addStretch(1);
         row->addWidget(plainLabel(text(d.value), 11, true, block));
