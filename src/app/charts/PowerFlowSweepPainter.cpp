@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kelvara::app {
 
@@ -71,7 +72,7 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
         scratch_ = QImage(std::max(scratch_.width(), pixels.width()), std::max(scratch_.height(), pixels.height()),
                           QImage::Format_ARGB32_Premultiplied);
     }
-    scratch_.fill(Qt::transparent);
+    for (int y = 0; y < pixels.height(); ++y) std::memset(scratch_.scanLine(y), 0, std::size_t(pixels.width()) * 4);
     const QTransform toLayer =
         world * QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(-pixelsArea.x(), -pixelsArea.y());
     {

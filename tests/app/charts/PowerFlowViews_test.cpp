@@ -6,6 +6,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/charts/PowerChannelBreakdownView.h"
@@ -171,6 +172,51 @@ TEST_F(PowerFlowViewsTest, FiguresTheLabelsDoNotShowMoveNothingAndALabelRepaints
     EXPECT_TRUE(box.adjusted(-2, -2, 2, 2).contains(recorder.painted.boundingRect()))
         << "painted " << recorder.painted.boundingRect().width() << "x" << recorder.painted.boundingRect().height();
     EXPECT_DOUBLE_EQ(view.shownScene().tile("battery")->height, 74) << "the fork stays where it was drawn";
+}
+
+// Each streak frame repaints only where the streak was and is on the bands
+// and icons, and what the screen then holds is the whole picture of now.
+TEST_F(PowerFlowViewsTest, StreakFramesRepaintOnlyTheLitPartsAndLeaveTheWholePicture) {
+    // On a panel's opaque surface, as in the application.
+    QWidget panel;
+    panel.setAutoFillBackground(true);
+    setScheme(panel, false);
+    PowerFlowSankeyView view(main, PowerFlowGeometry{}, &panel);
+    view.resize(408, view.sizeHint().height());
+    panel.resize(view.size());
+    view.setDisplay(fresh(live(true, false, 20, 10, 10)));
+    panel.show();
+    QCoreApplication::processEvents();
+    PaintRecorder recorder(view);
+    for (int frame = 0; frame < 12; ++frame) {
+        main.advance(seconds(0.25));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(recorder.paints, 0);
+    const double canvas = PowerFlowSankeyView::kPadding;
+    const auto scene = view.shownScene();
+    QRegion elements;
+    for (const auto& b : scene.bands) {
+        elements += QRectF(b.x + canvas, b.canvasTop + canvas, b.width, b.canvasHeight).toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    for (const auto& t : scene.tiles) {
+        elements += QRectF(t.x + canvas, t.centerY - t.height / 2 + canvas, t.width, t.height).toAlignedRect();
+    }
+    EXPECT_TRUE((recorder.painted - elements).isEmpty()) << "painted outside the bands and icons";
+
+    const QImage onScreen = panel.screen()->grabWindow(panel.winId()).toImage();
+    const QImage whole = panel.grab().toImage();
+    ASSERT_EQ(onScreen.size(), whole.size());
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = onScreen.pixel(x, y);
+            const QRgb b = whole.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    EXPECT_LE(worst, 1);
 }
 
 TEST_F(PowerFlowViewsTest, SweepCopyUnmaskedOutsideADiagramAndHiddenWhenNotFlowing) {
