@@ -147,7 +147,9 @@ void PowerFlowSankeyView::changed(PowerFlowSankeyModel::Change change) {
         case Change::details: syncDetails(); return;
         case Change::sweepFrame: {
             // Only where the streak was and is now needs painting again.
-            const QRegion now = litRegion();
+            // One rectangle: a clip of many makes every layer's blend under
+            // it take Qt's slow, thread-pooled path.
+            const QRect now = litRect();
             update(now.united(lastLit_));
             lastLit_ = now;
             return;
@@ -215,7 +217,7 @@ PowerFlowTextSize PowerFlowSankeyView::measureText(const std::string& text, int 
     return {m.horizontalAdvance(QString::fromStdString(text)), m.height()};
 }
 
-QRegion PowerFlowSankeyView::litRegion() const {
+QRect PowerFlowSankeyView::litRect() const {
     const double w = canvasWidth();
     const PowerFlowSweepMask probe(model_.sweepContext(w), 0, 1, PowerFlowSweepProfile::band());
     const auto state = probe.state(model_.now());
@@ -231,12 +233,12 @@ QRegion PowerFlowSankeyView::litRegion() const {
         return r.isEmpty() ? QRect() : r.translated(kPadding, kPadding).toAlignedRect().adjusted(-1, -1, 1, 1);
     };
     const PowerFlowScene scene = shownScene();
-    QRegion region;
+    QRect rect;
     for (const auto& b : scene.bands) {
-        region += lit(QRectF(b.x, b.canvasTop, b.width, b.canvasHeight), PowerFlowSweepProfile::band());
+        rect |= lit(QRectF(b.x, b.canvasTop, b.width, b.canvasHeight), PowerFlowSweepProfile::band());
     }
-    for (const auto& t : scene.tiles) region += lit(iconFrame(t), PowerFlowSweepProfile::tile());
-    return region;
+    for (const auto& t : scene.tiles) rect |= lit(iconFrame(t), PowerFlowSweepProfile::tile());
+    return rect;
 }
 
 void PowerFlowSankeyView::animate(double duration) {

@@ -75,9 +75,9 @@ private:
     QRect labelRect(const PowerFlowLabel& label) const;
     void syncDetails();
     double canvasWidth() const;
-    // Where the streak lights the diagram now (its bands and icons), in
-    // widget coordinates.
-    QRegion litRegion() const;
+    // What the streak lights now on the bands and icons, bounded, in widget
+    // coordinates.
+    QRect litRect() const;
     const PowerFlowTileItem* tileAt(QPointF widgetPoint, const PowerFlowScene& scene) const;
     bool dark() const;
     void paintTracks(QPainter& p, const PowerFlowScene& scene) const;
@@ -114,7 +114,7 @@ private:
         std::vector<Copy> icons;
     };
     std::optional<Cache> cache_;
-    QRegion lastLit_;
+    QRect lastLit_;
     PowerFlowDetailsPopup* popup_ = nullptr;
     ui::SeenWatcher* seen_ = nullptr;
 };
