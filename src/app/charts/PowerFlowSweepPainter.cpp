@@ -72,7 +72,10 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
         scratch_ = QImage(std::max(scratch_.width(), pixels.width()), std::max(scratch_.height(), pixels.height()),
                           QImage::Format_ARGB32_Premultiplied);
     }
-    for (int y = 0; y < pixels.height(); ++y) std::memset(scratch_.scanLine(y), 0, std::size_t(pixels.width()) * 4);
+    // Rows are reached through one pointer: scanLine() checks for sharing each call.
+    uchar* const bits = scratch_.bits();
+    const qsizetype stride = scratch_.bytesPerLine();
+    for (int y = 0; y < pixels.height(); ++y) std::memset(bits + y * stride, 0, std::size_t(pixels.width()) * 4);
     const QTransform toLayer =
         world * QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(-pixelsArea.x(), -pixelsArea.y());
     {
@@ -92,7 +95,7 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
         columns_[std::size_t(x)] = quint32(std::lround(std::clamp(alphaAt(stops, t), 0.0, 1.0) * 255));
     }
     for (int y = 0; y < pixels.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(scratch_.scanLine(y));
+        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
         for (int x = 0; x < pixels.width(); ++x) row[x] = byteMul(row[x], columns_[std::size_t(x)]);
     }
     target.save();
