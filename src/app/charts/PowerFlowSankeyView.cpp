@@ -147,8 +147,10 @@ void PowerFlowSankeyView::changed(PowerFlowSankeyModel::Change change) {
         case Change::details: syncDetails(); return;
         case Change::sweepFrame: {
             // Only where the streak was and is now needs painting again.
-            const QRectF now = litColumns();
-            update(now.united(lastLit_).toAlignedRect());
+            // One rectangle: a clip of many makes every layer's blend under
+            // it take Qt's slow, thread-pooled path.
+            const QRect now = litRect();
+            update(now.united(lastLit_));
             lastLit_ = now;
             return;
         }
@@ -215,17 +217,28 @@ PowerFlowTextSize PowerFlowSankeyView::measureText(const std::string& text, int 
     return {m.horizontalAdvance(QString::fromStdString(text)), m.height()};
 }
 
-QRectF PowerFlowSankeyView::litColumns() const {
+QRect PowerFlowSankeyView::litRect() const {
     const double w = canvasWidth();
-    const PowerFlowSweepMask mask(model_.sweepContext(w), 0, 1, PowerFlowSweepProfile::band());
-    const auto state = mask.state(model_.now());
+    const PowerFlowSweepMask probe(model_.sweepContext(w), 0, 1, PowerFlowSweepProfile::band());
+    const auto state = probe.state(model_.now());
     if (state.mode != PowerFlowSweepMask::Mode::moved) return {};
-    // The widest streak of both profiles: the bands' tail, the tiles' front.
-    const auto frame = mask.gradientFrame();
+    // Every element's gradient starts at the same place, whatever its own left edge.
+    const auto frame = probe.gradientFrame();
     const double left = frame.x + state.translation;
-    const double from = left + (0.5 - PowerFlowSweepProfile::band().trailingWidth) * frame.width;
-    const double to = left + (0.5 + PowerFlowSweepProfile::tile().leadingWidth) * frame.width;
-    return QRectF(kPadding + from - 1, 0, to - from + 2, height());
+    const auto lit = [&](const QRectF& element, const PowerFlowSweepProfile& profile) {
+        const double from = left + (0.5 - profile.trailingWidth) * frame.width;
+        const double to = left + (0.5 + profile.leadingWidth) * frame.width;
+        const QRectF r = QRectF(QPointF(from, element.top()), QPointF(to, element.bottom())).intersected(element);
+        // A pixel round it for the copies' pixel grid.
+        return r.isEmpty() ? QRect() : r.translated(kPadding, kPadding).toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
+    const PowerFlowScene scene = shownScene();
+    QRect rect;
+    for (const auto& b : scene.bands) {
+        rect |= lit(QRectF(b.x, b.canvasTop, b.width, b.canvasHeight), PowerFlowSweepProfile::band());
+    }
+    for (const auto& t : scene.tiles) rect |= lit(iconFrame(t), PowerFlowSweepProfile::tile());
+    return rect;
 }
 
 void PowerFlowSankeyView::animate(double duration) {
@@ -356,12 +369,13 @@ void PowerFlowSankeyView::paintTracks(QPainter& p, const PowerFlowScene& scene) 
     }
 }
 
-void PowerFlowSankeyView::paintFlows(QPainter& p, const PowerFlowScene& scene) {
+void PowerFlowSankeyView::paintFlows(QPainter& p, const PowerFlowScene& scene, const QRegion& clip) {
     const auto context = model_.sweepContext(scene.width);
     const MonoTime now = model_.now();
     for (std::size_t i = 0; i < scene.bands.size(); ++i) {
         const auto& b = scene.bands[i];
         const QRectF frame(b.x, b.canvasTop, b.width, b.canvasHeight);
+        if (!clip.intersects(frame.translated(kPadding, kPadding).toAlignedRect())) continue;
         const Copy* cached = cache_ && i < cache_->flows.size() ? &cache_->flows[i] : nullptr;
         sweep_.paint(p, frame, PowerFlowSweepMask(context, b.x, b.canvasHeight, PowerFlowSweepProfile::band()), now,
                      [&](QPainter& q) {
@@ -422,12 +436,13 @@ void PowerFlowSankeyView::paintTiles(QPainter& p, const PowerFlowScene& scene,
     }
 }
 
-void PowerFlowSankeyView::paintTileCopies(QPainter& p, const PowerFlowScene& scene) {
+void PowerFlowSankeyView::paintTileCopies(QPainter& p, const PowerFlowScene& scene, const QRegion& clip) {
     const auto context = model_.sweepContext(scene.width);
     const MonoTime now = model_.now();
     for (std::size_t i = 0; i < scene.tiles.size(); ++i) {
         const auto& t = scene.tiles[i];
         const QRectF icon = iconFrame(t);
+        if (!clip.intersects(icon.translated(kPadding, kPadding).toAlignedRect())) continue;
         const Copy* cached = cache_ && i < cache_->icons.size() ? &cache_->icons[i] : nullptr;
         sweep_.paint(p, icon, PowerFlowSweepMask(context, icon.x(), icon.height(), PowerFlowSweepProfile::tile()),
                      now, [&](QPainter& q) {
@@ -470,7 +485,7 @@ PowerFlowSankeyView::Copy PowerFlowSankeyView::copy(const QRectF& frame,
     return c;
 }
 
-void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
+void PowerFlowSankeyView::paintEvent(QPaintEvent* event) {
     // What does not move with the streak is painted once per layout, in
     // two layers around the moving copies; an animation paints it all.
     const bool settled = !from_ || fraction_ >= 1;
@@ -503,7 +518,7 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
         p.restore();
     }
     p.translate(kPadding, kPadding);
-    paintFlows(p, scene);
+    paintFlows(p, scene, event->region());
     if (cache_) {
         p.save();
         p.resetTransform();
@@ -512,7 +527,7 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent*) {
     } else {
         paintTiles(p, scene, labels(scene));
     }
-    paintTileCopies(p, scene);
+    paintTileCopies(p, scene, event->region());
 }
 
 }  // namespace kelvara::app

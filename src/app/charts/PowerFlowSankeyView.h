@@ -4,6 +4,7 @@
 // clicks on the MacBook and output tiles into the model's actions, and hangs
 // the details popup on the output column while the model shows them.
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -74,14 +75,16 @@ private:
     QRect labelRect(const PowerFlowLabel& label) const;
     void syncDetails();
     double canvasWidth() const;
-    // Where the streak lights the diagram now, in widget coordinates.
-    QRectF litColumns() const;
+    // What the streak lights now on the bands and icons, bounded, in widget
+    // coordinates.
+    QRect litRect() const;
     const PowerFlowTileItem* tileAt(QPointF widgetPoint, const PowerFlowScene& scene) const;
     bool dark() const;
     void paintTracks(QPainter& p, const PowerFlowScene& scene) const;
-    void paintFlows(QPainter& p, const PowerFlowScene& scene);
+    // The copies outside clip (widget coordinates) are skipped.
+    void paintFlows(QPainter& p, const PowerFlowScene& scene, const QRegion& clip);
     void paintTiles(QPainter& p, const PowerFlowScene& scene, const std::vector<PowerFlowLabel>& labels) const;
-    void paintTileCopies(QPainter& p, const PowerFlowScene& scene);
+    void paintTileCopies(QPainter& p, const PowerFlowScene& scene, const QRegion& clip);
     QImage layer(const std::function<void(QPainter&)>& paint) const;
     // A highlighted copy painted once: what covers `frame` (row coordinates)
     // on the device's pixel grid, and where that starts in the widget.
@@ -111,7 +114,7 @@ private:
         std::vector<Copy> icons;
     };
     std::optional<Cache> cache_;
-    QRectF lastLit_;
+    QRect lastLit_;
     PowerFlowDetailsPopup* popup_ = nullptr;
     ui::SeenWatcher* seen_ = nullptr;
 };

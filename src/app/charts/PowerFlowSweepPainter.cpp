@@ -1,10 +1,36 @@
 #include "app/charts/PowerFlowSweepPainter.h"
 
-#include <QLinearGradient>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kelvara::app {
+
+namespace {
+
+// The stops' alpha at t along the gradient, padded past its ends.
+double alphaAt(const std::array<PowerFlowSweepMask::Stop, 5>& stops, double t) {
+    if (t <= stops.front().location) return stops.front().alpha;
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        const auto& a = stops[i - 1];
+        const auto& b = stops[i];
+        if (t > b.location) continue;
+        if (b.location <= a.location) return b.alpha;
+        return a.alpha + (b.alpha - a.alpha) * (t - a.location) / (b.location - a.location);
+    }
+    return stops.back().alpha;
+}
+
+// A premultiplied pixel scaled by alpha/255, all four channels at once.
+quint32 byteMul(quint32 pixel, quint32 alpha) {
+    quint32 rb = (pixel & 0xff00ff) * alpha;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 ag = ((pixel >> 8) & 0xff00ff) * alpha;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return ag | rb;
+}
+
+}  // namespace
 
 void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
                                   const std::optional<PowerFlowSweepMask>& mask, MonoTime now,
@@ -46,24 +72,31 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
         scratch_ = QImage(std::max(scratch_.width(), pixels.width()), std::max(scratch_.height(), pixels.height()),
                           QImage::Format_ARGB32_Premultiplied);
     }
-    scratch_.fill(Qt::transparent);
+    // Rows are reached through one pointer: scanLine() checks for sharing each call.
+    uchar* const bits = scratch_.bits();
+    const qsizetype stride = scratch_.bytesPerLine();
+    for (int y = 0; y < pixels.height(); ++y) std::memset(bits + y * stride, 0, std::size_t(pixels.width()) * 4);
+    const QTransform toLayer =
+        world * QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(-pixelsArea.x(), -pixelsArea.y());
     {
         QPainter layer(&scratch_);
         layer.setRenderHints(target.renderHints());
-        const QTransform toLayer = world * QTransform::fromScale(ratio, ratio) *
-                                   QTransform::fromTranslate(-pixelsArea.x(), -pixelsArea.y());
         layer.setTransform(toLayer);
         paintCopy(layer);
-
-        // The mask's gradient, moved by the clock.
-        QLinearGradient alpha(toLayer.map(QPointF(left, element.center().y())),
-                              toLayer.map(QPointF(left + frame.width, element.center().y())));
-        for (const auto& stop : stops) {
-            alpha.setColorAt(stop.location, QColor::fromRgbF(1, 1, 1, float(stop.alpha)));
-        }
-        layer.resetTransform();
-        layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        layer.fillRect(QRect(QPoint(0, 0), pixels), alpha);
+    }
+    // The mask only varies along x, so each column is scaled by its alpha
+    // here: a gradient fill (or any blend but a plain one) this tall would
+    // hand its rows to Qt's thread pool on every frame.
+    const double from = toLayer.map(QPointF(left, 0)).x();
+    const double to = toLayer.map(QPointF(left + frame.width, 0)).x();
+    columns_.resize(std::size_t(pixels.width()));
+    for (int x = 0; x < pixels.width(); ++x) {
+        const double t = (x + 0.5 - from) / (to - from);
+        columns_[std::size_t(x)] = quint32(std::lround(std::clamp(alphaAt(stops, t), 0.0, 1.0) * 255));
+    }
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+        for (int x = 0; x < pixels.width(); ++x) row[x] = byteMul(row[x], columns_[std::size_t(x)]);
     }
     target.save();
     target.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));

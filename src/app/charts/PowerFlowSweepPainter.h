@@ -1,12 +1,13 @@
 #pragma once
 // Paints a highlighted copy of one element through its sweep mask: the copy
-// goes into a scratch layer, the mask's gradient cuts its alpha there
-// (DestinationIn), and the layer is drawn over the target. Without a mask
+// goes into a scratch layer, the mask's gradient scales its alpha there
+// column by column, and the layer is drawn over the target. Without a mask
 // (no diagram around the element) the copy is painted as it is.
 #include <QImage>
 #include <QPainter>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/charts/PowerFlowSweepMask.h"
 
@@ -22,6 +23,7 @@ public:
 
 private:
     QImage scratch_;
+    std::vector<quint32> columns_;
 };
 
 }  // namespace kelvara::app

@@ -46,9 +46,17 @@ BatteryPercentageBar::BatteryPercentageBar(Model::LimitChange onLimitChange,
 }
 
 void BatteryPercentageBar::setInput(BatteryPercentageBarInput input) {
+    const Look before = look();
     model_.setInput(std::move(input));
     refreshAccessibility();
-    update();
+    if (look() != before) update();
+}
+
+BatteryPercentageBar::Look BatteryPercentageBar::look() const {
+    const double w = width();
+    return {model_.fillWidth(w),     model_.fillColor(),          model_.percentageText(),
+            model_.stateGlyph().elements, model_.input().isSailing, model_.input().chargeLimit,
+            model_.handle(w)};
 }
 
 void BatteryPercentageBar::refreshAccessibility() {

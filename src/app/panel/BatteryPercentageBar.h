@@ -15,6 +15,7 @@ public:
                          BatteryPercentageBarModel::LimitPreviewChange onLimitPreviewChange = {},
                          QWidget* parent = nullptr);
 
+    // Repaints only when what the bar shows changed.
     void setInput(BatteryPercentageBarInput input);
     const BatteryPercentageBarModel& model() const { return model_; }
     QSize sizeHint() const override { return QSize(360, int(BatteryPercentageBarModel::kHeight)); }
@@ -28,6 +29,18 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Everything the bar paints that its input decides.
+    struct Look {
+        double fill = 0;
+        ui::Color fillColor;
+        std::string percentage;
+        std::vector<BatteryPercentageBarModel::GlyphElement> glyph;
+        bool sailing = false;
+        int limit = 0;
+        ui::Rect handle;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
     void refreshAccessibility();
     // The glyph group's and the sailing symbol's rectangles, y-down.
     QRectF glyphGroupRect() const;

@@ -46,6 +46,7 @@ public:
         std::string symbol;
         double fontSize = 0;
         ui::Size size;  // plug frame or bar size
+        bool operator==(const GlyphElement&) const = default;
     };
     struct StateGlyph {
         std::vector<GlyphElement> elements;

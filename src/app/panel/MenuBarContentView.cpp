@@ -441,9 +441,12 @@ QWidget* MenuBarContentView::powerModeWidget() {
     l->addWidget(new SymbolSlot("arrow.triangle.2.circlepath", 8, row));
     // The state text follows the battery snapshot.
     // Subscribers hear of a new status before it is stored: read the one delivered.
-    const auto show = [state](const BatteryStatus& status) {
+    // The tone is set again only when it changes: setting it repaints.
+    const auto show = [state, tone = std::optional<bool>()](const BatteryStatus& status) mutable {
         const auto w = MenuBarContentModel::powerModeWidget(status);
         state->setText(QString::fromStdString(w.stateText));
+        if (tone == w.lowPowerShown) return;
+        tone = w.lowPowerShown;
         if (w.lowPowerShown) {
             state->setFixedColor(kGreen);
         } else {
@@ -499,7 +502,6 @@ void MenuBarContentView::measure() {
     // Settle the layouts of widgets that changed inside the cards first, so
     // the list's size hint is today's.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    list_->adjustSize();
     const double natural = listLayout_->hasHeightForWidth() ? listLayout_->heightForWidth(listWidth)
                                                             : listLayout_->sizeHint().height();
     model_->reportWidgetHeight(natural);

@@ -17,6 +17,7 @@ struct SpecTable {
     double headerSpacing = 5;
     std::vector<SpecRow> left;
     std::vector<SpecRow> right;
+    bool operator==(const SpecTable&) const = default;
 };
 
 }  // namespace kelvara::app

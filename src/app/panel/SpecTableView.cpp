@@ -28,9 +28,43 @@ SpecTableView::SpecTableView(QWidget* parent) : QWidget(parent) {
 }
 
 void SpecTableView::setTable(SpecTable table) {
+    if (table == table_) return;
+    const bool sameShape = table.symbol == table_.symbol && table.title == table_.title &&
+                           table.headerSpacing == table_.headerSpacing && table.left.size() == table_.left.size() &&
+                           table.right.size() == table_.right.size();
+    if (!sameShape) {
+        table_ = std::move(table);
+        updateGeometry();
+        update();
+        return;
+    }
+    QRegion dirty;
+    const auto compare = [&](int column, const std::vector<SpecRow>& before, const std::vector<SpecRow>& after) {
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (!(before[i] == after[i])) dirty += rowRect(column, i);
+        }
+    };
+    compare(0, table_.left, table.left);
+    compare(1, table_.right, table.right);
     table_ = std::move(table);
-    updateGeometry();
-    update();
+    update(dirty);
+}
+
+double SpecTableView::rowsTop() const {
+    return QFontMetricsF(systemFont(10, QFont::Medium)).height() + table_.headerSpacing;
+}
+
+double SpecTableView::rowHeight() const {
+    return std::max(QFontMetricsF(systemFont(9.5, QFont::Normal)).height(),
+                    QFontMetricsF(systemFont(9.5, QFont::Medium)).height());
+}
+
+QRect SpecTableView::rowRect(int column, std::size_t row) const {
+    const double left = columnLeft(column);
+    const double right = column == 0 ? columnLeft(1) - kColumnSpacing : width();
+    const double y = rowsTop() + double(row) * (rowHeight() + kRowSpacing);
+    // A pixel round it for the text's antialiasing.
+    return QRectF(left - 1, y - 1, right - left + 2, rowHeight() + 2).toAlignedRect();
 }
 
 QSize SpecTableView::sizeHint() const {
@@ -63,8 +97,8 @@ void SpecTableView::paintEvent(QPaintEvent*) {
     const QFont valueFont = systemFont(9.5, QFont::Medium);
     const QFontMetricsF labelMetrics(labelFont);
     const QFontMetricsF valueMetrics(valueFont);
-    const double top = headerMetrics.height() + table_.headerSpacing;
-    const double rowHeight = std::max(labelMetrics.height(), valueMetrics.height());
+    const double top = rowsTop();
+    const double height = rowHeight();
 
     const double columnWidth = columnLeft(1) - kColumnSpacing;
     auto drawColumn = [&](const std::vector<SpecRow>& rows, double x) {
@@ -81,7 +115,7 @@ void SpecTableView::paintEvent(QPaintEvent*) {
             p.setFont(valueFont);
             p.setPen(primary);
             p.drawText(QPointF(x + valueX, y + valueMetrics.ascent()), value);
-            y += rowHeight + kRowSpacing;
+            y += height + kRowSpacing;
         }
     };
     drawColumn(table_.left, columnLeft(0));

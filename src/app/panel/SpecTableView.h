@@ -10,6 +10,7 @@ class SpecTableView : public QWidget {
     Q_OBJECT
 public:
     explicit SpecTableView(QWidget* parent = nullptr);
+    // A table with the same rows repaints only the rows whose text changed.
     void setTable(SpecTable table);
     const SpecTable& table() const { return table_; }
     QSize sizeHint() const override;
@@ -21,6 +22,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    double rowsTop() const;
+    double rowHeight() const;
+    QRect rowRect(int column, std::size_t row) const;
+
     SpecTable table_;
 };
 

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/charts/PowerChannelBreakdownView.h"
@@ -172,6 +174,52 @@ TEST_F(PowerFlowViewsTest, FiguresTheLabelsDoNotShowMoveNothingAndALabelRepaints
     EXPECT_DOUBLE_EQ(view.shownScene().tile("battery")->height, 74) << "the fork stays where it was drawn";
 }
 
+// Each streak frame repaints only round where the streak was and is on the
+// bands and icons, and what the screen then holds is the whole picture of now.
+TEST_F(PowerFlowViewsTest, StreakFramesRepaintOnlyTheLitPartsAndLeaveTheWholePicture) {
+    // On a panel's opaque surface, as in the application.
+    QWidget panel;
+    panel.setAutoFillBackground(true);
+    setScheme(panel, false);
+    PowerFlowSankeyView view(main, PowerFlowGeometry{}, &panel);
+    view.resize(408, view.sizeHint().height());
+    panel.resize(view.size());
+    view.setDisplay(fresh(live(true, false, 20, 10, 10)));
+    panel.show();
+    QCoreApplication::processEvents();
+    PaintRecorder recorder(view);
+    for (int frame = 0; frame < 12; ++frame) {
+        main.advance(seconds(0.25));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(recorder.paints, 0);
+    const double canvas = PowerFlowSankeyView::kPadding;
+    const auto scene = view.shownScene();
+    QRect elements;
+    for (const auto& b : scene.bands) {
+        elements |= QRectF(b.x + canvas, b.canvasTop + canvas, b.width, b.canvasHeight).toAlignedRect();
+    }
+    for (const auto& t : scene.tiles) {
+        elements |= QRectF(t.x + canvas, t.centerY - t.height / 2 + canvas, t.width, t.height).toAlignedRect();
+    }
+    EXPECT_TRUE(elements.adjusted(-2, -2, 2, 2).contains(recorder.painted.boundingRect()))
+        << "painted beyond the bands and icons";
+
+    const QImage onScreen = panel.screen()->grabWindow(panel.winId()).toImage();
+    const QImage whole = panel.grab().toImage();
+    ASSERT_EQ(onScreen.size(), whole.size());
+    int worst = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb a = onScreen.pixel(x, y);
+            const QRgb b = whole.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    EXPECT_LE(worst, 1);
+}
+
 TEST_F(PowerFlowViewsTest, SweepCopyUnmaskedOutsideADiagramAndHiddenWhenNotFlowing) {
     QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
     const auto paintRed = [](QPainter& q) { q.fillRect(QRectF(0, 0, 40, 20), Qt::red); };
@@ -204,6 +252,66 @@ TEST_F(PowerFlowViewsTest, SweepCopyUnmaskedOutsideADiagramAndHiddenWhenNotFlowi
     }
     EXPECT_GT(image.pixelColor(0, 10).alpha(), 200);
     EXPECT_EQ(image.pixelColor(30, 10).alpha(), 0);
+}
+
+// The streak scales the copy's alpha as the mask's gradient would, at any
+// place, profile and pixel ratio (the look stays that of a gradient fill).
+TEST_F(PowerFlowViewsTest, SweepCopyFollowsTheMaskGradient) {
+    struct Case {
+        double progress;
+        PowerFlowSweepProfile profile;
+        double ratio;
+        QRectF element;
+    };
+    const std::vector<Case> cases{{0.5, PowerFlowSweepProfile::band(), 1, {0, 0, 120, 30}},
+                                  {0.31, PowerFlowSweepProfile::band(), 2, {10.5, 3, 90, 20}},
+                                  {0.5, PowerFlowSweepProfile::tile(), 1, {40, 5, 16, 16}},
+                                  {0.62, PowerFlowSweepProfile::tile(), 2, {47.25, 5, 16, 16}}};
+    const QColor copy = QColor::fromRgbF(0.2f, 0.6f, 0.9f, 0.8f);
+    PowerFlowSweepPainter painter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progress);
+        const PowerFlowSweepContext context{120, MonoTime{}, true, false, c.progress};
+        const PowerFlowSweepMask mask(context, c.element.x(), c.element.height(), c.profile);
+        const auto image = [&] {
+            QImage i(int(130 * c.ratio), int(40 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+            i.setDevicePixelRatio(c.ratio);
+            i.fill(Qt::transparent);
+            return i;
+        };
+        QImage masked = image();
+        {
+            QPainter p(&masked);
+            painter.paint(p, c.element, mask, MonoTime{}, [&](QPainter& q) { q.fillRect(c.element, copy); });
+        }
+        QImage reference = image();
+        {
+            QPainter p(&reference);
+            p.fillRect(c.element, copy);
+            const auto frame = mask.gradientFrame();
+            const double left = c.element.x() + frame.x + mask.state(MonoTime{}).translation;
+            QLinearGradient alpha(QPointF(left, 0), QPointF(left + frame.width, 0));
+            for (const auto& stop : mask.stops()) {
+                alpha.setColorAt(stop.location, QColor::fromRgbF(1, 1, 1, float(stop.alpha)));
+            }
+            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p.fillRect(c.element, alpha);
+        }
+        int worst = 0;
+        int lit = 0;
+        for (int y = 0; y < masked.height(); ++y) {
+            for (int x = 0; x < masked.width(); ++x) {
+                const QRgb a = masked.pixel(x, y);
+                const QRgb b = reference.pixel(x, y);
+                if (qAlpha(b) > 0) ++lit;
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_GT(lit, 0);
+        // Qt's gradient samples a colour table, a little coarse on the streak's steep front.
+        EXPECT_LE(worst, 6);
+    }
 }
 
 TEST_F(PowerFlowViewsTest, OpenBreakdownTurnsStaleWithoutANewSnapshot) {

@@ -161,6 +161,42 @@ TEST_F(ContentViewTest, ListHasNoBackgroundOfItsOwn) {
     }
 }
 
+// What Qt hands the panel's widgets: paints and geometry changes.
+class PanelEvents final : public QObject {
+public:
+    explicit PanelEvents(QWidget& panel) : panel_(panel) { qApp->installEventFilter(this); }
+    ~PanelEvents() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || (w != &panel_ && !panel_.isAncestorOf(w))) return false;
+        const char* kind = e->type() == QEvent::Paint    ? "paint"
+                           : e->type() == QEvent::Resize ? "resize"
+                           : e->type() == QEvent::Move   ? "move"
+                                                         : nullptr;
+        if (kind) seen.push_back(std::string(kind) + " " + w->metaObject()->className());
+        return false;
+    }
+
+private:
+    QWidget& panel_;
+};
+
+// The figures arrive again unchanged (as they do every second): nothing
+// moves, resizes or paints.
+TEST_F(ContentViewTest, AnUnchangedRefreshRepaintsNothing) {
+    open();
+    showOnly({K::specs, K::health, K::powerMode, K::ports});
+    settle();
+    PanelEvents events(*view);
+    battery->status = battery->status();
+    systemCheck = std::nullopt;
+    settle();
+    EXPECT_EQ(events.seen, std::vector<std::string>{});
+}
+
 TEST_F(ContentViewTest, ScreenshotOfTheWholePanel) {
     for (const bool dark : {false, true}) {
         open();
