@@ -1,5 +1,7 @@
 #include "app/charts/DashboardCard.h"
 
+#include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -118,8 +120,24 @@ void DashboardCard::hideEvent(QHideEvent* event) {
     setHovering(false);
 }
 
-void DashboardCard::paintEvent(QPaintEvent*) {
+void DashboardCard::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    const QPalette& pal = palette();
+    const std::size_t key = qHashMulti(0, width(), height(), ratio, pal.color(QPalette::Window).rgba(),
+                                  pal.color(QPalette::Base).rgba(), pal.color(QPalette::WindowText).rgba());
+    if (surfaceCache_.isNull() || key != surfaceCacheKey_) {
+        surfaceCache_ = QPixmap(size() * ratio);
+        surfaceCache_.setDevicePixelRatio(ratio);
+        surfaceCache_.fill(Qt::transparent);
+        QPainter s(&surfaceCache_);
+        paintSurface(s);
+        surfaceCacheKey_ = key;
+    }
     QPainter p(this);
+    for (const QRect& r : event->region()) p.drawPixmap(r, surfaceCache_, QRectF(r.topLeft() * ratio, r.size() * ratio));
+}
+
+void DashboardCard::paintSurface(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (surface_ == Surface::card) {
