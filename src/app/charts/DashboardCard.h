@@ -30,6 +30,8 @@ protected:
 private:
     DashboardHoverLift lift_;
     double cornerRadius_ = 14;
+    QPixmap shadow_;
+    std::size_t shadowKey_ = 0;
     friend class DashboardCard;
 };
 
