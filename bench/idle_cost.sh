@@ -10,7 +10,9 @@
 #   --reduce-motion  the panel open with "reducemotion on" typed
 #   --dashboard      onboarding completed, launched by hand: the settings
 #                    window opens on the dashboard
-#   --onboarding     a first launch: the onboarding window, at its first step
+#   --onboarding     a first launch through onboarding: the onboarding
+#                    window walked through its four steps ("onboarding next"
+#                    typed at each quarter of the window), not completed
 #   --all            every scene in turn, one line each
 # Once the application is connected to the helper (the onboarding scene does
 # not wait for it) and its start-up follow-ups are over, it measures a window
@@ -165,8 +167,21 @@ measure() {
   app_cpu=$(cpu_ns "$app")
   [ -n "$helper" ] && helper_cpu=$(cpu_ns "$helper")
   simd_cpu=$(cpu_ns "$simd")
-  sleep "$window"
+  if [ "$scene" = onboarding ]; then
+    local quarter step
+    quarter=$(awk -v w="$window" 'BEGIN { print w / 4 }')
+    for step in 2 3 4; do
+      sleep "$quarter"
+      echo "onboarding next" >&3
+    done
+    sleep "$quarter"
+  else
+    sleep "$window"
+  fi
   kill -0 "$app" 2>/dev/null || fail "the application ended during the window"
+  if [ "$scene" = onboarding ]; then
+    grep -q "引导 第 4/4 步" "$root/app.log" || fail "onboarding did not reach its last step"
+  fi
   switches "$app" >"$root/app.after"
   app_cpu=$(($(cpu_ns "$app") - app_cpu))
   simd_cpu=$(($(cpu_ns "$simd") - simd_cpu))

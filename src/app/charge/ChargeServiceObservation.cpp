@@ -124,7 +124,10 @@ std::string ChargeService::helperDaemonStatusText() const {
     return hooks_.daemonStatusText ? hooks_.daemonStatusText() : std::string();
 }
 
+// A connected helper runs, so it needs no approval: the panel asks this on
+// every refresh, and only an unconnected helper costs a look at launchd.
 bool ChargeService::helperNeedsApproval() const {
+    if (xpcClient_->isConnected()) return false;
     if (systemMajorVersion(systemInfo()) < 13 || !hooks_.installer) return false;
     return hooks_.installer->registrationStatus() == HelperInstaller::kRequiresApproval;
 }

@@ -1,5 +1,7 @@
 #include "app/charts/DashboardCard.h"
 
+#include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -43,30 +45,53 @@ QRectF DashboardHoverLiftEffect::boundingRectFor(const QRectF& rect) const {
 }
 
 // The shadow is a stack of widening rounded rectangles, faint at the rim,
-// which reads as a blur of the card's outline.
+// which reads as a blur of the card's outline. It is drawn once per lift
+// and card size, already scaled, so a settled lift only copies it.
 void DashboardHoverLiftEffect::draw(QPainter* painter) {
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     const QRectF box(offset, source.deviceIndependentSize());
     const QPointF centre = box.center();
+    QTransform lifted;
+    lifted.translate(centre.x(), centre.y());
+    lifted.scale(lift_.scale, lift_.scale);
+    lifted.translate(-centre.x(), -centre.y());
     painter->save();
+    if (lift_.shadowOpacity > 0 && lift_.shadowRadius > 0) {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QRectF reach = box.translated(0, lift_.shadowOffsetY)
+                                 .adjusted(-lift_.shadowRadius / 2, -lift_.shadowRadius / 2, lift_.shadowRadius / 2,
+                                           lift_.shadowRadius / 2);
+        const QRect bounds = lifted.mapRect(reach).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const std::size_t key = qHashMulti(0, lift_.scale, lift_.shadowOpacity, lift_.shadowRadius,
+                                           lift_.shadowOffsetY, cornerRadius_, box.width(), box.height(),
+                                           bounds.x() - box.x(), bounds.y() - box.y(), ratio);
+        if (shadow_.isNull() || key != shadowKey_) {
+            shadow_ = QPixmap(bounds.size() * ratio);
+            shadow_.setDevicePixelRatio(ratio);
+            shadow_.fill(Qt::transparent);
+            QPainter p(&shadow_);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-QPointF(bounds.topLeft()));
+            p.setTransform(lifted, true);
+            p.setPen(Qt::NoPen);
+            const int steps = 8;
+            for (int i = steps; i >= 1; --i) {
+                const double spread = lift_.shadowRadius * i / steps;
+                QColor c(0, 0, 0);
+                c.setAlphaF(float(lift_.shadowOpacity / steps));
+                p.setBrush(c);
+                const QRectF r =
+                    box.translated(0, lift_.shadowOffsetY).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2);
+                p.drawRoundedRect(r, cornerRadius_ + spread / 2, cornerRadius_ + spread / 2);
+            }
+            shadowKey_ = key;
+        }
+        painter->drawPixmap(bounds.topLeft(), shadow_);
+    }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->translate(centre);
-    painter->scale(lift_.scale, lift_.scale);
-    painter->translate(-centre);
-    if (lift_.shadowOpacity > 0 && lift_.shadowRadius > 0) {
-        const int steps = 8;
-        painter->setPen(Qt::NoPen);
-        for (int i = steps; i >= 1; --i) {
-            const double spread = lift_.shadowRadius * i / steps;
-            QColor c(0, 0, 0);
-            c.setAlphaF(float(lift_.shadowOpacity / steps));
-            painter->setBrush(c);
-            const QRectF r = box.translated(0, lift_.shadowOffsetY).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2);
-            painter->drawRoundedRect(r, cornerRadius_ + spread / 2, cornerRadius_ + spread / 2);
-        }
-    }
+    painter->setTransform(lifted, true);
     painter->drawPixmap(box.topLeft(), source);
     painter->restore();
 }
@@ -118,8 +143,24 @@ void DashboardCard::hideEvent(QHideEvent* event) {
     setHovering(false);
 }
 
-void DashboardCard::paintEvent(QPaintEvent*) {
+void DashboardCard::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    const QPalette& pal = palette();
+    const std::size_t key = qHashMulti(0, width(), height(), ratio, pal.color(QPalette::Window).rgba(),
+                                  pal.color(QPalette::Base).rgba(), pal.color(QPalette::WindowText).rgba());
+    if (surfaceCache_.isNull() || key != surfaceCacheKey_) {
+        surfaceCache_ = QPixmap(size() * ratio);
+        surfaceCache_.setDevicePixelRatio(ratio);
+        surfaceCache_.fill(Qt::transparent);
+        QPainter s(&surfaceCache_);
+        paintSurface(s);
+        surfaceCacheKey_ = key;
+    }
     QPainter p(this);
+    for (const QRect& r : event->region()) p.drawPixmap(r, surfaceCache_, QRectF(r.topLeft() * ratio, r.size() * ratio));
+}
+
+void DashboardCard::paintSurface(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (surface_ == Surface::card) {

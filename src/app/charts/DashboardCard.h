@@ -7,6 +7,7 @@
 // lift springs between its states through the shared animator; with
 // reduce motion it jumps.
 #include <QGraphicsEffect>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -29,6 +30,8 @@ protected:
 private:
     DashboardHoverLift lift_;
     double cornerRadius_ = 14;
+    QPixmap shadow_;
+    std::size_t shadowKey_ = 0;
     friend class DashboardCard;
 };
 
@@ -55,6 +58,11 @@ protected:
 
 private:
     bool dark() const;
+    // The surface is the same every frame; painted once per size and
+    // palette, so a small update inside the card copies only its pixels.
+    void paintSurface(QPainter& p) const;
+    QPixmap surfaceCache_;
+    std::size_t surfaceCacheKey_ = 0;
 
     const ui::ReduceMotionSource* reduceMotion_;
     double liftScale_;

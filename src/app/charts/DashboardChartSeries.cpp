@@ -1,9 +1,9 @@
 #include "app/charts/DashboardChartSeries.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 namespace kelvara::app {
 
@@ -27,43 +27,76 @@ ValueRange derivedRange(const std::vector<DashboardChartSample>& samples, Dashbo
     return range;
 }
 
+// Puts samples sharing a slot, next to each other in input order, in
+// order of time: a long run (times bunched in a small part of the span) is
+// sorted, a short one by insertion.
+template <typename Slot>
+void orderWithinSlots(std::vector<DashboardChartSample>::iterator from, std::vector<DashboardChartSample>::iterator end,
+                      const Slot& slot) {
+    auto earlier = [](const DashboardChartSample& a, const DashboardChartSample& b) { return a.at < b.at; };
+    while (from != end) {
+        const std::size_t k = slot(*from);
+        auto to = from + 1;
+        while (to != end && slot(*to) == k) ++to;
+        if (to - from > 32) {
+            std::stable_sort(from, to, earlier);
+        } else {
+            for (auto it = from + 1; it < to; ++it) {
+                const DashboardChartSample s = *it;
+                auto hole = it;
+                for (; hole != from && s.at < (hole - 1)->at; --hole) *hole = *(hole - 1);
+                *hole = s;
+            }
+        }
+        from = to;
+    }
+}
+
 // Orders samples by time keeping the input order among equal times, in
-// linear time for long histories: a history usually arrives in order, and
-// otherwise a least-significant-digit radix sort on the time, skipping the
-// digits all samples share.
+// expected linear time for long histories. A history usually arrives in
+// order. Otherwise its times spread over their span, so each sample gets a
+// slot, its place in the span at one slot per sample; one scatter by the
+// slot's high half leaves buckets small enough to order in the caches by
+// the low half, and then only samples sharing a slot to put in order.
 void sortByTime(std::vector<DashboardChartSample>& samples) {
     auto earlier = [](const DashboardChartSample& a, const DashboardChartSample& b) { return a.at < b.at; };
     if (std::is_sorted(samples.begin(), samples.end(), earlier)) return;
-    // Below this the radix sort's counting tables cost more than sorting.
+    // Below this the counting tables cost more than sorting.
     if (samples.size() < 20000) {
         std::stable_sort(samples.begin(), samples.end(), earlier);
         return;
     }
-    // Eleven-bit digits: few passes, and few enough places written at once
-    // for the scatter to stay in the caches.
-    constexpr int kDigitBits = 11;
-    constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
-    constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
-    // Times counted from the earliest, so that the high digits all samples
-    // share are skipped below.
-    const auto first = std::min_element(samples.begin(), samples.end(), earlier)->at.time_since_epoch().count();
-    auto key = [first](const DashboardChartSample& s) {
-        return static_cast<std::uint64_t>(s.at.time_since_epoch().count()) - static_cast<std::uint64_t>(first);
+    const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end(), earlier);
+    const auto first = static_cast<std::uint64_t>(lo->at.time_since_epoch().count());
+    const auto span = static_cast<std::uint64_t>(hi->at.time_since_epoch().count()) - first;
+    const std::size_t slots = samples.size();
+    // Rounding keeps the mapping monotonic: a later time never gets an earlier slot.
+    const double scale = double(slots) / (double(span) + 1);
+    auto slot = [first, scale, slots](const DashboardChartSample& s) {
+        const auto offset = static_cast<std::uint64_t>(s.at.time_since_epoch().count()) - first;
+        return std::min<std::size_t>(slots - 1, static_cast<std::size_t>(double(offset) * scale));
     };
-    std::vector<std::uint32_t> counts(kBuckets * kDigits, 0);
-    for (const auto& s : samples) {
-        const std::uint64_t k = key(s);
-        for (int d = 0; d < kDigits; ++d) ++counts[d * kBuckets + ((k >> (d * kDigitBits)) & (kBuckets - 1))];
-    }
+    const int bits = int(std::bit_width(slots - 1));
+    const int lowBits = bits / 2;
+    const std::size_t lowMask = (std::size_t{1} << lowBits) - 1;
+    const std::size_t buckets = std::size_t{1} << (bits - lowBits);
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    for (const auto& s : samples) ++start[(slot(s) >> lowBits) + 1];
+    for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
     std::vector<DashboardChartSample> scratch(samples.size());
-    for (int d = 0; d < kDigits; ++d) {
-        std::uint32_t* count = counts.data() + d * kBuckets;
-        if (std::find(count, count + kBuckets, std::uint32_t(samples.size())) != count + kBuckets) continue;
-        std::uint32_t offset = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) offset += std::exchange(count[b], offset);
-        const int shift = d * kDigitBits;
-        for (const auto& s : samples) scratch[count[(key(s) >> shift) & (kBuckets - 1)]++] = s;
-        samples.swap(scratch);
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (const auto& s : samples) scratch[next[slot(s) >> lowBits]++] = s;
+    }
+    std::vector<std::uint32_t> low(lowMask + 2);
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::uint32_t from = start[b];
+        const std::uint32_t to = start[b + 1];
+        std::fill(low.begin(), low.end(), 0);
+        for (std::uint32_t i = from; i < to; ++i) ++low[(slot(scratch[i]) & lowMask) + 1];
+        for (std::size_t k = 0; k + 1 < low.size(); ++k) low[k + 1] += low[k];
+        for (std::uint32_t i = from; i < to; ++i) samples[from + low[slot(scratch[i]) & lowMask]++] = scratch[i];
+        orderWithinSlots(samples.begin() + from, samples.begin() + to, slot);
     }
 }
 
@@ -79,14 +112,17 @@ DashboardChartSeries::DashboardChartSeries(std::vector<DashboardChartSample> inp
     });
     // Stable: of samples sharing a time, input order is kept, so the last one wins below.
     sortByTime(input);
-    samples_.reserve(input.size());
+    // In place: a year of samples is not copied once more.
+    std::size_t kept = 0;
     for (const auto& s : input) {
-        if (!samples_.empty() && samples_.back().at == s.at) {
-            samples_.back() = s;
+        if (kept > 0 && input[kept - 1].at == s.at) {
+            input[kept - 1] = s;
         } else {
-            samples_.push_back(s);
+            input[kept++] = s;
         }
     }
+    input.resize(kept);
+    samples_ = std::move(input);
     if (timeRange) {
         timeRange_ = timeRange;
     } else if (!samples_.empty()) {

@@ -36,6 +36,7 @@ bool InstantPowerReader::openConnection() {
 void InstantPowerReader::closeConnection() {
     if (connection_ != 0) iokit_.serviceClose(connection_);
     connection_ = 0;
+    keyInfo_.clear();
 }
 
 std::optional<SMCDriverStruct> InstantPowerReader::callDriver(const SMCDriverStruct& input) {
@@ -50,17 +51,24 @@ std::optional<SMCDriverStruct> InstantPowerReader::callDriver(const SMCDriverStr
     return output;
 }
 
+std::optional<InstantPowerReader::KeyInfo> InstantPowerReader::keyInfo(std::uint32_t code) {
+    if (auto known = keyInfo_.find(code); known != keyInfo_.end()) return known->second;
+    auto info = callDriver(smcKeyInfoRequest(code));
+    if (!info || info->result != shared::kSMCResultSuccess) return std::nullopt;
+    const KeyInfo found{info->keyInfo.dataSize, info->keyInfo.dataType};
+    if (found.size < 1 || found.size > shared::kSMCMaxPayload) return std::nullopt;
+    keyInfo_.emplace(code, found);
+    return found;
+}
+
 std::optional<InstantPowerReader::RawValue> InstantPowerReader::readRawBytes(std::string_view key) {
     const std::uint32_t code = shared::packSMCCode(key);
     if (code == 0) return std::nullopt;
-    auto info = callDriver(smcKeyInfoRequest(code));
-    if (!info || info->result != shared::kSMCResultSuccess) return std::nullopt;
-    const std::uint32_t size = info->keyInfo.dataSize;
-    if (size < 1 || size > shared::kSMCMaxPayload) return std::nullopt;
-    const std::uint32_t type = info->keyInfo.dataType;
-    auto read = callDriver(smcReadBytesRequest(code, size));
+    const auto info = keyInfo(code);
+    if (!info) return std::nullopt;
+    auto read = callDriver(smcReadBytesRequest(code, info->size));
     if (!read || read->result != shared::kSMCResultSuccess) return std::nullopt;
-    return RawValue{size, std::vector<std::uint8_t>(read->bytes, read->bytes + size), type};
+    return RawValue{info->size, std::vector<std::uint8_t>(read->bytes, read->bytes + info->size), info->type};
 }
 
 // Stricter than the helper's reader: the key must also say it holds a float.

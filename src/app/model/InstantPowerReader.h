@@ -3,8 +3,10 @@
 // adapter input power, voltage and current, and battery power. Opens the
 // AppleSMC user client as the logged-in user (reading needs no root), keeps
 // it open across reads and closes it after an invalid reading, so the next
-// call starts on a fresh connection. Never writes a key.
+// call starts on a fresh connection. A key's type and size are asked once
+// per connection. Never writes a key.
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -41,6 +43,10 @@ public:
     std::optional<Telemetry> readTelemetry();
 
 private:
+    struct KeyInfo {
+        std::uint32_t size;
+        std::uint32_t type;
+    };
     struct RawValue {
         std::uint32_t size;
         std::vector<std::uint8_t> bytes;
@@ -50,6 +56,7 @@ private:
     bool openConnection();
     void closeConnection();
     std::optional<shared::SMCDriverStruct> callDriver(const shared::SMCDriverStruct& input);
+    std::optional<KeyInfo> keyInfo(std::uint32_t code);
     std::optional<RawValue> readRawBytes(std::string_view key);
     std::optional<double> readFlt(std::string_view key);
     std::optional<double> readBatteryCurrentPower();
@@ -58,6 +65,7 @@ private:
     platform::SystemInfo& systemInfo_;
     std::mutex lock_;
     platform::io_connect_t connection_ = 0;
+    std::map<std::uint32_t, KeyInfo> keyInfo_;
 };
 
 }  // namespace kelvara::app

@@ -249,7 +249,11 @@ public:
     // What the two installs answer.
     std::pair<bool, std::string> registered{true, ""};
     std::pair<bool, std::string> adminInstalled{true, ""};
-    std::optional<int> registrationStatus() override { return status; }
+    int statusAsked = 0;
+    std::optional<int> registrationStatus() override {
+        ++statusAsked;
+        return status;
+    }
     void installHelper(Completion completion) override { completion(registered.first, registered.second); }
     void installHelperWithAdminPrivileges(Completion completion) override {
         completion(adminInstalled.first, adminInstalled.second);

@@ -357,6 +357,21 @@ TEST_F(ChargeLifecycleTest, RemovalWaitsForTheCommandInFlight) {
     EXPECT_EQ(unregistered.size(), 1u);
 }
 
+TEST_F(ChargeLifecycleTest, OnlyAnUnconnectedHelperIsLookedUpForApproval) {
+    installer->status = HelperInstaller::kRequiresApproval;
+    helper->holdVersion = true;  // not connected yet
+    build();
+    installer->statusAsked = 0;
+    EXPECT_TRUE(engine->helperNeedsApproval());
+    EXPECT_EQ(installer->statusAsked, 1);
+    helper->heldVersion();
+    main.runUntilIdle();
+    ASSERT_TRUE(xpc->isConnected());
+    installer->statusAsked = 0;
+    EXPECT_FALSE(engine->helperNeedsApproval());
+    EXPECT_EQ(installer->statusAsked, 0);
+}
+
 TEST_F(ChargeLifecycleTest, EveryConnectionEndsADischargeTheEngineDoesNotKnowOf) {
     machine.setSmcBytes("CH0I", {1});  // left by an earlier run
     build();

@@ -125,6 +125,31 @@ TEST(DashboardChartSeriesTest, ALongShuffledHistoryIsOrderedWithTheLastOfEachTim
     EXPECT_EQ(series.samples(), expected);
 }
 
+TEST(DashboardChartSeriesTest, ABunchedLongHistoryIsOrderedAsAStableSortWould) {
+    // Most times within one second, a few years away: nearly every sample
+    // shares its place in the span with many others.
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> nanos(0, 999'999'999);
+    std::vector<DashboardChartSample> input;
+    for (int i = 0; i < 60000; ++i) {
+        const WallTime at = i % 1000 == 0 ? WallTime{} + std::chrono::hours(24 * 365 * (i % 3000 == 0 ? 3 : -2))
+                                          : t(0) + std::chrono::nanoseconds(nanos(random) / 1000 * 1000);
+        input.push_back({at, double(i)});
+    }
+    auto expected = input;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::vector<DashboardChartSample> lastOfEach;
+    for (const auto& s : expected) {
+        if (!lastOfEach.empty() && lastOfEach.back().at == s.at) {
+            lastOfEach.back() = s;
+        } else {
+            lastOfEach.push_back(s);
+        }
+    }
+    DashboardChartSeries series(input, M::percentage);
+    EXPECT_EQ(series.samples(), lastOfEach);
+}
+
 TEST(DashboardChartSeriesTest, NearestIndexTicksAndPoints) {
     DashboardChartSeries two({{t(0), 50}, {t(10), 60}}, M::percentage);
     struct Case {

@@ -27,6 +27,7 @@ public:
     std::map<std::string, std::optional<sim::SmcKey>> pinned;
     int opens = 0;
     int closes = 0;
+    std::map<std::string, int> infoRequests;
 
     void pinFloat(const std::string& key, float v) {
         pinned[key] = sim::SmcKey{"flt ", 0x80, sim::encodeFltLittleEndian(v)};
@@ -44,6 +45,7 @@ public:
                                              void* out, std::size_t* m) override {
         shared::SMCDriverStruct request;
         std::memcpy(&request, in, sizeof(request));
+        if (request.command == shared::kSMCCommandReadKeyInfo) ++infoRequests[sim::fourCharText(request.key)];
         auto it = pinned.find(sim::fourCharText(request.key));
         if (it == pinned.end()) return inner_.callStructMethod(c, s, in, n, out, m);
         shared::SMCDriverStruct reply;
@@ -93,6 +95,20 @@ TEST(InstantPowerReaderTest, ReadsTheAppleSiliconMachinesFiguresOnOneConnection)
     ASSERT_TRUE(rig.reader.readTelemetry());
     EXPECT_EQ(rig.iokit.opens, 1);
     EXPECT_EQ(rig.iokit.closes, 0);
+}
+
+TEST(InstantPowerReaderTest, AKeysTypeAndSizeAreAskedOncePerConnection) {
+    Rig rig(sim::MachineProfile::appleSiliconSequoia());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.reader.readTelemetry());
+    for (const char* key : {"PDTR", "B0AC", "B0AV", "VD0R", "ID0R"}) EXPECT_EQ(rig.iokit.infoRequests[key], 1) << key;
+
+    // An invalid reading drops the connection and what it told.
+    rig.iokit.pinned["PDTR"] = std::nullopt;
+    EXPECT_FALSE(rig.reader.readTelemetry());
+    rig.iokit.pinned.clear();
+    ASSERT_TRUE(rig.reader.readTelemetry());
+    EXPECT_EQ(rig.iokit.infoRequests["PDTR"], 2);
+    EXPECT_EQ(rig.iokit.infoRequests["B0AC"], 2);
 }
 
 TEST(InstantPowerReaderTest, BatteryCurrentTimesVoltageWinsOverPBAT) {
