@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -125,7 +124,7 @@ MenuBarSettingsView::MenuBarSettingsView(SettingsManager& settings, BatteryServi
     column->addStretch(1);
     setWidget(content);
 
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { redraw_.schedule(); };
     subscriptions_.push_back(settings.objectWillChange.connect(later));
     subscriptions_.push_back(charge.objectWillChange.connect(later));
     subscriptions_.push_back(battery.status.observeChanges([later](const BatteryStatus&) { later(); }));
@@ -281,14 +280,7 @@ void MenuBarSettingsView::endDrag() {
     refresh();
 }
 
-void MenuBarSettingsView::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
-}
-
 void MenuBarSettingsView::refresh() {
-    refreshPending_ = false;
     auto& settings = model_.settings();
     {
         hideIcon_->setOn(settings.hideMenubarIcon());
