@@ -22,7 +22,6 @@
 #include "app/ui/QtMainExecutor.h"
 #include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
-#include "app/ui/ControlStyle.h"
 
 namespace kelvara::app {
 
@@ -77,15 +76,6 @@ QWidget* noteLine(ui::SymbolView* symbol, TintLabel* text, QMargins margins, QWi
     row->addWidget(text, wraps ? 1 : 0);
     if (!wraps) row->addStretch(1);
     return line;
-}
-
-QSlider* slider(int from, int to, QWidget* parent) {
-    auto* s = new QSlider(Qt::Horizontal, parent);
-    ui::applyControlStyle(s);
-    s->setRange(from, to);
-    s->setSingleStep(1);
-    s->setPageStep(1);
-    return s;
 }
 
 // One accent chip: a dot of its colour and its name, lit while selected.
@@ -404,7 +394,7 @@ QWidget* AppearanceView::menuBarLayoutCard(QWidget* parent) {
         auto* value = label("", 13, QFont::Normal, Tint::primary, c);
         head->addWidget(value);
         g->addLayout(head);
-        *out = slider(from, to, c);
+        *out = page::slider(from, to, c);
         g->addWidget(*out);
         auto* scale = new QHBoxLayout;
         scale->addWidget(label(left, 11, QFont::Normal, kSecondaryText, c));

@@ -15,7 +15,6 @@
 #include "app/settings/MenuBarPreviewChip.h"
 #include "app/settings/SettingsPageKit.h"
 #include "app/settings/SwitchControl.h"
-#include "app/ui/ControlStyle.h"
 #include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
@@ -89,15 +88,6 @@ protected:
 private:
     double borderOpacity_ = 0.1;
 };
-
-QSlider* slider(int from, int to, QWidget* parent) {
-    auto* s = new QSlider(Qt::Horizontal, parent);
-    ui::applyControlStyle(s);
-    s->setRange(from, to);
-    s->setSingleStep(1);
-    s->setPageStep(1);
-    return s;
-}
 
 }  // namespace
 
@@ -245,7 +235,7 @@ QWidget* MenuBarSettingsView::buildSliderRow(const char* symbol, const char* tit
     const int from = static_cast<int>(interval ? MenuBarSettingsModel::kIntervalMin : MenuBarSettingsModel::kSpacingMin);
     const int to = static_cast<int>(interval ? MenuBarSettingsModel::kIntervalMax : MenuBarSettingsModel::kSpacingMax);
     row->addWidget(label(std::to_string(from), 10, QFont::Normal, kSecondaryText, w));
-    auto* s = slider(from, to, w);
+    auto* s = page::slider(from, to, w);
     row->addWidget(s, 1);
     row->addWidget(label(std::to_string(to), 10, QFont::Normal, kSecondaryText, w));
     // Only the user's moves write: refresh() sets the value with signals
