@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +15,8 @@
 #include <optional>
 
 #include "base/Format.h"
-
-extern char** environ;
+#include "base/ToolSpawn.h"
+#include "base/Utf8.h"
 
 namespace kelvara::helper {
 
@@ -25,74 +24,22 @@ namespace {
 
 constexpr std::size_t kMaxOutputBytes = 256 * 1024;
 
-std::string systemErrorText(int error) { return std::strerror(error); }
-
-bool validUtf8(const std::string& s) {
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra;
-        if (c < 0x80) {
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 PmsetResult ProcessPmsetRunner::run(const std::vector<std::string>& arguments) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {false, systemErrorText(errno)};
-
-    std::vector<std::string> argvStore;
-    argvStore.push_back(path_);
-    argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : argvStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
+    std::vector<std::string> argv;
+    argv.push_back(path_);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     // A group of its own, so a time-out also ends whatever the tool started.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-
-    pid_t pid = -1;
-    int spawnError = ::posix_spawn(&pid, path_.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(pipeFds[1]);
-    if (spawnError != 0) {
-        ::close(pipeFds[0]);
-        return {false, systemErrorText(spawnError)};
-    }
+    const SpawnedTool tool = spawnWithOutput(argv, true);
+    if (tool.error != 0) return {false, std::strerror(tool.error)};
+    const pid_t pid = tool.pid;
 
     // One deadline covers reading and the exit: a tool that closes its
     // output and then hangs is as stuck as one that never writes.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::milliseconds>(timeout_);
-    int out = pipeFds[0];
+    int out = tool.output;
     ::fcntl(out, F_SETFL, O_NONBLOCK);
     // Without one (an old kernel) the exit is looked for between short waits.
     int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -146,7 +93,7 @@ PmsetResult ProcessPmsetRunner::run(const std::vector<std::string>& arguments) {
         output += format("%s 未在 %g 秒内结束，已终止", path_.c_str(), timeout_.count());
         return {false, output};
     }
-    if (!validUtf8(output)) output.clear();
+    if (!isValidUtf8(output)) output.clear();
     return {WIFEXITED(*status) && WEXITSTATUS(*status) == 0, output};
 }
 

@@ -2,7 +2,6 @@
 // The choices the Shortcuts actions offer for their `mode` parameter. Each
 // mirrors a preference enumeration case for case and raw text for raw text;
 // an action turns the chosen case into that preference value.
-#include <array>
 #include <string_view>
 
 #include "app/model/LowPowerModePolicy.h"
@@ -31,36 +30,13 @@ MagSafeLEDMode preferenceValue(MagSafeLEDModeEntity value);
 }  // namespace kelvara::app
 
 template <>
-struct kelvara::EnumTexts<kelvara::app::HighPowerModePolicyEntity> {
-    using E = kelvara::app::HighPowerModePolicyEntity;
-    static constexpr bool identifiable = true;
-    static constexpr std::array<EnumCase<E>, 4> cases{{
-        {E::alwaysOff, "alwaysOff"},
-        {E::alwaysOn, "alwaysOn"},
-        {E::batteryOnly, "batteryOnly"},
-        {E::adapterOnly, "adapterOnly"},
-    }};
-};
+struct kelvara::EnumTexts<kelvara::app::HighPowerModePolicyEntity>
+    : kelvara::app::PowerModePolicyTexts<kelvara::app::HighPowerModePolicyEntity> {};
 
 template <>
-struct kelvara::EnumTexts<kelvara::app::LowPowerModePolicyEntity> {
-    using E = kelvara::app::LowPowerModePolicyEntity;
-    static constexpr bool identifiable = true;
-    static constexpr std::array<EnumCase<E>, 4> cases{{
-        {E::alwaysOff, "alwaysOff"},
-        {E::alwaysOn, "alwaysOn"},
-        {E::batteryOnly, "batteryOnly"},
-        {E::adapterOnly, "adapterOnly"},
-    }};
-};
+struct kelvara::EnumTexts<kelvara::app::LowPowerModePolicyEntity>
+    : kelvara::app::PowerModePolicyTexts<kelvara::app::LowPowerModePolicyEntity> {};
 
 template <>
-struct kelvara::EnumTexts<kelvara::app::MagSafeLEDModeEntity> {
-    using E = kelvara::app::MagSafeLEDModeEntity;
-    static constexpr bool identifiable = true;
-    static constexpr std::array<EnumCase<E>, 3> cases{{
-        {E::normal, "normal"},
-        {E::alwaysOff, "alwaysOff"},
-        {E::alwaysOn, "alwaysOn"},
-    }};
-};
+struct kelvara::EnumTexts<kelvara::app::MagSafeLEDModeEntity>
+    : kelvara::app::MagSafeLEDModeTexts<kelvara::app::MagSafeLEDModeEntity> {};

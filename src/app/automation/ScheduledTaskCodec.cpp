@@ -1,5 +1,6 @@
 #include "app/automation/ScheduledTaskCodec.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -51,17 +52,23 @@ const Json* member(const Json& object, const char* key) {
     return &*it;
 }
 
-std::optional<ScheduledTask> readTask(const Json& object) {
+// Every named member, in order, when the value is an object that has them all.
+template <std::size_t N>
+std::optional<std::array<const Json*, N>> requiredMembers(const Json& object, const char* const (&keys)[N]) {
     if (!object.is_object()) return std::nullopt;
-    const Json* id = member(object, "id");
-    const Json* name = member(object, "name");
-    const Json* action = member(object, "actionType");
-    const Json* value = member(object, "actionValue");
-    const Json* time = member(object, "time");
-    const Json* repeat = member(object, "repeatType");
-    const Json* enabled = member(object, "isEnabled");
-    const Json* created = member(object, "createdAt");
-    if (!id || !name || !action || !value || !time || !repeat || !enabled || !created) return std::nullopt;
+    std::array<const Json*, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+        out[i] = member(object, keys[i]);
+        if (!out[i]) return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<ScheduledTask> readTask(const Json& object) {
+    const auto required =
+        requiredMembers(object, {"id", "name", "actionType", "actionValue", "time", "repeatType", "isEnabled", "createdAt"});
+    if (!required) return std::nullopt;
+    const auto [id, name, action, value, time, repeat, enabled, created] = *required;
 
     ScheduledTask task;
     auto uuid = readUuid(*id);
@@ -91,15 +98,10 @@ std::optional<ScheduledTask> readTask(const Json& object) {
 }
 
 std::optional<TaskExecutionRecord> readRecord(const Json& object) {
-    if (!object.is_object()) return std::nullopt;
-    const Json* taskId = member(object, "taskId");
-    const Json* taskName = member(object, "taskName");
-    const Json* action = member(object, "actionType");
-    const Json* scheduled = member(object, "scheduledTime");
-    const Json* executed = member(object, "executedTime");
-    const Json* success = member(object, "success");
-    const Json* message = member(object, "message");
-    if (!taskId || !taskName || !action || !scheduled || !executed || !success || !message) return std::nullopt;
+    const auto required = requiredMembers(
+        object, {"taskId", "taskName", "actionType", "scheduledTime", "executedTime", "success", "message"});
+    if (!required) return std::nullopt;
+    const auto [taskId, taskName, action, scheduled, executed, success, message] = *required;
 
     TaskExecutionRecord record;
     auto task = readUuid(*taskId);

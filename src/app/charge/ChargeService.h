@@ -331,6 +331,9 @@ private:
     bool nativeWriteStillCounts(std::int64_t limit);
     // The system confirmed it holds limit: the engine's state follows.
     void nativeLimitHeld(std::int64_t limit);
+    // Asks the system to hold the engine's limit; heldLine is logged once it
+    // does. failureEndsHold: a refusal leaves the limit marked as not held.
+    void writeNativeLimit(std::int64_t limit, std::string heldLine, bool failureEndsHold);
 
     // Sailing.
     bool isAdapterConnected(const BatteryStatus& status) const;

@@ -162,22 +162,7 @@ void ChargeService::applyNativeChargeLimitIfNeeded() {
     }
     lastNativeAttemptAt_ = now;
     lastNativeAttemptLimit_ = limit;
-    isApplying_ = true;
-    pendingNativeTarget_ = limit;
-    setNativeLimitDirect(limit, onMain([limit](ChargeService& self, bool success, const std::string& text) {
-        self.isApplying_ = false;
-        if (!self.nativeWriteStillCounts(limit)) return;
-        if (success) {
-            self.nativeLimitHeld(limit);
-            Log::writef("ChargeService", "系统已确认充电上限：%lld%%", static_cast<long long>(limit));
-        } else {
-            // The target stays outstanding, which holds off the reconcile
-            // until a later write succeeds.
-            self.isNativeLimitActive = false;
-            self.lastError = text;
-        }
-        self.updateChargeMode();
-    }));
+    writeNativeLimit(limit, format("系统已确认充电上限：%lld%%", static_cast<long long>(limit)), true);
 }
 
 void ChargeService::performDisableChargingNative() {
@@ -187,15 +172,23 @@ void ChargeService::performDisableChargingNative() {
     }
     if (!nativeControlReady_ || isApplying_) return;
     const std::int64_t limit = chargeLimit();
+    writeNativeLimit(limit, format("已联动系统充电上限：%lld%%（由系统固件执行）", static_cast<long long>(limit)), false);
+}
+
+void ChargeService::writeNativeLimit(std::int64_t limit, std::string heldLine, bool failureEndsHold) {
     isApplying_ = true;
     pendingNativeTarget_ = limit;
-    setNativeLimitDirect(limit, onMain([limit](ChargeService& self, bool success, const std::string& text) {
+    setNativeLimitDirect(limit, onMain([limit, heldLine = std::move(heldLine), failureEndsHold](
+                                           ChargeService& self, bool success, const std::string& text) {
         self.isApplying_ = false;
         if (!self.nativeWriteStillCounts(limit)) return;
         if (success) {
             self.nativeLimitHeld(limit);
-            Log::writef("ChargeService", "已联动系统充电上限：%lld%%（由系统固件执行）", static_cast<long long>(limit));
+            Log::write("ChargeService", heldLine);
         } else {
+            // The target stays outstanding, which holds off the reconcile
+            // until a later write succeeds.
+            if (failureEndsHold) self.isNativeLimitActive = false;
             self.lastError = text;
         }
         self.updateChargeMode();

@@ -8,11 +8,10 @@ namespace kelvara::app {
 
 enum class LowPowerModePolicy { alwaysOff, alwaysOn, batteryOnly, adapterOnly };
 
-}  // namespace kelvara::app
-
-template <>
-struct kelvara::EnumTexts<kelvara::app::LowPowerModePolicy> {
-    using E = kelvara::app::LowPowerModePolicy;
+// The raw texts of the policy's four cases, for every enumeration that lists
+// them in the same order.
+template <class E>
+struct PowerModePolicyTexts {
     static constexpr bool identifiable = true;
     static constexpr std::array<EnumCase<E>, 4> cases{{
         {E::alwaysOff, "alwaysOff"},
@@ -21,3 +20,9 @@ struct kelvara::EnumTexts<kelvara::app::LowPowerModePolicy> {
         {E::adapterOnly, "adapterOnly"},
     }};
 };
+
+}  // namespace kelvara::app
+
+template <>
+struct kelvara::EnumTexts<kelvara::app::LowPowerModePolicy>
+    : kelvara::app::PowerModePolicyTexts<kelvara::app::LowPowerModePolicy> {};

@@ -8,11 +8,10 @@ namespace kelvara::app {
 
 enum class MagSafeLEDMode { normal, alwaysOff, alwaysOn };
 
-}  // namespace kelvara::app
-
-template <>
-struct kelvara::EnumTexts<kelvara::app::MagSafeLEDMode> {
-    using E = kelvara::app::MagSafeLEDMode;
+// The raw texts of the light's three cases, for every enumeration that lists
+// them in the same order.
+template <class E>
+struct MagSafeLEDModeTexts {
     static constexpr bool identifiable = true;
     static constexpr std::array<EnumCase<E>, 3> cases{{
         {E::normal, "normal"},
@@ -20,3 +19,9 @@ struct kelvara::EnumTexts<kelvara::app::MagSafeLEDMode> {
         {E::alwaysOn, "alwaysOn"},
     }};
 };
+
+}  // namespace kelvara::app
+
+template <>
+struct kelvara::EnumTexts<kelvara::app::MagSafeLEDMode>
+    : kelvara::app::MagSafeLEDModeTexts<kelvara::app::MagSafeLEDMode> {};

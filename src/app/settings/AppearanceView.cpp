@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -23,7 +22,6 @@
 #include "app/ui/QtMainExecutor.h"
 #include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
-#include "app/ui/ControlStyle.h"
 
 namespace kelvara::app {
 
@@ -33,11 +31,13 @@ using page::kSecondary;
 using page::kSecondaryText;
 using page::label;
 
+// A picker over an enumeration preference: a click writes the chosen case.
 template <class E>
-std::vector<std::string> labels(const char* (*text)(E)) {
-    std::vector<std::string> out;
-    for (auto e : allCases<E>()) out.push_back(text(e));
-    return out;
+page::SegmentedControl* preferencePicker(const char* (*text)(E), Published<E>& preference, QWidget* parent) {
+    std::vector<std::string> labels;
+    for (auto e : allCases<E>()) labels.push_back(text(e));
+    return new page::SegmentedControl(
+        labels, [&preference](std::size_t i) { preference = allCases<E>()[i]; }, parent);
 }
 
 template <class E>
@@ -76,15 +76,6 @@ QWidget* noteLine(ui::SymbolView* symbol, TintLabel* text, QMargins margins, QWi
     row->addWidget(text, wraps ? 1 : 0);
     if (!wraps) row->addStretch(1);
     return line;
-}
-
-QSlider* slider(int from, int to, QWidget* parent) {
-    auto* s = new QSlider(Qt::Horizontal, parent);
-    ui::applyControlStyle(s);
-    s->setRange(from, to);
-    s->setSingleStep(1);
-    s->setPageStep(1);
-    return s;
 }
 
 // One accent chip: a dot of its colour and its name, lit while selected.
@@ -162,7 +153,7 @@ AppearanceView::AppearanceView(AppearanceServices services, QWidget* parent)
     column->addStretch(1);
     setWidget(content);
 
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { redraw_.schedule(); };
     const auto& s = model_->services();
     subscriptions_.push_back(s.settings->objectWillChange.connect(later));
     if (s.charge) subscriptions_.push_back(s.charge->objectWillChange.connect(later));
@@ -318,16 +309,12 @@ QWidget* AppearanceView::visualEffectsCard(QWidget* parent) {
         return g;
     };
     auto* appearanceGroup = group("外观模式");
-    auto* appearance = new page::SegmentedControl(
-        labels<AppearanceMode>(&AppearanceModel::appearanceLabel),
-        [&s](std::size_t i) { s.appearance = allCases<AppearanceMode>()[i]; }, c);
+    auto* appearance = preferencePicker(&AppearanceModel::appearanceLabel, s.appearance, c);
     appearanceGroup->addWidget(appearance);
     auto* appearanceLine = label("", 11, QFont::Normal, kSecondaryText, c);
     appearanceGroup->addWidget(appearanceLine);
     auto* languageGroup = group("语言");
-    auto* language = new page::SegmentedControl(
-        labels<AppLanguage>(&AppearanceModel::languageLabel),
-        [&s](std::size_t i) { s.appLanguage = allCases<AppLanguage>()[i]; }, c);
+    auto* language = preferencePicker(&AppearanceModel::languageLabel, s.appLanguage, c);
     languageGroup->addWidget(language);
     languageGroup->addWidget(label("选择应用的显示语言", 11, QFont::Normal, kSecondaryText, c));
     c->column()->addLayout(rows);
@@ -345,9 +332,7 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
     auto* inner = new QVBoxLayout;
     inner->setSpacing(8);
     // The picker only writes the preference; the model sends each change.
-    auto* picker = new page::SegmentedControl(
-        labels<MagSafeLEDMode>(&AppearanceModel::magSafeLabel),
-        [&s](std::size_t i) { s.magsafeLEDMode = allCases<MagSafeLEDMode>()[i]; }, c);
+    auto* picker = preferencePicker(&AppearanceModel::magSafeLabel, s.magsafeLEDMode, c);
     inner->addWidget(picker);
     auto* line = label("", 11, QFont::Normal, kSecondaryText, c);
     inner->addWidget(line);
@@ -409,7 +394,7 @@ QWidget* AppearanceView::menuBarLayoutCard(QWidget* parent) {
         auto* value = label("", 13, QFont::Normal, Tint::primary, c);
         head->addWidget(value);
         g->addLayout(head);
-        *out = slider(from, to, c);
+        *out = page::slider(from, to, c);
         g->addWidget(*out);
         auto* scale = new QHBoxLayout;
         scale->addWidget(label(left, 11, QFont::Normal, kSecondaryText, c));
@@ -446,9 +431,7 @@ QWidget* AppearanceView::menuBarLayoutCard(QWidget* parent) {
 QWidget* AppearanceView::rightClickCard(QWidget* parent) {
     auto* c = page::sectionCard(parent, 12, "右键行为", "computermouse.fill", "设置右键点击菜单栏图标的行为");
     auto& s = model_->settings();
-    auto* picker = new page::SegmentedControl(
-        labels<RightClickBehavior>(&AppearanceModel::rightClickLabel),
-        [&s](std::size_t i) { s.rightClickBehavior = allCases<RightClickBehavior>()[i]; }, c);
+    auto* picker = preferencePicker(&AppearanceModel::rightClickLabel, s.rightClickBehavior, c);
     c->column()->addWidget(picker);
     auto* line = label("", 11, QFont::Normal, kSecondaryText, c);
     c->column()->addWidget(line);
@@ -655,14 +638,7 @@ QWidget* AppearanceView::supportCard(QWidget* parent) {
     return c;
 }
 
-void AppearanceView::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
-}
-
 void AppearanceView::refresh() {
-    refreshPending_ = false;
     for (auto* row : rows_) row->sync();
     for (auto& refresher : refreshers_) refresher();
     if (auto* flipDock = dynamic_cast<FlipDockSection*>(card("flipDockSection"))) flipDock->refresh();

@@ -11,6 +11,7 @@
 
 #include "app/settings/AppearanceModel.h"
 #include "app/settings/BoolBinding.h"
+#include "app/ui/CoalescedRefresh.h"
 
 class QMessageBox;
 class QSlider;
@@ -44,7 +45,6 @@ public:
     void refresh();
 
 private:
-    void scheduleRefresh();
     QWidget* buildCard(const AppearanceCard& card, QWidget* parent);
     // A switch row that the page shows again on each refresh.
     ToggleRow* toggleRow(const std::string& title, const std::string& subtitle, BoolBinding isOn, QWidget* parent);
@@ -73,7 +73,7 @@ private:
     QSlider* spacingSlider_ = nullptr;
     QMessageBox* resetDialog_ = nullptr;
     QMessageBox* uninstallAlert_ = nullptr;
-    bool refreshPending_ = false;
+    ui::CoalescedRefresh redraw_{this, [this] { refresh(); }};
     std::vector<Subscription> subscriptions_;
 };
 

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -16,7 +15,6 @@
 #include "app/settings/MenuBarPreviewChip.h"
 #include "app/settings/SettingsPageKit.h"
 #include "app/settings/SwitchControl.h"
-#include "app/ui/ControlStyle.h"
 #include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
@@ -91,15 +89,6 @@ private:
     double borderOpacity_ = 0.1;
 };
 
-QSlider* slider(int from, int to, QWidget* parent) {
-    auto* s = new QSlider(Qt::Horizontal, parent);
-    ui::applyControlStyle(s);
-    s->setRange(from, to);
-    s->setSingleStep(1);
-    s->setPageStep(1);
-    return s;
-}
-
 }  // namespace
 
 MenuBarSettingsView::MenuBarSettingsView(SettingsManager& settings, BatteryService& battery, ChargeService& charge,
@@ -125,7 +114,7 @@ MenuBarSettingsView::MenuBarSettingsView(SettingsManager& settings, BatteryServi
     column->addStretch(1);
     setWidget(content);
 
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { redraw_.schedule(); };
     subscriptions_.push_back(settings.objectWillChange.connect(later));
     subscriptions_.push_back(charge.objectWillChange.connect(later));
     subscriptions_.push_back(battery.status.observeChanges([later](const BatteryStatus&) { later(); }));
@@ -246,7 +235,7 @@ QWidget* MenuBarSettingsView::buildSliderRow(const char* symbol, const char* tit
     const int from = static_cast<int>(interval ? MenuBarSettingsModel::kIntervalMin : MenuBarSettingsModel::kSpacingMin);
     const int to = static_cast<int>(interval ? MenuBarSettingsModel::kIntervalMax : MenuBarSettingsModel::kSpacingMax);
     row->addWidget(label(std::to_string(from), 10, QFont::Normal, kSecondaryText, w));
-    auto* s = slider(from, to, w);
+    auto* s = page::slider(from, to, w);
     row->addWidget(s, 1);
     row->addWidget(label(std::to_string(to), 10, QFont::Normal, kSecondaryText, w));
     // Only the user's moves write: refresh() sets the value with signals
@@ -281,14 +270,7 @@ void MenuBarSettingsView::endDrag() {
     refresh();
 }
 
-void MenuBarSettingsView::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
-}
-
 void MenuBarSettingsView::refresh() {
-    refreshPending_ = false;
     auto& settings = model_.settings();
     {
         hideIcon_->setOn(settings.hideMenubarIcon());

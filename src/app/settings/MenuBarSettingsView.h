@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/settings/MenuBarSettingsModel.h"
+#include "app/ui/CoalescedRefresh.h"
 #include "base/Signal.h"
 
 class QHBoxLayout;
@@ -43,7 +44,6 @@ public:
     void endDrag();
 
 private:
-    void scheduleRefresh();
     QWidget* buildHideIconRow(QWidget* parent);
     QWidget* buildSectionTitle(const char* title, const char* help, QWidget* parent);
     QWidget* buildPreview(QWidget* parent);
@@ -63,7 +63,7 @@ private:
     QSlider* spacingSlider_ = nullptr;
     QSlider* intervalSlider_ = nullptr;
     TintLabel* intervalValue_ = nullptr;
-    bool refreshPending_ = false;
+    ui::CoalescedRefresh redraw_{this, [this] { refresh(); }};
     std::vector<Subscription> subscriptions_;
 };
 

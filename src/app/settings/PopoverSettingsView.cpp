@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/charge/ChargeService.h"
@@ -132,21 +131,14 @@ PopoverSettingsView::PopoverSettingsView(SettingsManager& settings, BatteryServi
     setWidget(content);
 
     // Redrawn on any change of the three services; only the preferences are read.
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { redraw_.schedule(); };
     subscriptions_.push_back(settings.objectWillChange.connect(later));
     subscriptions_.push_back(charge.objectWillChange.connect(later));
     subscriptions_.push_back(battery.status.observeChanges([later](const BatteryStatus&) { later(); }));
     refresh();
 }
 
-void PopoverSettingsView::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
-}
-
 void PopoverSettingsView::refresh() {
-    refreshPending_ = false;
     const auto& presets = PopoverSettingsModel::presets();
     for (std::size_t i = 0; i < presets.size(); ++i) presetCards_[i]->setSelected(model_.isSelected(presets[i].preset));
     for (auto* row : widgetRows_) row->sync();

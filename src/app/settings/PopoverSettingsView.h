@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/settings/PopoverSettingsModel.h"
+#include "app/ui/CoalescedRefresh.h"
 #include "base/Signal.h"
 
 namespace kelvara::app {
@@ -30,7 +31,6 @@ public:
     void refresh();
 
 private:
-    void scheduleRefresh();
 
     PopoverSettingsModel model_;
     std::vector<PresetCardView*> presetCards_;
@@ -38,7 +38,7 @@ private:
     ToggleRow* animation_ = nullptr;
     TintLabel* notice_ = nullptr;
     FlipDockSection* flipDock_ = nullptr;
-    bool refreshPending_ = false;
+    ui::CoalescedRefresh redraw_{this, [this] { refresh(); }};
     std::vector<Subscription> subscriptions_;
 };
 

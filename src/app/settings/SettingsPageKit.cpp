@@ -10,6 +10,7 @@
 
 #include "app/settings/SectionHeaderView.h"
 #include "app/ui/Contrast.h"
+#include "app/ui/ControlStyle.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app::page {
@@ -27,6 +28,15 @@ TintLabel* label(const std::string& text, double size, QFont::Weight weight, Ton
     if (fixed) l->setFixedColor(*fixed);
     l->setWordWrap(wraps);
     return l;
+}
+
+QSlider* slider(int from, int to, QWidget* parent) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    ui::applyControlStyle(s);
+    s->setRange(from, to);
+    s->setSingleStep(1);
+    s->setPageStep(1);
+    return s;
 }
 
 QColor accent(const QWidget* w) { return w->palette().color(QPalette::Highlight); }

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
@@ -32,6 +33,9 @@ inline constexpr Tone kSecondaryText{Tint::primary, kSecondary};
 // A label in tone, or in a fixed colour.
 TintLabel* label(const std::string& text, double size, QFont::Weight weight, Tone tone, QWidget* parent,
                  std::optional<QColor> fixed = std::nullopt, bool wraps = false);
+
+// A horizontal slider in the pages' control style, moving one step at a time.
+QSlider* slider(int from, int to, QWidget* parent);
 
 // The palette's accent colour of w.
 QColor accent(const QWidget* w);
