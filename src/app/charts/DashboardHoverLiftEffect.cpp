@@ -126,13 +126,14 @@ void DashboardHoverLiftEffect::draw(QPainter* painter) {
     const QTransform toCard = painter->deviceTransform().inverted();
     for (const QRect& r : clip) repainted += toCard.mapRect(QRectF(r)).toAlignedRect();
     if (clip.isEmpty()) repainted = boundingRectFor(box).toAlignedRect();
+    QRegion dirty = repainted & box;
     if (picture_.size() != box.size() * ratio || picture_.devicePixelRatio() != ratio) {
         picture_ = QImage(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         picture_.setDevicePixelRatio(ratio);
         picture_.fill(Qt::transparent);
-        repainted += box;
+        dirty = box;
     }
-    const QRegion changed = redraw(repainted & box, ratio);
+    const QRegion changed = redraw(dirty, ratio);
 
     const QTransform lift = lifted();
     painter->save();
@@ -145,6 +146,7 @@ void DashboardHoverLiftEffect::draw(QPainter* painter) {
 
     // Qt repaints a change where the card holds it; the lift shows it a
     // little further from the centre, which is repainted next.
+    if (lift_.scale == 1) return;
     QRegion shown;
     for (const QRect& r : changed) shown += lift.mapRect(QRectF(r)).toAlignedRect().adjusted(-1, -1, 1, 1);
     shown -= repainted;
