@@ -86,34 +86,28 @@ void DashboardHoverLiftEffect::drawShadow(QPainter* painter, const QTransform& l
     painter->drawPixmap(bounds.topLeft(), shadow_);
 }
 
-QRegion DashboardHoverLiftEffect::redraw(const QRegion& dirty, qreal ratio) {
-    QRegion changed;
-    for (const QRect& r : dirty) {
-        const QRect px = devicePixels(r, ratio) & picture_.rect();
-        if (px.isEmpty()) continue;
-        const QImage before = picture_.copy(px);
-        const std::size_t rowBytes = std::size_t(px.width()) * 4;
-        for (int y = px.top(); y <= px.bottom(); ++y) std::memset(picture_.scanLine(y) + px.x() * 4, 0, rowBytes);
-        card_->render(&picture_, r.topLeft(), QRegion(r), QWidget::DrawChildren);
-        // The bounds of the pixels that differ from before.
-        int top = px.bottom() + 1, bottom = -1, left = px.right() + 1, right = -1;
-        for (int y = px.top(); y <= px.bottom(); ++y) {
-            const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y - px.top()));
-            const auto* b = reinterpret_cast<const quint32*>(picture_.constScanLine(y)) + px.x();
-            if (std::memcmp(a, b, rowBytes) == 0) continue;
-            top = std::min(top, y);
-            bottom = y;
-            int x0 = 0, x1 = px.width() - 1;
-            while (a[x0] == b[x0]) ++x0;
-            while (a[x1] == b[x1]) --x1;
-            left = std::min(left, px.x() + x0);
-            right = std::max(right, px.x() + x1);
-        }
-        if (bottom < 0) continue;
-        changed += QRectF(left / ratio, top / ratio, (right - left + 1) / ratio, (bottom - top + 1) / ratio)
-                       .toAlignedRect();
+QRect DashboardHoverLiftEffect::redraw(const QRect& dirty, qreal ratio) {
+    const QRect px = devicePixels(dirty, ratio) & picture_.rect();
+    if (px.isEmpty()) return {};
+    const QImage before = picture_.copy(px);
+    const std::size_t rowBytes = std::size_t(px.width()) * 4;
+    for (int y = px.top(); y <= px.bottom(); ++y) std::memset(picture_.scanLine(y) + px.x() * 4, 0, rowBytes);
+    card_->render(&picture_, dirty.topLeft(), QRegion(dirty), QWidget::DrawChildren);
+    int top = px.bottom() + 1, bottom = -1, left = px.right() + 1, right = -1;
+    for (int y = px.top(); y <= px.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y - px.top()));
+        const auto* b = reinterpret_cast<const quint32*>(picture_.constScanLine(y)) + px.x();
+        if (std::memcmp(a, b, rowBytes) == 0) continue;
+        top = std::min(top, y);
+        bottom = y;
+        int x0 = 0, x1 = px.width() - 1;
+        while (a[x0] == b[x0]) ++x0;
+        while (a[x1] == b[x1]) --x1;
+        left = std::min(left, px.x() + x0);
+        right = std::max(right, px.x() + x1);
     }
-    return changed;
+    if (bottom < 0) return {};
+    return QRectF(left / ratio, top / ratio, (right - left + 1) / ratio, (bottom - top + 1) / ratio).toAlignedRect();
 }
 
 void DashboardHoverLiftEffect::draw(QPainter* painter) {
@@ -126,14 +120,16 @@ void DashboardHoverLiftEffect::draw(QPainter* painter) {
     const QTransform toCard = painter->deviceTransform().inverted();
     for (const QRect& r : clip) repainted += toCard.mapRect(QRectF(r)).toAlignedRect();
     if (clip.isEmpty()) repainted = boundingRectFor(box).toAlignedRect();
-    QRegion dirty = repainted & box;
+    // One rectangle: each drawing of the card costs its children's paint
+    // events, and a clip of many takes Qt's slow blending path.
+    QRect dirty = (repainted & box).boundingRect();
     if (picture_.size() != box.size() * ratio || picture_.devicePixelRatio() != ratio) {
         picture_ = QImage(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         picture_.setDevicePixelRatio(ratio);
         picture_.fill(Qt::transparent);
         dirty = box;
     }
-    const QRegion changed = redraw(dirty, ratio);
+    const QRect changed = redraw(dirty, ratio);
 
     const QTransform lift = lifted();
     painter->save();
@@ -146,13 +142,13 @@ void DashboardHoverLiftEffect::draw(QPainter* painter) {
 
     // Qt repaints a change where the card holds it; the lift shows it a
     // little further from the centre, which is repainted next.
-    if (lift_.scale == 1) return;
-    QRegion shown;
-    for (const QRect& r : changed) shown += lift.mapRect(QRectF(r)).toAlignedRect().adjusted(-1, -1, 1, 1);
-    shown -= repainted;
+    if (lift_.scale == 1 || changed.isEmpty()) return;
+    const QRegion shown = QRegion(lift.mapRect(QRectF(changed)).toAlignedRect().adjusted(-1, -1, 1, 1)) - repainted;
     if (shown.isEmpty()) return;
-    if (QWidget* parent = card_->parentWidget()) parent->update(shown.translated(card_->pos()));
-    else card_->update(shown);
+    // One rectangle again, for the same reasons.
+    const QRect next = shown.boundingRect();
+    if (QWidget* parent = card_->parentWidget()) parent->update(next.translated(card_->pos()));
+    else card_->update(next);
 }
 
 }  // namespace kelvara::app

@@ -27,8 +27,8 @@ private:
     QTransform lifted() const;
     void drawShadow(QPainter* painter, const QTransform& lifted, qreal ratio);
     // Draws the card again inside dirty, in card coordinates, and returns
-    // the parts whose pixels changed.
-    QRegion redraw(const QRegion& dirty, qreal ratio);
+    // the bounds of the pixels that changed.
+    QRect redraw(const QRect& dirty, qreal ratio);
 
     QWidget* card_;
     double cornerRadius_;
