@@ -1,13 +1,17 @@
 // The dashboard's history cards derive their series and texts again on
-// every status publication while the page is shown, and repaint their chart.
+// every status publication while the page is shown, and repaint their chart;
+// the power-flow card repaints its streak 30 times a second, lifted or not.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/charts/DashboardAreaChart.h"
 #include "app/charts/DashboardCardsModel.h"
+#include "app/charts/DashboardPowerFlowCard.h"
 #include "app/charts/DashboardPalette.h"
 #include "base/ManualExecutor.h"
 #include "support/OffscreenApplication.h"
@@ -87,5 +91,36 @@ void BM_AreaChartPaint1800Points(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AreaChartPaint1800Points)->Unit(benchmark::kMicrosecond);
+
+// One frame of the streak as the application paints it, on a shown power-flow
+// card at rest and on one the pointer has lifted (settled).
+void BM_PowerFlowCardStreakFrame(benchmark::State& state) {
+    test_support::ensureOffscreenApplication();
+    ManualExecutor main;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* card = new DashboardPowerFlowCard(DashboardCardContext{main, nullptr, *date::locate_zone("UTC")});
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    window.resize(800, 460);
+    BatteryStatus s;
+    s.isPluggedIn = true;
+    s.isCharging = true;
+    s.hasLivePowerTelemetry = true;
+    s.adapterInputPower = 60;
+    s.systemLoadPower = 33;
+    s.batteryChargePower = 27;
+    card->sync({s, PowerDataFreshness::fresh, false});
+    window.show();
+    if (state.range(0) != 0) card->setHovering(true);
+    main.advance(seconds(2));  // the lift settled, the streak under way
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        main.advance(seconds(1.0 / 30));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PowerFlowCardStreakFrame)->ArgName("lifted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

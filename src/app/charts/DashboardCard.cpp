@@ -26,76 +26,6 @@ constexpr double kSpecTableRadius = 12;
 
 }  // namespace
 
-void DashboardHoverLiftEffect::setLift(const DashboardHoverLift& lift) {
-    if (lift == lift_) return;
-    lift_ = lift;
-    // At rest the card draws itself: an enabled effect renders the whole
-    // card again for every small update inside it.
-    const bool lifted = lift_.scale != 1 || (lift_.shadowOpacity > 0 && lift_.shadowRadius > 0);
-    if (lifted != isEnabled()) setEnabled(lifted);
-    updateBoundingRect();
-    update();
-}
-
-QRectF DashboardHoverLiftEffect::boundingRectFor(const QRectF& rect) const {
-    const double grow = std::max(0.0, lift_.scale - 1) * std::max(rect.width(), rect.height()) / 2;
-    const double shadow = lift_.shadowRadius + std::abs(lift_.shadowOffsetY);
-    const double m = grow + shadow + 1;
-    return rect.adjusted(-m, -m, m, m);
-}
-
-// The shadow is a stack of widening rounded rectangles, faint at the rim,
-// which reads as a blur of the card's outline. It is drawn once per lift
-// and card size, already scaled, so a settled lift only copies it.
-void DashboardHoverLiftEffect::draw(QPainter* painter) {
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    const QRectF box(offset, source.deviceIndependentSize());
-    const QPointF centre = box.center();
-    QTransform lifted;
-    lifted.translate(centre.x(), centre.y());
-    lifted.scale(lift_.scale, lift_.scale);
-    lifted.translate(-centre.x(), -centre.y());
-    painter->save();
-    if (lift_.shadowOpacity > 0 && lift_.shadowRadius > 0) {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QRectF reach = box.translated(0, lift_.shadowOffsetY)
-                                 .adjusted(-lift_.shadowRadius / 2, -lift_.shadowRadius / 2, lift_.shadowRadius / 2,
-                                           lift_.shadowRadius / 2);
-        const QRect bounds = lifted.mapRect(reach).toAlignedRect().adjusted(-1, -1, 1, 1);
-        const std::size_t key = qHashMulti(0, lift_.scale, lift_.shadowOpacity, lift_.shadowRadius,
-                                           lift_.shadowOffsetY, cornerRadius_, box.width(), box.height(),
-                                           bounds.x() - box.x(), bounds.y() - box.y(), ratio);
-        if (shadow_.isNull() || key != shadowKey_) {
-            shadow_ = QPixmap(bounds.size() * ratio);
-            shadow_.setDevicePixelRatio(ratio);
-            shadow_.fill(Qt::transparent);
-            QPainter p(&shadow_);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-QPointF(bounds.topLeft()));
-            p.setTransform(lifted, true);
-            p.setPen(Qt::NoPen);
-            const int steps = 8;
-            for (int i = steps; i >= 1; --i) {
-                const double spread = lift_.shadowRadius * i / steps;
-                QColor c(0, 0, 0);
-                c.setAlphaF(float(lift_.shadowOpacity / steps));
-                p.setBrush(c);
-                const QRectF r =
-                    box.translated(0, lift_.shadowOffsetY).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2);
-                p.drawRoundedRect(r, cornerRadius_ + spread / 2, cornerRadius_ + spread / 2);
-            }
-            shadowKey_ = key;
-        }
-        painter->drawPixmap(bounds.topLeft(), shadow_);
-    }
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setTransform(lifted, true);
-    painter->drawPixmap(box.topLeft(), source);
-    painter->restore();
-}
-
 DashboardCard::DashboardCard(Executor& main, const ui::ReduceMotionSource* reduceMotion, double liftScale,
                              Surface surface, QWidget* parent)
     : QWidget(parent),
@@ -103,12 +33,12 @@ DashboardCard::DashboardCard(Executor& main, const ui::ReduceMotionSource* reduc
       liftScale_(liftScale),
       surface_(surface),
       content_(new QVBoxLayout(this)),
-      effect_(new DashboardHoverLiftEffect(this)),
+      effect_(new DashboardHoverLiftEffect(
+          this, surface == Surface::card ? dashboardCardSurface(false).cornerRadius : kSpecTableRadius)),
       animator_(main) {
     setAttribute(Qt::WA_Hover);
     const int pad = int(dashboardCardSurface(false).padding);
     content_->setContentsMargins(pad, pad, pad, pad);
-    effect_->cornerRadius_ = surface == Surface::card ? dashboardCardSurface(false).cornerRadius : kSpecTableRadius;
     effect_->setEnabled(false);
     setGraphicsEffect(effect_);
 }

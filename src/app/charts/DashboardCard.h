@@ -6,34 +6,16 @@
 // raised above its neighbours. The
 // lift springs between its states through the shared animator; with
 // reduce motion it jumps.
-#include <QGraphicsEffect>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/charts/DashboardCardsModel.h"
+#include "app/charts/DashboardHoverLiftEffect.h"
 #include "app/ui/Animator.h"
 #include "app/ui/ReduceMotionSource.h"
 
 namespace kelvara::app {
-
-class DashboardHoverLiftEffect final : public QGraphicsEffect {
-public:
-    explicit DashboardHoverLiftEffect(QObject* parent = nullptr) : QGraphicsEffect(parent) {}
-    void setLift(const DashboardHoverLift& lift);
-    const DashboardHoverLift& lift() const { return lift_; }
-    QRectF boundingRectFor(const QRectF& rect) const override;
-
-protected:
-    void draw(QPainter* painter) override;
-
-private:
-    DashboardHoverLift lift_;
-    double cornerRadius_ = 14;
-    QPixmap shadow_;
-    std::size_t shadowKey_ = 0;
-    friend class DashboardCard;
-};
 
 class DashboardCard : public QWidget {
 public:

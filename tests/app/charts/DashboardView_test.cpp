@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScreen>
 #include <cmath>
 
 #include "app/charge/ChargeServiceFixture.h"
@@ -208,6 +210,84 @@ TEST_F(DashboardViewTest, HoverLiftSpringsToItsScaleAndJumpsWithReducedMotion) {
     EXPECT_EQ(flow->shownLift().scale, 1);
     EXPECT_EQ(flow->shownLift().shadowOpacity, 0.20);
     EXPECT_EQ(flow->shownLift().zIndex, 1);
+}
+
+// The area each paint of a widget covers, summed.
+struct PaintedArea : QObject {
+    explicit PaintedArea(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) area += qint64(r.width()) * r.height();
+        return false;
+    }
+    qint64 area = 0;
+};
+
+// The pixels where what the window shows (after its pending repaints) differs
+// from a fresh drawing of it by more than a couple of levels.
+int stalePixels(QWidget& window) {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size()) return -1;
+    int stale = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = fresh.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 6) ++stale;
+        }
+    return stale;
+}
+
+TEST_F(DashboardViewTest, StreakFrameOfALiftedCardPaintsAboutWhatItPaintsAtRest) {
+    open();
+    publishDay();
+    window->show();
+    QApplication::processEvents();
+    auto* card = view->powerFlowCard();
+    PaintedArea painted(card->diagram());
+    const auto frames = [&] {
+        advance(1);  // the next streak well under way
+        QApplication::processEvents();
+        painted.area = 0;
+        for (int i = 0; i < 15; ++i) {
+            advance(1.0 / 30);
+            QApplication::processEvents();
+        }
+        return painted.area / 15;
+    };
+    const qint64 atRest = frames();
+    card->setHovering(true);
+    advance(2);
+    ASSERT_TRUE(card->drawnLifted());
+    const qint64 lifted = frames();
+    const qint64 whole = qint64(card->diagram()->width()) * card->diagram()->height();
+    ASSERT_GT(atRest, 0) << "the streak moves";
+    EXPECT_LT(atRest, whole / 2);
+    EXPECT_LT(lifted, atRest * 3 / 2) << "at rest " << atRest << ", whole diagram " << whole;
+    EXPECT_EQ(stalePixels(*window), 0) << "the streak leaves no trail where the lift moved it";
+}
+
+// What the window shows after a figure changed inside a lifted card is what
+// a fresh drawing of the window shows: no stale pixels where the lift moved them.
+TEST_F(DashboardViewTest, FigureChangedInsideALiftedCardShowsWhereTheLiftDrawsIt) {
+    open();
+    window->show();
+    QApplication::processEvents();
+    for (DashboardCard* card : std::vector<DashboardCard*>{view->powerFlowCard(), view->levelCard()}) {
+        card->setHovering(true);
+        advance(2);
+        QApplication::processEvents();
+        BatteryStatus s = battery->status();
+        s.adapterInputPower += 17.5;
+        s.percentage += 13;
+        battery->status = s;
+        battery->powerDisplay = PowerDisplayState{s, PowerDataFreshness::fresh, false};
+        main.runUntilIdle();
+        EXPECT_EQ(stalePixels(*window), 0);
+        card->setHovering(false);
+        advance(2);
+    }
 }
 
 TEST_F(DashboardViewTest, PageFollowsTheBatteryService) {
