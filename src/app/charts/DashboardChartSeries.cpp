@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 namespace kelvara::app {
 
@@ -27,77 +29,135 @@ ValueRange derivedRange(const std::vector<DashboardChartSample>& samples, Dashbo
     return range;
 }
 
-// Puts samples sharing a slot, next to each other in input order, in
-// order of time: a long run (times bunched in a small part of the span) is
-// sorted, a short one by insertion.
-template <typename Slot>
-void orderWithinSlots(std::vector<DashboardChartSample>::iterator from, std::vector<DashboardChartSample>::iterator end,
-                      const Slot& slot) {
-    auto earlier = [](const DashboardChartSample& a, const DashboardChartSample& b) { return a.at < b.at; };
-    while (from != end) {
-        const std::size_t k = slot(*from);
-        auto to = from + 1;
-        while (to != end && slot(*to) == k) ++to;
-        if (to - from > 32) {
-            std::stable_sort(from, to, earlier);
+std::int64_t ticks(const DashboardChartSample& s) { return s.at.time_since_epoch().count(); }
+
+// Copies samples ordered by time to out, keeping of each run of equal times
+// the last one; returns the end of what it wrote. out may be from, or before it.
+DashboardChartSample* keepLastOfEachTime(const DashboardChartSample* from, const DashboardChartSample* to,
+                                         DashboardChartSample* out) {
+    if (from == to) return out;
+    *out = *from;
+    for (auto it = from + 1; it != to; ++it) {
+        // Without a branch: repeated times come in no pattern a predictor learns.
+        const bool repeat = it->at == (it - 1)->at;
+        out += repeat ? 0 : 1;
+        *out = *it;
+    }
+    return out + 1;
+}
+
+// What one read of the input tells: how many samples are kept, whether they
+// already come in order, and the earliest and latest of their times.
+struct InputShape {
+    std::size_t kept = 0;
+    bool ordered = true;
+    std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t latest = std::numeric_limits<std::int64_t>::min();
+};
+
+template <typename Keep>
+InputShape shapeOf(const std::vector<DashboardChartSample>& samples, const Keep& keep) {
+    InputShape shape;
+    std::int64_t previous = std::numeric_limits<std::int64_t>::min();
+    for (const auto& s : samples) {
+        if (!keep(s)) continue;
+        const std::int64_t at = ticks(s);
+        shape.ordered = shape.ordered && at >= previous;
+        previous = at;
+        shape.earliest = std::min(shape.earliest, at);
+        shape.latest = std::max(shape.latest, at);
+        ++shape.kept;
+    }
+    return shape;
+}
+
+// How far ahead of a write its cache line is fetched: with hundreds of
+// buckets filling at once, no prefetcher follows the writes.
+constexpr std::size_t writeAhead = 16;
+
+// Scratch for ordering a long history, kept between builds: on a year of
+// samples, first touching fresh memory costs about as much as the ordering.
+// Room past the end lets the last writes fetch ahead too.
+std::vector<DashboardChartSample>& orderingScratch(std::size_t size) {
+    thread_local std::vector<DashboardChartSample> scratch;
+    if (scratch.size() < size + writeAhead) scratch.resize(size + writeAhead);
+    return scratch;
+}
+
+// Orders the kept samples of a long shuffled history by time, keeping the
+// input order among equal times, and keeps the last of each time; returns how
+// many remain at the front of samples. Each sample's slot is its time's offset
+// from the earliest, cut to about as many bits as the count of samples needs,
+// so a later time never has an earlier slot. One pass spreads the samples by
+// the slot's high bits into buckets small enough for the caches; each bucket
+// is spread back by the low bits, and then only samples sharing a slot can be
+// out of order.
+template <typename Keep>
+std::size_t orderLongHistory(std::vector<DashboardChartSample>& samples, const Keep& keep, const InputShape& shape) {
+    constexpr int lowBits = 11;
+    const auto earliest = static_cast<std::uint64_t>(shape.earliest);
+    const std::uint64_t span = static_cast<std::uint64_t>(shape.latest) - earliest;
+    const int bits = std::max(lowBits, int(std::bit_width(shape.kept - 1)));
+    const int shift = std::max(0, int(std::bit_width(span)) - bits);
+    auto slot = [earliest, shift](const DashboardChartSample& s) {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(ticks(s)) - earliest) >> shift);
+    };
+    const std::size_t buckets = std::size_t{1} << (bits - lowBits);
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    for (const auto& s : samples) {
+        if (keep(s)) ++start[(slot(s) >> lowBits) + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+    auto& scratch = orderingScratch(shape.kept);
+    {
+        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+        for (const auto& s : samples) {
+            if (!keep(s)) continue;
+            const std::uint32_t at = next[slot(s) >> lowBits]++;
+            __builtin_prefetch(scratch.data() + at + writeAhead, 1);
+            scratch[at] = s;
+        }
+    }
+    constexpr std::size_t lowMask = (std::size_t{1} << lowBits) - 1;
+    std::vector<std::uint32_t> low(lowMask + 1);
+    DashboardChartSample* const front = samples.data();
+    DashboardChartSample* kept = front;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const DashboardChartSample* const from = scratch.data() + start[b];
+        const DashboardChartSample* const to = scratch.data() + start[b + 1];
+        if (from == to) continue;
+        DashboardChartSample* const bucket = front + start[b];
+        DashboardChartSample* const bucketEnd = front + start[b + 1];
+        std::fill(low.begin(), low.end(), 0);
+        for (auto it = from; it != to; ++it) {
+            ++low[slot(*it) & lowMask];
+            // The spread below writes all over the bucket; fetching its lines in order first is cheaper.
+            if ((it - from) % 4 == 0) __builtin_prefetch(bucket + (it - from), 1);
+        }
+        std::uint32_t sum = 0;
+        std::uint32_t largestSlot = 0;
+        for (auto& count : low) {
+            largestSlot = std::max(largestSlot, count);
+            sum += std::exchange(count, sum);
+        }
+        for (auto it = from; it != to; ++it) bucket[low[slot(*it) & lowMask]++] = *it;
+        if (largestSlot > 32) {
+            // Times bunched in a small part of the span.
+            std::stable_sort(bucket, bucketEnd, [](const auto& a, const auto& b) { return a.at < b.at; });
         } else {
-            for (auto it = from + 1; it < to; ++it) {
+            // Samples of a later slot are never earlier, so no sample moves past its slot's neighbours.
+            for (auto it = bucket + 1; it < bucketEnd; ++it) {
+                if (!(it->at < (it - 1)->at)) continue;
                 const DashboardChartSample s = *it;
                 auto hole = it;
-                for (; hole != from && s.at < (hole - 1)->at; --hole) *hole = *(hole - 1);
+                for (; hole != bucket && s.at < (hole - 1)->at; --hole) *hole = *(hole - 1);
                 *hole = s;
             }
         }
-        from = to;
+        // Equal times share a slot, so a run of them never crosses buckets.
+        kept = keepLastOfEachTime(bucket, bucketEnd, kept);
     }
-}
-
-// Orders samples by time keeping the input order among equal times, in
-// expected linear time for long histories. A history usually arrives in
-// order. Otherwise its times spread over their span, so each sample gets a
-// slot, its place in the span at one slot per sample; one scatter by the
-// slot's high half leaves buckets small enough to order in the caches by
-// the low half, and then only samples sharing a slot to put in order.
-void sortByTime(std::vector<DashboardChartSample>& samples) {
-    auto earlier = [](const DashboardChartSample& a, const DashboardChartSample& b) { return a.at < b.at; };
-    if (std::is_sorted(samples.begin(), samples.end(), earlier)) return;
-    // Below this the counting tables cost more than sorting.
-    if (samples.size() < 20000) {
-        std::stable_sort(samples.begin(), samples.end(), earlier);
-        return;
-    }
-    const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end(), earlier);
-    const auto first = static_cast<std::uint64_t>(lo->at.time_since_epoch().count());
-    const auto span = static_cast<std::uint64_t>(hi->at.time_since_epoch().count()) - first;
-    const std::size_t slots = samples.size();
-    // Rounding keeps the mapping monotonic: a later time never gets an earlier slot.
-    const double scale = double(slots) / (double(span) + 1);
-    auto slot = [first, scale, slots](const DashboardChartSample& s) {
-        const auto offset = static_cast<std::uint64_t>(s.at.time_since_epoch().count()) - first;
-        return std::min<std::size_t>(slots - 1, static_cast<std::size_t>(double(offset) * scale));
-    };
-    const int bits = int(std::bit_width(slots - 1));
-    const int lowBits = bits / 2;
-    const std::size_t lowMask = (std::size_t{1} << lowBits) - 1;
-    const std::size_t buckets = std::size_t{1} << (bits - lowBits);
-    std::vector<std::uint32_t> start(buckets + 1, 0);
-    for (const auto& s : samples) ++start[(slot(s) >> lowBits) + 1];
-    for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-    std::vector<DashboardChartSample> scratch(samples.size());
-    {
-        std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-        for (const auto& s : samples) scratch[next[slot(s) >> lowBits]++] = s;
-    }
-    std::vector<std::uint32_t> low(lowMask + 2);
-    for (std::size_t b = 0; b < buckets; ++b) {
-        const std::uint32_t from = start[b];
-        const std::uint32_t to = start[b + 1];
-        std::fill(low.begin(), low.end(), 0);
-        for (std::uint32_t i = from; i < to; ++i) ++low[(slot(scratch[i]) & lowMask) + 1];
-        for (std::size_t k = 0; k + 1 < low.size(); ++k) low[k + 1] += low[k];
-        for (std::uint32_t i = from; i < to; ++i) samples[from + low[slot(scratch[i]) & lowMask]++] = scratch[i];
-        orderWithinSlots(samples.begin() + from, samples.begin() + to, slot);
-    }
+    return static_cast<std::size_t>(kept - front);
 }
 
 }  // namespace
@@ -106,22 +166,23 @@ DashboardChartSeries::DashboardChartSeries(std::vector<DashboardChartSample> inp
                                            std::optional<ValueRange> fixedRange, std::optional<TimeRange> timeRange)
     : metric_(metric) {
     if (timeRange && !(timeRange->lower < timeRange->upper)) timeRange.reset();
-    std::erase_if(input, [&](const DashboardChartSample& s) {
-        if (!std::isfinite(s.value)) return true;
-        return timeRange && (s.at < timeRange->lower || s.at > timeRange->upper);
-    });
-    // Stable: of samples sharing a time, input order is kept, so the last one wins below.
-    sortByTime(input);
-    // In place: a year of samples is not copied once more.
-    std::size_t kept = 0;
-    for (const auto& s : input) {
-        if (kept > 0 && input[kept - 1].at == s.at) {
-            input[kept - 1] = s;
-        } else {
-            input[kept++] = s;
+    auto keep = [&](const DashboardChartSample& s) {
+        return std::isfinite(s.value) && !(timeRange && (s.at < timeRange->lower || s.at > timeRange->upper));
+    };
+    // A history usually arrives in order; below this size counting tables cost more than sorting.
+    const InputShape shape = shapeOf(input, keep);
+    if (shape.ordered || shape.kept < 20000) {
+        if (shape.kept < input.size()) std::erase_if(input, [&](const auto& s) { return !keep(s); });
+        // Stable: of samples sharing a time, input order is kept, so the last one is kept below.
+        if (!shape.ordered) {
+            std::stable_sort(input.begin(), input.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
         }
+        input.resize(static_cast<std::size_t>(keepLastOfEachTime(input.data(), input.data() + input.size(),
+                                                                 input.data()) -
+                                              input.data()));
+    } else {
+        input.resize(orderLongHistory(input, keep, shape));
     }
-    input.resize(kept);
     samples_ = std::move(input);
     if (timeRange) {
         timeRange_ = timeRange;

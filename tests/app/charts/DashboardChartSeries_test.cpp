@@ -25,6 +25,24 @@ std::vector<DashboardChartSample> values(M, std::initializer_list<double> list) 
     return out;
 }
 
+// What a series keeps, the plain way: usable samples, stably ordered, the last of each time.
+std::vector<DashboardChartSample> cleaned(std::vector<DashboardChartSample> input,
+                                          std::optional<TimeRange> window = std::nullopt) {
+    std::erase_if(input, [&](const auto& s) {
+        return !std::isfinite(s.value) || (window && (s.at < window->lower || s.at > window->upper));
+    });
+    std::stable_sort(input.begin(), input.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::vector<DashboardChartSample> lastOfEach;
+    for (const auto& s : input) {
+        if (!lastOfEach.empty() && lastOfEach.back().at == s.at) {
+            lastOfEach.back() = s;
+        } else {
+            lastOfEach.push_back(s);
+        }
+    }
+    return lastOfEach;
+}
+
 void expectRange(const ValueRange& r, double lower, double upper) {
     EXPECT_NEAR(r.lower, lower, 1e-9);
     EXPECT_NEAR(r.upper, upper, 1e-9);
@@ -136,18 +154,29 @@ TEST(DashboardChartSeriesTest, ABunchedLongHistoryIsOrderedAsAStableSortWould) {
                                           : t(0) + std::chrono::nanoseconds(nanos(random) / 1000 * 1000);
         input.push_back({at, double(i)});
     }
-    auto expected = input;
-    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
-    std::vector<DashboardChartSample> lastOfEach;
-    for (const auto& s : expected) {
-        if (!lastOfEach.empty() && lastOfEach.back().at == s.at) {
-            lastOfEach.back() = s;
-        } else {
-            lastOfEach.push_back(s);
+    DashboardChartSeries series(input, M::percentage);
+    EXPECT_EQ(series.samples(), cleaned(input));
+}
+
+TEST(DashboardChartSeriesTest, ALongHistoryIsCleanedAsAShortOneIs) {
+    // Minute samples over two months, a tenth of the times given twice, some
+    // values unusable; in order and shuffled, with and without a window.
+    std::vector<DashboardChartSample> ordered;
+    for (int i = 0; i < 90000; ++i) {
+        const WallTime at = t(60.0 * i);
+        ordered.push_back({at, i % 50 == 0 ? NAN : i % 77 == 0 ? -INFINITY : double(i % 97)});
+        if (i % 10 == 0) ordered.push_back({at, double(i % 89) + 1000});
+    }
+    auto shuffled = ordered;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+    const std::optional<TimeRange> windows[] = {std::nullopt, TimeRange{t(60.0 * 1000), t(60.0 * 70000)}};
+    for (const auto* input : {&ordered, &shuffled}) {
+        for (const auto& window : windows) {
+            SCOPED_TRACE(testing::Message() << (input == &ordered ? "ordered" : "shuffled") << (window ? ", window" : ""));
+            DashboardChartSeries series(*input, M::watts, std::nullopt, window);
+            EXPECT_EQ(series.samples(), cleaned(*input, window));
         }
     }
-    DashboardChartSeries series(input, M::percentage);
-    EXPECT_EQ(series.samples(), lastOfEach);
 }
 
 TEST(DashboardChartSeriesTest, NearestIndexTicksAndPoints) {
