@@ -21,13 +21,20 @@ double alphaAt(const std::array<PowerFlowSweepMask::Stop, 5>& stops, double t) {
     return stops.back().alpha;
 }
 
-// A premultiplied pixel scaled by alpha/255, all four channels at once.
-quint32 byteMul(quint32 pixel, quint32 alpha) {
-    quint32 rb = (pixel & 0xff00ff) * alpha;
-    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    quint32 ag = ((pixel >> 8) & 0xff00ff) * alpha;
-    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return ag | rb;
+// A premultiplied channel scaled by alpha/255, rounded as Qt rounds.
+uchar scaled(uchar channel, uchar alpha) {
+    const unsigned t = unsigned(channel) * alpha;
+    return uchar((t + (t >> 8) + 0x80) >> 8);
+}
+
+// Scales each byte of a row by the alpha beside it, sixteen a step, which
+// the compiler does at once; the two never overlap.
+void scaleRow(uchar* __restrict row, const uchar* __restrict alphas, int count) {
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        for (int k = 0; k < 16; ++k) row[i + k] = scaled(row[i + k], alphas[i + k]);
+    }
+    for (; i < count; ++i) row[i] = scaled(row[i], alphas[i]);
 }
 
 }  // namespace
@@ -89,15 +96,15 @@ void PowerFlowSweepPainter::paint(QPainter& target, const QRectF& element,
     // hand its rows to Qt's thread pool on every frame.
     const double from = toLayer.map(QPointF(left, 0)).x();
     const double to = toLayer.map(QPointF(left + frame.width, 0)).x();
-    columns_.resize(std::size_t(pixels.width()));
+    // One alpha per channel byte, all four channels of a pixel alike.
+    const int rowBytes = pixels.width() * 4;
+    columns_.resize(std::size_t(rowBytes));
     for (int x = 0; x < pixels.width(); ++x) {
         const double t = (x + 0.5 - from) / (to - from);
-        columns_[std::size_t(x)] = quint32(std::lround(std::clamp(alphaAt(stops, t), 0.0, 1.0) * 255));
+        const auto alpha = uchar(std::lround(std::clamp(alphaAt(stops, t), 0.0, 1.0) * 255));
+        std::fill_n(columns_.begin() + 4 * x, 4, alpha);
     }
-    for (int y = 0; y < pixels.height(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
-        for (int x = 0; x < pixels.width(); ++x) row[x] = byteMul(row[x], columns_[std::size_t(x)]);
-    }
+    for (int y = 0; y < pixels.height(); ++y) scaleRow(bits + y * stride, columns_.data(), rowBytes);
     target.save();
     target.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     target.drawImage(pixelsArea.topLeft(), scratch_, QRect(QPoint(0, 0), pixels));

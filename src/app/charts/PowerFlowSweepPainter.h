@@ -23,7 +23,7 @@ public:
 
 private:
     QImage scratch_;
-    std::vector<quint32> columns_;
+    std::vector<uchar> columns_;
 };
 
 }  // namespace kelvara::app
