@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -188,7 +187,7 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     }
 
     // Redraw shortly after any shown service announces a change.
-    const auto later = [this] { scheduleRefresh(); };
+    const auto later = [this] { redraw_.schedule(); };
     const auto& s = model_->services();
     subscriptions_.push_back(s.settings->objectWillChange.connect(later));
     subscriptions_.push_back(s.charge->objectWillChange.connect(later));
@@ -220,12 +219,6 @@ MenuBarContentView::~MenuBarContentView() {
     model_->helperBanner().onChange = nullptr;
 }
 
-void MenuBarContentView::scheduleRefresh() {
-    if (refreshPending_) return;
-    refreshPending_ = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
-}
-
 bool MenuBarContentView::dark() const { return palette().color(QPalette::Window).lightness() < 128; }
 
 PopoverCard* MenuBarContentView::card(PopoverWidgetKey key) const {
@@ -234,7 +227,6 @@ PopoverCard* MenuBarContentView::card(PopoverWidgetKey key) const {
 }
 
 void MenuBarContentView::refresh() {
-    refreshPending_ = false;
     model_->refresh();
 
     QPalette pal = palette();
@@ -353,7 +345,7 @@ bool MenuBarContentView::eventFilter(QObject* watched, QEvent* event) {
     // A widget in the list changed its size (rows came or went): measure
     // again once the layouts have settled.
     if (watched == list_ && event->type() == QEvent::LayoutRequest) {
-        scheduleRefresh();
+        redraw_.schedule();
         return false;
     }
     if (!model_->editMode() || !window()->windowHandle() || watched != static_cast<QObject*>(window()->windowHandle())) {

@@ -13,6 +13,7 @@
 
 #include "app/panel/MenuBarContentModel.h"
 #include "app/panel/PopoverCard.h"
+#include "app/ui/CoalescedRefresh.h"
 #include "base/Signal.h"
 
 class QScrollArea;
@@ -63,7 +64,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void scheduleRefresh();
     void rebuildList();
     PopoverCard* makeCard(PopoverWidgetKey key);
     std::optional<PopoverWidgetKey> cardKeyOf(QWidget* widget) const;
@@ -91,7 +91,7 @@ private:
     std::vector<bool> shownExtras_;
     QWidget* flow_ = nullptr;
     std::vector<Subscription> subscriptions_;
-    bool refreshPending_ = false;
+    ui::CoalescedRefresh redraw_{this, [this] { refresh(); }};
     std::optional<bool> paintedReduced_;  // the transparency the background was painted with
     // The panel's surface as last painted, and what it was painted for.
     struct Surface {
