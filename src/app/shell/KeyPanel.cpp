@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <cmath>
 
 #include "app/shell/MenuBarPanel.h"
 #include "app/shell/NativeMenuGlassView.h"
@@ -126,10 +125,7 @@ void KeyPanel::paintEvent(QPaintEvent* event) {
     if (margins_.isNull()) return;
     // The shadow is empty under the panel, where nearly every repaint falls
     // (the diagram's streak thirty times a second).
-    const QRect content = contentRect();
-    const int r = int(std::ceil(MenuBarPanel::kCornerRadius));
-    const QRect& dirty = event->rect();
-    if (content.adjusted(r, 0, -r, 0).contains(dirty) || content.adjusted(0, r, 0, -r).contains(dirty)) return;
+    if (ui::clearOfRoundedCorners(contentRect(), MenuBarPanel::kCornerRadius, event->rect())) return;
     if (shadowImage_.size() != size()) {
         shadowImage_ = PanelShadow::render(size(), contentRect(), MenuBarPanel::kCornerRadius);
     }

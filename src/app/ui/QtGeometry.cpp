@@ -36,4 +36,9 @@ QRect toQtScreen(const Rect& r, double primaryScreenHeight) {
                  int(std::lround(r.height)));
 }
 
+bool clearOfRoundedCorners(const QRect& rounded, double radius, const QRect& r) {
+    const int inset = int(std::ceil(radius));
+    return rounded.adjusted(inset, 0, -inset, 0).contains(r) || rounded.adjusted(0, inset, 0, -inset).contains(r);
+}
+
 }  // namespace kelvara::ui

@@ -22,4 +22,8 @@ QColor toQt(const Color& c);
 Rect fromQtScreen(const QRect& r, double primaryScreenHeight);
 QRect toQtScreen(const Rect& r, double primaryScreenHeight);
 
+// Whether r lies inside rounded, a rectangle with corners of radius, clear
+// of the corners (where the rounding shows).
+bool clearOfRoundedCorners(const QRect& rounded, double radius, const QRect& r);
+
 }  // namespace kelvara::ui
