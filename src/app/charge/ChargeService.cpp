@@ -107,8 +107,7 @@ ChargeService::ChargeService(Executor& main, std::shared_ptr<BatteryService> bat
 
 ChargeService::~ChargeService() {
     cancellables_.clear();
-    if (debounceWorkItem_) main_.cancel(*debounceWorkItem_);
-    debounceWorkItem_.reset();
+    cancelQueuedRequests();
     if (helperBannerShowWork_) main_.cancel(*helperBannerShowWork_);
     releaseShared();
 }

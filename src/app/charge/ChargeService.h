@@ -294,6 +294,8 @@ private:
     // Command dispatch.
     void debouncedApply(Action action, int retriesLeft, bool chargingOn = false);
     void cancelQueuedChargingOn();
+    // Drops the queued request and a waiting hold step: nothing may follow a hand-back.
+    void cancelQueuedRequests();
     void performEnableCharging();
     void performDisableCharging();
     void performEnableDischarge(bool forSailing = false);
@@ -392,6 +394,8 @@ private:
     bool isRemovingHelper_ = false;
     std::shared_ptr<CommandInFlight> inFlight_ = std::make_shared<CommandInFlight>();
     std::optional<TaskId> debounceWorkItem_;
+    // A hold step waiting for the command in flight to land.
+    std::optional<TaskId> holdRetryWorkItem_;
     // The pending request switches charging on.
     bool debounceChargesOn_ = false;
     std::optional<MonoTime> lastReconcileAt_;

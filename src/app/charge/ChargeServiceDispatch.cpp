@@ -63,6 +63,13 @@ void ChargeService::cancelQueuedChargingOn() {
     debounceChargesOn_ = false;
 }
 
+void ChargeService::cancelQueuedRequests() {
+    for (auto* item : {&debounceWorkItem_, &holdRetryWorkItem_}) {
+        if (*item) main_.cancel(**item);
+        item->reset();
+    }
+}
+
 void ChargeService::performEnableCharging() {
     if (isNativeChargeLimitSupported() && chargeLimit() >= 80) {
         performEnableChargingNative();

@@ -146,9 +146,12 @@ void ChargeService::stopDischargeAndEnterBypass(int retriesLeft) {
     if (!isDischarging() && !isChargingEnabled()) return;
     if (isApplying_) {
         if (retriesLeft < 2) return;
-        main_.postAfter(seconds(kHoldRetryInterval), [this, alive = lifetime_.weak(), retriesLeft] {
-            if (!alive.expired()) stopDischargeAndEnterBypass(retriesLeft - 1);
-        });
+        auto retry = [this, alive = lifetime_.weak(), retriesLeft] {
+            if (alive.expired()) return;
+            holdRetryWorkItem_.reset();
+            stopDischargeAndEnterBypass(retriesLeft - 1);
+        };
+        holdRetryWorkItem_ = main_.postAfter(seconds(kHoldRetryInterval), retry);
         return;
     }
     if (isDischarging()) {

@@ -201,8 +201,7 @@ std::shared_ptr<ChargeHandBack> ChargeService::cleanup() {
     // limit, discharge to the limit, sailing) is stored back first.
     stopCalibration();
     cancellables_.clear();
-    if (debounceWorkItem_) main_.cancel(*debounceWorkItem_);
-    debounceWorkItem_.reset();
+    cancelQueuedRequests();
     if (isSailingModeEnabled()) {
         isSailingModeEnabled = false;
         write("isSailingModeEnabled", PropertyValue::boolean(false));
@@ -251,8 +250,7 @@ void ChargeService::uninstallPrivilegedHelper(Completion completion) {
     // The loop sends nothing until the removal is over: a limit held again
     // after the hand-back would outlive the helper.
     isRemovingHelper_ = true;
-    if (debounceWorkItem_) main_.cancel(*debounceWorkItem_);
-    debounceWorkItem_.reset();
+    cancelQueuedRequests();
 
     // The helper is asked to end any discharge, hand charging back and write
     // back the SMC values it saved. The removal goes on once charging is back

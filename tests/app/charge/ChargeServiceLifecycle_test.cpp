@@ -114,6 +114,27 @@ TEST_F(ChargeLifecycleTest, CleanupEndsADischargeBeforeChargingOn) {
     EXPECT_FALSE(machine.status().chargeInhibited);
 }
 
+TEST_F(ChargeLifecycleTest, AHoldStepWaitingToRetryAtQuitSendsNothingAfterTheHandBack) {
+    start(80 - 1.0);
+    // A charging-off command in flight whose reply fails, so the hold step
+    // that comes meanwhile waits to try again.
+    helper->holdReplies = true;
+    helper->failures["disableCharging"] = "忙";
+    engine->applySleepChargeInhibit(true);
+    ASSERT_TRUE(engine->isApplyingCommand());
+    ChargeServiceProbe::stopDischargeAndEnterBypass(*engine, ChargeService::kHoldTries);
+    helper->failures.clear();
+    helper->holdReplies = false;
+    helper->calls.clear();
+
+    auto handBack = engine->cleanup();
+    helper->releaseAll();
+    EXPECT_TRUE(handBack->waitFor(Duration::zero()));
+    advance(3.0);
+    EXPECT_EQ(helper->commands(), (Commands{"disableDischarge", "enableCharging"}));
+    EXPECT_FALSE(machine.status().chargeInhibited);
+}
+
 TEST_F(ChargeLifecycleTest, QuitWaitsForRepliesArrivingOnAnotherThread) {
     start(85);
     engine->setAutoDischarge(true);
