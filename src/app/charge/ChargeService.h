@@ -392,6 +392,9 @@ private:
     bool isApplying_ = false;
     // From the removal's hand-back until its answer: the loop holds nothing.
     bool isRemovingHelper_ = false;
+    // From the hand-back at quit on, nothing is sent: work queued before it
+    // would switch charging off again behind it.
+    bool handedBack_ = false;
     std::shared_ptr<CommandInFlight> inFlight_ = std::make_shared<CommandInFlight>();
     std::optional<TaskId> debounceWorkItem_;
     // A hold step waiting for the command in flight to land.

@@ -40,6 +40,7 @@ void ChargeService::disableDischarge() {
 }
 
 void ChargeService::debouncedApply(Action action, int retriesLeft, bool chargingOn) {
+    if (handedBack_) return;
     if (debounceWorkItem_) main_.cancel(*debounceWorkItem_);
     debounceChargesOn_ = chargingOn;
     debounceWorkItem_ = main_.postAfter(seconds(kDebounceInterval), [this, alive = lifetime_.weak(),

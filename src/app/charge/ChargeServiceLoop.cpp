@@ -9,7 +9,7 @@ namespace kelvara::app {
 using platform::PropertyValue;
 
 void ChargeService::checkChargeControl() {
-    if (isRemovingHelper_) return;
+    if (isRemovingHelper_ || handedBack_) return;
     const bool native = isNativeChargeLimitSupported();
     if (native && !nativeControlReady_) initializeNativeChargeControl();
     // After a failed command on a live link the loop keeps going, so the

@@ -158,7 +158,7 @@ void ChargeService::openLoginItemsSettings() {
 
 void ChargeService::applySleepChargeInhibit(bool sleeping) {
     if (sleeping) {
-        if (isCalibrating() || !isChargingEnabled() || isDischarging() || isRemovingHelper_) return;
+        if (isCalibrating() || !isChargingEnabled() || isDischarging() || isRemovingHelper_ || handedBack_) return;
         sleepInhibitPreviouslyCharging_ = true;
         performDisableCharging();
     } else if (sleepInhibitPreviouslyCharging_) {
@@ -202,6 +202,7 @@ std::shared_ptr<ChargeHandBack> ChargeService::cleanup() {
     stopCalibration();
     cancellables_.clear();
     cancelQueuedRequests();
+    handedBack_ = true;
     if (isSailingModeEnabled()) {
         isSailingModeEnabled = false;
         write("isSailingModeEnabled", PropertyValue::boolean(false));

@@ -135,6 +135,19 @@ TEST_F(ChargeLifecycleTest, AHoldStepWaitingToRetryAtQuitSendsNothingAfterTheHan
     EXPECT_FALSE(machine.status().chargeInhibited);
 }
 
+TEST_F(ChargeLifecycleTest, WorkQueuedBeforeQuitSendsNothingAfterTheHandBack) {
+    start(81);  // held at the limit
+    helper->calls.clear();
+    // Already queued when quitting: a look at the battery and a request.
+    main.post([&] { engine->checkChargeControl(); });
+    main.post([&] { engine->disableCharging(); });
+    auto handBack = engine->cleanup();
+    EXPECT_TRUE(handBack->waitFor(Duration::zero()));
+    advance(3.0);
+    EXPECT_EQ(helper->commands(), Commands{"enableCharging"});
+    EXPECT_FALSE(machine.status().chargeInhibited);
+}
+
 TEST_F(ChargeLifecycleTest, QuitWaitsForRepliesArrivingOnAnotherThread) {
     start(85);
     engine->setAutoDischarge(true);
