@@ -37,7 +37,6 @@
 #include "app/panel/PopoverSpecsView.h"
 #include "app/shell/NativeMenuGlassView.h"
 #include "app/ui/QtAppearanceSource.h"
-#include "app/ui/QtGeometry.h"
 
 namespace kelvara::app {
 
@@ -510,7 +509,7 @@ QSize MenuBarContentView::preferredSize() const {
 
 // The surface is painted once per size, appearance and transparency
 // choice: the diagram's streak repaints a strip of it thirty times a second.
-void MenuBarContentView::paintEvent(QPaintEvent* event) {
+void MenuBarContentView::paintEvent(QPaintEvent*) {
     // On glass the surface itself is the background and shapes the panel.
     if (glassBridge_) return;
     const bool isDark = dark();
@@ -538,11 +537,6 @@ void MenuBarContentView::paintEvent(QPaintEvent* event) {
         p.drawPath(outline);
     }
     QPainter p(this);
-    // Clear of the corners the surface is opaque, and copying it is cheaper
-    // than blending it (the diagram's streak repaints thirty times a second).
-    if (base.alpha() == 255 && ui::clearOfRoundedCorners(rect(), 28, event->rect())) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-    }
     p.drawImage(QPointF(0, 0), *surface_);
 }
 
