@@ -37,6 +37,22 @@ TEST(QtGeometryTest, FlipsOnceAtTheBoundary) {
     EXPECT_EQ(toQtScreen(up, 900), qt);
 }
 
+TEST(QtGeometryTest, ARectangleIsClearOfRoundedCornersOnlyAwayFromThem) {
+    const QRect panel(10, 10, 200, 300);  // corners of radius 28
+    struct Case {
+        QRect r;
+        bool clear;
+    };
+    const Case cases[] = {
+        {{60, 100, 80, 80}, true},   // the middle
+        {{10, 100, 200, 50}, true},  // a full-width band between the corners
+        {{60, 10, 100, 300}, true},  // a full-height band between them
+        {{10, 10, 40, 40}, false},   // on a corner
+        {{5, 100, 40, 40}, false},   // outside the panel
+    };
+    for (const auto& c : cases) EXPECT_EQ(clearOfRoundedCorners(panel, 28, c.r), c.clear) << c.r.x() << "," << c.r.y();
+}
+
 TEST(PowerPlugGlyphTest, ProngsOnTopCordAtTheBottom) {
     const Rect r{10, 20, 11, 19};
     VectorPath p = PowerPlugGlyph::path(r);
