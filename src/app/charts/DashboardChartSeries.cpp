@@ -177,9 +177,8 @@ DashboardChartSeries::DashboardChartSeries(std::vector<DashboardChartSample> inp
         if (!shape.ordered) {
             std::stable_sort(input.begin(), input.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
         }
-        input.resize(static_cast<std::size_t>(keepLastOfEachTime(input.data(), input.data() + input.size(),
-                                                                 input.data()) -
-                                              input.data()));
+        DashboardChartSample* const first = input.data();
+        input.resize(static_cast<std::size_t>(keepLastOfEachTime(first, first + input.size(), first) - first));
     } else {
         input.resize(orderLongHistory(input, keep, shape));
     }
