@@ -11,11 +11,18 @@ MachineDriver::~MachineDriver() { stop(); }
 
 void MachineDriver::start() {
     if (timer_.isActive()) return;
-    last_ = executor_.now();
+    {
+        std::lock_guard lock(stepping_);
+        last_ = executor_.now();
+    }
     timer_.start(tick_, true, [this] { tick(); });
+    running_ = true;
 }
 
-void MachineDriver::stop() { timer_.stop(); }
+void MachineDriver::stop() {
+    running_ = false;
+    timer_.stop();
+}
 
 bool MachineDriver::setSpeed(double simulatedSecondsPerSecond) {
     if (!std::isfinite(simulatedSecondsPerSecond) || simulatedSecondsPerSecond < 0) return false;
@@ -23,7 +30,12 @@ bool MachineDriver::setSpeed(double simulatedSecondsPerSecond) {
     return true;
 }
 
+void MachineDriver::catchUp() {
+    if (isRunning()) tick();
+}
+
 void MachineDriver::tick() {
+    std::lock_guard lock(stepping_);
     // Measured rather than assumed, so a late tick on a busy loop still moves
     // the machine by the time that really passed.
     MonoTime now = executor_.now();

@@ -2,9 +2,10 @@
 // Steps a Machine's physics on an Executor: every tick moves the machine by
 // the executor time that passed times the speed factor (simulated seconds
 // per executor second). ManualExecutor in tests, RunLoopExecutor in the
-// daemon. Start, stop and the speed belong to the executor's thread; speed()
-// and setSpeed() are also safe from other threads.
+// daemon. Start, stop and the speed belong to the executor's thread; speed(),
+// setSpeed() and catchUp() are also safe from other threads.
 #include <atomic>
+#include <mutex>
 
 #include "base/Executor.h"
 #include "base/Timer.h"
@@ -19,11 +20,16 @@ public:
 
     void start();
     void stop();
-    bool isRunning() const { return timer_.isActive(); }
+    bool isRunning() const { return running_.load(); }
 
     double speed() const { return speed_.load(); }
     // Negative or non-finite factors are refused (false).
     bool setSpeed(double simulatedSecondsPerSecond);
+    // Moves a running machine to now between ticks. A reader that turns a
+    // counter into a rate needs it: a real machine's energy and processor
+    // time move on continuously, and a counter that jumped once a tick would
+    // read as nothing or twice the load whenever a reading fell near a tick.
+    void catchUp();
 
 private:
     void tick();
@@ -32,6 +38,8 @@ private:
     Executor& executor_;
     Duration tick_;
     Timer timer_;
+    std::atomic<bool> running_{false};
+    std::mutex stepping_;
     MonoTime last_{};
     std::atomic<double> speed_{1.0};
 };

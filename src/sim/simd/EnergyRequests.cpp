@@ -17,9 +17,10 @@ double nowSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-json processOp(Machine& machine, const std::string& op, const json& request) {
+json processOp(Machine& machine, MachineDriver& driver, const std::string& op, const json& request) {
     auto& processes = machine.processes();
     if (op == "process.list") {
+        driver.catchUp();
         return {{"processes", MachineProcesses::toJson(processes.list())}, {"self", processes.kelvaraPid()}};
     }
     if (op == "process.add") {
@@ -69,8 +70,9 @@ json processOp(Machine& machine, const std::string& op, const json& request) {
     throw Malformed{};
 }
 
-json ioreportOp(Machine& machine, const std::string& op, const json& request) {
+json ioreportOp(Machine& machine, MachineDriver& driver, const std::string& op, const json& request) {
     auto& ioreport = machine.ioreport();
+    if (op == "ioreport.state" || op == "ioreport.sample") driver.catchUp();
     if (op == "ioreport.state") return ioreport.toJson();
     if (op == "ioreport.sample") {
         auto channels = ioreport.sample(text(request, "group"));
@@ -146,10 +148,11 @@ bool EnergyRequests::handles(const std::string& op) {
     return op.rfind("process.", 0) == 0 || op.rfind("ioreport.", 0) == 0 || op.rfind("display.", 0) == 0;
 }
 
-std::optional<json> EnergyRequests::handle(Machine& machine, const std::string& op, const json& request) {
+std::optional<json> EnergyRequests::handle(Machine& machine, MachineDriver& driver, const std::string& op,
+                                           const json& request) {
     try {
-        if (op.rfind("process.", 0) == 0) return processOp(machine, op, request);
-        if (op.rfind("ioreport.", 0) == 0) return ioreportOp(machine, op, request);
+        if (op.rfind("process.", 0) == 0) return processOp(machine, driver, op, request);
+        if (op.rfind("ioreport.", 0) == 0) return ioreportOp(machine, driver, op, request);
         return displayOp(machine, op, request);
     } catch (const Malformed&) {
         return std::nullopt;

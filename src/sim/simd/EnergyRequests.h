@@ -18,14 +18,18 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/Machine.h"
+#include "sim/MachineDriver.h"
 
 namespace kelvara::sim {
 
 class EnergyRequests {
 public:
     static bool handles(const std::string& op);
-    // The reply; nullopt for a malformed request.
-    static std::optional<nlohmann::json> handle(Machine& machine, const std::string& op, const nlohmann::json& request);
+    // The reply; nullopt for a malformed request. The readings of counters
+    // (process.list, ioreport.sample, ioreport.state) are as of now: the
+    // driver catches the machine up first.
+    static std::optional<nlohmann::json> handle(Machine& machine, MachineDriver& driver, const std::string& op,
+                                                const nlohmann::json& request);
 };
 
 }  // namespace kelvara::sim

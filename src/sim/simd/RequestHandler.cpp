@@ -131,7 +131,7 @@ std::optional<json> RequestHandler::handle(const json& request) {
         else if (op.rfind("loginitems.", 0) == 0) reply = loginItemsOp(op, request);
         else if (op == "ports.list" || op == "ports.attach") reply = portsOp(op, request);
         else if (EnergyRequests::handles(op)) {
-            auto energy = EnergyRequests::handle(context_.machine, op, request);
+            auto energy = EnergyRequests::handle(context_.machine, context_.driver, op, request);
             if (!energy) return std::nullopt;
             reply = std::move(*energy);
         }
