@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -162,8 +163,11 @@ std::vector<HighPowerApp> highUsageFixture(const QString& iconFile) {
 }
 
 TEST_P(WidgetScreenshotsTest, HighUsageListsInBothSizesAndEmpty) {
-    // A small icon file, so one row shows an image.
-    const QString icon = QString(KELVARA_SCREENSHOT_DIR) + "/fixture-app-icon.png";
+    // A small icon file, so one row shows an image. Each appearance has its
+    // own, since both run at once and one would read the other's half-written file.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString icon = folder.filePath("app-icon.png");
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(QColor(255, 149, 0));
     ASSERT_TRUE(image.save(icon));
