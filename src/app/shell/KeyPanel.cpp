@@ -26,6 +26,10 @@ KeyPanel::KeyPanel(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The size is the one setContentSize gives: a layout would hold the
+    // window at the content's least size of its last pass, and a panel told
+    // to shrink before Qt lays the content out again would keep its height.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     winId();  // the native window exists from now on: events name it
     followCompositing(WindowCompositing::available());
 }

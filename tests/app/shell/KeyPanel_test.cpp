@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/shell/MenuBarPanel.h"
@@ -104,6 +105,34 @@ TEST_F(KeyPanelTest, GlassSurfaceHasNoShadowMargin) {
     EXPECT_FALSE(panel.hasShadow());
     EXPECT_EQ(panel.contentRect(), panel.rect());
     EXPECT_EQ(panel.frame(), frame);
+}
+
+// The panel takes the size it is given at once, also smaller than the
+// content was a moment ago: Qt updates the content's least size only on its
+// next layout pass, after the panel was told the new size.
+TEST_F(KeyPanelTest, ShrinksToTheGivenSizeBeforeTheContentIsLaidOutAgain) {
+    for (bool composited : {false, true}) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* body = new QWidget(content);
+        body->setFixedHeight(500);
+        column->addWidget(body);
+        panel.installContent(content, false);
+        panel.followCompositing(composited);
+        panel.setContentSize({402, 500});
+        panel.show();
+        QApplication::processEvents();
+        ASSERT_EQ(panel.frame().height, 500);
+
+        body->setFixedHeight(240);  // edit mode ended: the content is shorter
+        panel.setContentSize({402, 240});
+        EXPECT_EQ(panel.frame().height, 240) << "composited " << composited;
+        QApplication::processEvents();
+        EXPECT_EQ(panel.frame().height, 240) << "composited " << composited;
+        EXPECT_EQ(panel.installedContent()->height(), 240) << "composited " << composited;
+        panel.hide();
+    }
 }
 
 TEST_F(KeyPanelTest, PressOnTheShadowIsAPressOutsideThePanel) {
