@@ -55,7 +55,7 @@ void ChargeService::setChargeLimit(std::int64_t value) {
         isNativeLinkDisabled = false;
         write("isNativeLinkDisabled", PropertyValue::boolean(false));
     }
-    if (isSailingModeEnabled() && next != sailingUpperLimit()) setSailingUpperLimit(next);
+    if (next != sailingUpperLimit()) moveSailingBand(next);
     checkChargeControl();
 }
 

@@ -156,6 +156,33 @@ TEST_F(ChargeCardsEngineTest, DifferenceSliderSetsTheBandBelowTheLimit) {
     }
 }
 
+// The sailing card follows a new charge limit at once: its target text and
+// its band sit under the limit, the difference kept.
+TEST_F(ChargeCardsEngineTest, SailingCardFollowsANewLimit) {
+    open(BatteryCareFocus::charge);
+    engine->setAllowChargeLimitsBelow80(true);
+    struct Case {
+        std::int64_t limit;
+        const char* target;
+        int lower, upper;
+    };
+    for (const Case& c : {Case{100, "→ 将航海至 95 %.", 95, 100}, Case{85, "→ 将航海至 80 %.", 80, 85},
+                          Case{70, "→ 将航海至 65 %.", 65, 70}}) {
+        engine->setChargeLimit(c.limit);
+        main.runUntilIdle();
+        const auto s = *state().sailingMode;
+        EXPECT_EQ(s.targetText, c.target);
+        EXPECT_EQ(s.differenceText, "5 %") << c.limit;
+        const auto at = [&](int i) { return s.bar[static_cast<std::size_t>(i)]; };
+        EXPECT_EQ(at(c.lower - 1), SailingModeCardModel::rangeColor(0, 1, 2)) << "below the band: " << c.limit;
+        EXPECT_EQ(at(c.lower), SailingModeCardModel::rangeColor(1, 1, 2)) << "the band's start: " << c.limit;
+        if (c.upper < 100) {
+            EXPECT_EQ(at(c.upper), SailingModeCardModel::rangeColor(1, 1, 2)) << c.limit;
+            EXPECT_EQ(at(c.upper + 1), SailingModeCardModel::rangeColor(3, 1, 2)) << "above the band: " << c.limit;
+        }
+    }
+}
+
 // Each whole value the thumb reaches goes to the engine; the headline
 // follows what the engine publishes, including its corrections.
 TEST_F(ChargeCardsEngineTest, ChargeLimitSliderSendsEveryValueAndShowsThePublishedOne) {
