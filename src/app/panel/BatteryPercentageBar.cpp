@@ -161,7 +161,11 @@ void BatteryPercentageBar::paintEvent(QPaintEvent*) {
     dash.setCapStyle(Qt::RoundCap);
     dash.setDashPattern({1.0, 3.0});  // in pen widths: 2 pt on, 6 pt off
     p.setPen(dash);
+    // Near either end it stays inside the bar's rounded end.
+    p.save();
+    p.setClipPath(capsule);
     p.drawLine(QPointF(markerX, track.top()), QPointF(markerX, track.bottom()));
+    p.restore();
 
     const QRectF handle = ui::toQt(model_.handle(w), kH);
     QPainterPath handlePath;

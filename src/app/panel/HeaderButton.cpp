@@ -77,7 +77,8 @@ void HeaderButton::paintEvent(QPaintEvent*) {
     if (active_) {
         p.fillPath(shape, QColor::fromRgbF(1, 1, 1, 0.95f));
     } else if (reduced_) {
-        p.fillPath(shape, palette().color(QPalette::Button));
+        // The control background: it stands out from the opaque panel, glass or not.
+        p.fillPath(shape, palette().color(QPalette::Base));
     } else {
         QColor glass = palette().color(QPalette::Base);
         glass.setAlphaF(0.55f);

@@ -49,6 +49,24 @@ TEST_F(PanelWidgetsTest, BarTurnsPointerInputIntoPreviewAndCommit) {
     EXPECT_EQ(bar.accessibleName().toStdString(), "充电限制");
 }
 
+// At 100 % the dashed limit marker sits where the bar's end is already
+// rounding off: it stays inside the bar, under the handle only.
+TEST_F(PanelWidgetsTest, LimitMarkerStaysInsideTheRoundedEnd) {
+    BatteryPercentageBar bar([](int) {});
+    bar.resize(206, 35);
+    BatteryPercentageBarInput in;
+    in.status.percentage = 60;
+    in.chargeLimit = 100;
+    bar.setInput(in);
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);  // the bar alone, on nothing
+    const int x = int(BatteryPercentageBarModel::limitX(100, 206));
+    // Above the rounded end, between the handle's top and the bar's outline:
+    // the handle alone (white at 0.55), no dash drawn over it.
+    for (int y = 1; y < 9; ++y) EXPECT_LE(qAlpha(image.pixel(x, y)), 150) << "y " << y;
+}
+
 // The right column starts half way across (plus half the gap), whatever the
 // left column holds: a longer left value neither moves it nor paints into it.
 TEST_F(PanelWidgetsTest, RightColumnStaysPutAsLeftValuesChange) {
@@ -96,7 +114,8 @@ TEST_F(PanelWidgetsTest, ScreenshotsOfTheBarAndTheWidgets) {
         const State states[] = {{57.5, true, true, false, false, 80},
                                 {80, true, false, false, true, 80},
                                 {91, true, false, true, false, 85},
-                                {34, false, false, false, false, 80}};
+                                {34, false, false, false, false, 80},
+                                {62, true, true, false, false, 100}};
         for (const auto& s : states) {
             BatteryPercentageBarInput in;
             in.status.percentage = s.percentage;
