@@ -1,14 +1,19 @@
 #include "app/charts/PowerFlowDetailsPopup.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/charts/PowerFlowDetailsPlacement.h"
 #include "app/charts/PowerFlowDetailsView.h"
+#include "app/shell/KeyPanel.h"
+#include "app/shell/MenuBarPanel.h"
+#include "app/shell/WindowCompositing.h"
 #include "app/ui/UsableScreenArea.h"
+#include "app/ui/WindowAppearance.h"
 
 namespace kelvara::app {
 
@@ -16,12 +21,30 @@ namespace {
 
 constexpr int kInset = 2;
 
+QPainterPath outline(const QRectF& r, double radius) {
+    QPainterPath shape;
+    shape.addRoundedRect(r, radius, radius);
+    return shape;
+}
+
+// The panel by the frame the user sees, its gap from the screen's edge and
+// its corners; any other window by its frame.
+PowerFlowDetailsHost hostOf(const QWidget& window) {
+    if (const auto* panel = qobject_cast<const KeyPanel*>(&window)) {
+        const QRect shown = panel->contentRect();
+        return {QRect(panel->mapToGlobal(shown.topLeft()), shown.size()), int(MenuBarPanel::kScreenMargin),
+                MenuBarPanel::kCornerRadius};
+    }
+    return {window.frameGeometry()};
+}
+
 }  // namespace
 
 PowerFlowDetailsPopup::PowerFlowDetailsPopup(Executor& main, QWidget* anchor)
     : QFrame(anchor, Qt::Popup | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setPalette(anchor->palette());
+    // The appearance of the window it opens from: the panel's, whatever the system's.
+    ui::followParentAppearance(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kInset, kInset, kInset, kInset);
     details_ = new PowerFlowDetailsView(main, this);
@@ -35,13 +58,23 @@ void PowerFlowDetailsPopup::setComponents(const PowerFlowComponents& components)
 void PowerFlowDetailsPopup::showBeside(QPoint anchor) {
     const QScreen* screen = QGuiApplication::screenAt(anchor);
     if (!screen) screen = parentWidget()->screen();
-    const QSize full(PowerFlowDetailsView::kWidth + 2 * kInset, PowerFlowDetailsView::kHeight + 2 * kInset);
-    const QRect frame = placePowerFlowDetails(full, parentWidget()->window()->frameGeometry(), anchor,
-                                              ui::usableScreenArea(*screen));
+    const PowerFlowDetailsHost host = hostOf(*parentWidget()->window());
+    cornerRadius_ = host.cornerRadius;
+    // The corners keep clear of the list inside.
+    const int inset = std::max(kInset, int(cornerRadius_ * 0.3));
+    layout()->setContentsMargins(inset, inset, inset, inset);
+    const QSize full(PowerFlowDetailsView::kWidth + 2 * inset, PowerFlowDetailsView::kHeight + 2 * inset);
+    const QRect frame = placePowerFlowDetails(full, host, anchor, ui::usableScreenArea(*screen));
     // A short screen shortens the list; it scrolls.
-    details_->setFixedSize(frame.size() - QSize(2 * kInset, 2 * kInset));
+    details_->setFixedSize(frame.size() - QSize(2 * inset, 2 * inset));
     setFixedSize(frame.size());
     move(frame.topLeft());
+    // Without a compositor the transparent corners would show black.
+    if (WindowCompositing::available()) {
+        clearMask();
+    } else {
+        setMask(QRegion(outline(QRectF(rect()), cornerRadius_).toFillPolygon().toPolygon()));
+    }
     if (!isVisible()) show();
 }
 
@@ -53,8 +86,7 @@ void PowerFlowDetailsPopup::hideEvent(QHideEvent* e) {
 void PowerFlowDetailsPopup::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const QPainterPath shape = outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_);
     p.fillPath(shape, palette().color(QPalette::Window));
     p.setPen(QPen(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f), 1));
     p.drawPath(shape);

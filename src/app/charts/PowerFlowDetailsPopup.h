@@ -1,9 +1,11 @@
 #pragma once
-// The popup that holds the power-flow details beside the diagram's window.
-// Esc or a click elsewhere closes it; whatever closes it, onClosed is told.
+// The popup that holds the power-flow details beside the diagram's window,
+// in that window's appearance and with its corners. Esc or a click
+// elsewhere closes it; whatever closes it, onClosed is told.
 #include <QFrame>
 #include <functional>
 
+#include "app/charts/PowerFlowDetailsPlacement.h"
 #include "app/energy/PowerFlowComponents.h"
 #include "base/Executor.h"
 
@@ -20,6 +22,7 @@ public:
     // anchor: the global point at the middle of the column's trailing edge.
     void showBeside(QPoint anchor);
     PowerFlowDetailsView* details() const { return details_; }
+    double cornerRadius() const { return cornerRadius_; }
 
     std::function<void()> onClosed;
 
@@ -29,6 +32,7 @@ protected:
 
 private:
     PowerFlowDetailsView* details_;
+    double cornerRadius_ = PowerFlowDetailsHost::kWindowCornerRadius;
 };
 
 }  // namespace kelvara::app

@@ -120,42 +120,43 @@ TEST(PowerChannelBreakdownTest, Staleness) {
     EXPECT_FALSE(PowerChannelBreakdown::staleAt(at(-5), now));
 }
 
-// The details open beside the window showing the diagram, inside the usable
-// area (which starts under the menu bar), never over the window.
+// The details open beside the window showing the diagram, top-aligned with
+// it at its gap, inside the usable area (which starts under the menu bar),
+// never over the window.
 TEST(PowerFlowDetailsTest, PlacementBesideTheWindowInsideTheScreen) {
     const QRect area(0, 24, 1920, 1176);  // a 1920 × 1200 screen under the menu bar
     const QSize size(354, 604);
+    const auto panel = [](QRect frame) { return PowerFlowDetailsHost{frame, 4, 28}; };
+    const auto window = [](QRect frame) { return PowerFlowDetailsHost{frame}; };
     struct Case {
         const char* name;
-        QRect host;
+        PowerFlowDetailsHost host;
         QPoint anchor;
         QRect expected;
     };
     const Case cases[] = {
         // The panel hangs under the status item at the right end of the menu bar.
-        {"panel at the right edge: leading side", QRect(1560, 28, 340, 520), QPoint(1880, 300),
-         QRect(1198, 24, 354, 604)},
-        {"panel further left: trailing side", QRect(800, 28, 340, 520), QPoint(1120, 300), QRect(1148, 24, 354, 604)},
-        {"low anchor: centred on it", QRect(100, 500, 340, 520), QPoint(420, 800), QRect(448, 498, 354, 604)},
-        {"anchor near the bottom: kept on screen", QRect(100, 660, 340, 520), QPoint(420, 1150),
-         QRect(448, 596, 354, 604)},
+        {"panel at the right edge: leading side", panel({1560, 28, 340, 520}), {1880, 300}, {1202, 28, 354, 604}},
+        {"panel further left: trailing side", panel({800, 28, 340, 520}), {1120, 300}, {1144, 28, 354, 604}},
+        {"a window lower down: its top", window({100, 500, 340, 520}), {420, 800}, {448, 500, 354, 604}},
+        {"a window near the bottom: kept on screen", window({100, 660, 340, 520}), {420, 1150}, {448, 596, 354, 604}},
         // A window filling the screen: beside the output column, kept on screen.
-        {"full-screen window", QRect(0, 24, 1920, 1176), QPoint(1000, 600), QRect(1008, 298, 354, 604)},
-        {"full-screen window, column at its right end", QRect(0, 24, 1920, 1176), QPoint(1900, 600),
-         QRect(1566, 298, 354, 604)},
+        {"full-screen window", window({0, 24, 1920, 1176}), {1000, 600}, {1008, 298, 354, 604}},
+        {"full-screen window, column at its right end", window({0, 24, 1920, 1176}), {1900, 600},
+         {1566, 298, 354, 604}},
     };
     for (const auto& c : cases) {
         const QRect placed = placePowerFlowDetails(size, c.host, c.anchor, area);
         EXPECT_EQ(placed, c.expected) << c.name;
         EXPECT_TRUE(area.contains(placed)) << c.name;
-        if (c.host != area) {
-            EXPECT_FALSE(placed.intersects(c.host)) << c.name;
+        if (c.host.frame != area) {
+            EXPECT_FALSE(placed.intersects(c.host.frame)) << c.name;
         }
     }
     // A screen shorter than the list: the list is shortened to fit under the menu bar.
     const QRect shortArea(0, 24, 800, 576);
-    const QRect placed = placePowerFlowDetails(size, QRect(440, 28, 340, 400), QPoint(760, 200), shortArea);
-    EXPECT_EQ(placed, QRect(78, 24, 354, 576));
+    const QRect placed = placePowerFlowDetails(size, panel({440, 28, 340, 400}), QPoint(760, 200), shortArea);
+    EXPECT_EQ(placed, QRect(82, 24, 354, 576));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/model/SettingsManager.h"
 #include "app/panel/BannerViews.h"
 #include "app/shell/MainWindowController.h"
+#include "app/shell/MenuBarPanel.h"
 #include "app/shell/NativeMenuGlassView.h"
 #include "app/shell/StatusBarController.h"
 #include "app/shell/TaskbarPresence.h"
@@ -196,12 +197,47 @@ TEST_P(PanelScreenshotTest, PowerFlowDetailsOpenBesideThePanel) {
     auto* popup = flow->detailsPopup();
     ASSERT_TRUE(popup && popup->isVisible());
     const QRect details = popup->geometry();
-    EXPECT_FALSE(details.intersects(panel().frameGeometry())) << "the details cover the panel";
+    const QRect shown(panel().mapToGlobal(panel().contentRect().topLeft()), panel().contentRect().size());
+    EXPECT_FALSE(details.intersects(shown)) << "the details cover the panel";
     EXPECT_GT(details.top(), windows.statusBarController()->strip().geometry().bottom()) << "over the menu bar";
     EXPECT_TRUE(popup->screen()->geometry().contains(details));
+    EXPECT_EQ(popup->palette().color(QPalette::Window), content().palette().color(QPalette::Window))
+        << "the panel's appearance";
+    EXPECT_EQ(popup->cornerRadius(), MenuBarPanel::kCornerRadius);
     const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_power_flow_details-" +
                       (dark ? "dark" : "light") + ".png";
     EXPECT_TRUE(desktopShot(dark, popup).save(QString::fromStdString(path))) << path;
+}
+
+// The details keep the panel's own gap from the screen's edge to the frame
+// the user sees, shadow or not, and start level with the panel's top.
+TEST_F(PanelFromStatusItemTest, PowerFlowDetailsKeepThePanelsGapAndTop) {
+    machine.setAdapterWatts(96);
+    machine.setSystemLoad(15);
+    openPanel();
+    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    ASSERT_NE(flow, nullptr);
+    settle(3);
+    for (bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "with its shadow" : "without a shadow");
+        panel().followCompositing(composited);
+        settle(0);
+        const auto rect = flow->tileRect("out.other");
+        ASSERT_TRUE(rect);
+        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, flow->mapTo(&panel(), rect->center().toPoint()));
+        settle(0);
+        auto* popup = flow->detailsPopup();
+        ASSERT_TRUE(popup && popup->isVisible());
+        const QRect shown(panel().mapToGlobal(panel().contentRect().topLeft()), panel().contentRect().size());
+        const QRect details = popup->geometry();
+        const int gap = details.left() > shown.left() ? details.left() - (shown.right() + 1)
+                                                      : shown.left() - (details.right() + 1);
+        EXPECT_EQ(gap, int(MenuBarPanel::kScreenMargin));
+        EXPECT_EQ(details.top(), shown.top());
+        popup->close();
+        settle(0);
+        ASSERT_FALSE(flow->detailsPopup());
+    }
 }
 
 // The platform installed for the whole process, as the application's entry
@@ -407,6 +443,47 @@ TEST_F(PanelFromStatusItemTest, LongPressThenDragReordersTheCards) {
     EXPECT_FALSE(settings.popoverEditMode());
 }
 
+// The panel's height follows its content whenever the content changes: it
+// grows for the edit panel, shrinks again once edit mode ends, and shrinks
+// when a widget is removed in edit mode.
+TEST_F(PanelFromStatusItemTest, PanelHeightFollowsTheContentThroughEditMode) {
+    openPanel();
+    auto& settings = delegate->settings();
+    for (const auto& raw : allKeys()) setEnabled(*fromRawText<PopoverWidgetKey>(raw), false, settings);
+    for (auto key : {PopoverWidgetKey::specs, PopoverWidgetKey::health, PopoverWidgetKey::powerMode}) {
+        setEnabled(key, true, settings);
+    }
+    const auto settled = [&] {
+        settle();
+        for (int turn = 0; turn < 20 && !laidOut(); ++turn) settle(0);
+        return laidOut();
+    };
+    ASSERT_TRUE(settled());
+    const double resting = panel().frame().height;
+    const double top = panel().frame().maxY();
+
+    settings.popoverEditMode = true;
+    ASSERT_TRUE(settled());
+    const double editing = panel().frame().height;
+    EXPECT_GT(editing, resting) << "the edit panel adds its height";
+
+    click(content().editPanel()->doneButton());
+    ASSERT_FALSE(settings.popoverEditMode());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(panel().frame().height, resting) << "the edit mode's height stays after 已完成";
+    EXPECT_EQ(panel().frame().maxY(), top) << "the top edge stays";
+
+    settings.popoverEditMode = true;
+    ASSERT_TRUE(settled());
+    click(content().card(PopoverWidgetKey::specs)->minusButton());
+    ASSERT_TRUE(settled());
+    EXPECT_LT(panel().frame().height, editing) << "a removed widget leaves its height behind";
+    click(content().editPanel()->doneButton());
+    ASSERT_TRUE(settled());
+    EXPECT_LT(panel().frame().height, resting);
+    EXPECT_EQ(panel().frame().maxY(), top);
+}
+
 // The Dock icon is the application's entry in the task bar: a regular
 // application lists its settings and onboarding windows, an accessory keeps
 // every window out of it, switched live; a window shown later follows the
@@ -551,11 +628,52 @@ TEST_P(MacProfilePanelTest, PanelSitsOnGlassOnlyFromMacOS26) {
     EXPECT_TRUE(host->model().reduced);
     EXPECT_FALSE(host->glass()->isVisible());
     EXPECT_EQ(host->content()->parentWidget(), host);
-    EXPECT_TRUE(desktopShot(false).save(QString::fromStdString(name + "-reduced.png")));
+    for (bool dark : {false, true}) {
+        AppearanceScope appearance(dark);
+        content().refresh();
+        settle(0);
+        // Each header pill keeps a background of its own on the opaque surface.
+        const QImage shot = panel().grab().toImage();
+        for (auto* pill : content().header()->findChildren<HeaderButton*>()) {
+            if (!pill->isVisible() || pill->isActive()) continue;
+            const auto at = [&](int x) { return shot.pixelColor(pill->mapTo(&panel(), QPoint(x, pill->height() / 2))); };
+            const QColor inside = at(4);
+            const QColor outside = at(-4);
+            const int difference = std::abs(inside.red() - outside.red()) + std::abs(inside.green() - outside.green()) +
+                                   std::abs(inside.blue() - outside.blue());
+            EXPECT_GT(difference, 3) << pill->accessibleName().toStdString() << (dark ? " in a dark system" : "");
+        }
+        EXPECT_TRUE(desktopShot(dark).save(QString::fromStdString(name + "-reduced" + (dark ? "-dark" : "") + ".png")));
+    }
     delegate->settings().reduceTransparency = false;
     settle();
     EXPECT_FALSE(host->model().reduced);
     EXPECT_TRUE(host->glass()->isVisible());
+}
+
+// Under a dark system the power-flow details take the panel's look: the
+// light glass look on macOS 26, the system's dark one before it.
+TEST_P(MacProfilePanelTest, PowerFlowDetailsTakeThePanelsAppearance) {
+    AppearanceScope appearance(true);
+    machine.setAdapterWatts(96);
+    machine.setSystemLoad(15);
+    openPanel();
+    content().refresh();
+    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    ASSERT_NE(flow, nullptr);
+    settle(3);
+    const auto rect = flow->tileRect("out.other");
+    ASSERT_TRUE(rect);
+    QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, flow->mapTo(&panel(), rect->center().toPoint()));
+    settle(0);
+    auto* popup = flow->detailsPopup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    const QColor surface = popup->palette().color(QPalette::Window);
+    EXPECT_EQ(surface, content().palette().color(QPalette::Window));
+    EXPECT_EQ(surface.lightness() > 200, onTahoe()) << surface.name().toStdString();
+    if (onTahoe()) {
+        EXPECT_TRUE(popup->grab().save(QString(KELVARA_SCREENSHOT_DIR) + "/panel_glass-26.4_power_flow_details-dark.png"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, MacProfilePanelTest, ::testing::Values("apple-silicon-15", "apple-silicon-26.4"),
