@@ -1,5 +1,6 @@
 #include "app/charts/DashboardCardsModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ui/StringTable.h"
@@ -24,6 +25,14 @@ DashboardHoverLift dashboardHoverLift(bool hovering, double scale, bool dark, bo
     lift.shadowOffsetY = 7;
     lift.zIndex = 1;
     return lift;
+}
+
+double dashboardLiftReachBelow(const DashboardHoverLift& lift, double cardHeight) {
+    const double half = cardHeight / 2;
+    const bool shadow = lift.shadowOpacity > 0 && lift.shadowRadius > 0;
+    const double below = shadow ? std::max(0.0, lift.shadowOffsetY + lift.shadowRadius / 2) : 0;
+    // One more point for the antialiased rim the effect paints.
+    return std::max(0.0, lift.scale * (half + below) - half) + 1;
 }
 
 std::string durationText(std::int64_t minutes) {

@@ -40,6 +40,10 @@ struct DashboardHoverLift {
     bool operator==(const DashboardHoverLift&) const = default;
 };
 DashboardHoverLift dashboardHoverLift(bool hovering, double scale, bool dark, bool reduceMotion);
+// How far below its resting frame a lifted card of this height draws, the
+// card grown about its centre and its shadow included: the room the page
+// keeps under its last row, so the shadow is not cut there.
+double dashboardLiftReachBelow(const DashboardHoverLift& lift, double cardHeight);
 
 // "--" at 0 or below; "2小时5分钟".
 std::string durationText(std::int64_t minutes);

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "app/automation/SystemTimeZone.h"
 #include "app/charge/ChargeService.h"
@@ -79,6 +81,10 @@ DashboardView::DashboardView(Executor& main, std::shared_ptr<SettingsPageRefresh
     fifth->addWidget(cycle_, 1);
     stack->addLayout(fifth);
     stack->addStretch(1);
+    // The last card's shadow, lifted, stays inside the page.
+    const double reach = dashboardLiftReachBelow(dashboardHoverLift(true, MetricChartCard::kLiftScale, true, false),
+                                                 cycle_->sizeHint().height());
+    stack->setContentsMargins(kPadding, kPadding, kPadding, std::max(kPadding, int(std::ceil(reach))));
 
     setWidget(content);
     viewport()->setAutoFillBackground(false);

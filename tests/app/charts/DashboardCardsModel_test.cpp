@@ -95,6 +95,11 @@ TEST(DashboardCardsModelTest, HoverLiftForHoverMotionAndScheme) {
         {true, true, true, {1, 0.38, 16, 7, 1, false}},  // shadow and order stay, no scale
     };
     for (const auto& c : cases) EXPECT_EQ(dashboardHoverLift(c.hovering, 1.05, c.dark, c.reduceMotion), c.lift);
+    // Below a lifted card: its growth about the centre, then its shadow (the
+    // offset and half the radius, grown too), then the antialiased rim.
+    EXPECT_DOUBLE_EQ(dashboardLiftReachBelow(dashboardHoverLift(true, 1.05, false, false), 220), 22.25);
+    EXPECT_DOUBLE_EQ(dashboardLiftReachBelow(dashboardHoverLift(true, 1.05, false, true), 220), 16);
+    EXPECT_DOUBLE_EQ(dashboardLiftReachBelow(dashboardHoverLift(false, 1.05, false, false), 220), 1);
     EXPECT_EQ(dashboardCardSurface(true).fill, ui::Color::rgb(0.267, 0.278, 0.282, 0.82));
     EXPECT_EQ(dashboardCardSurface(false).outline, ui::Color::white(1, 0.45));
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <cmath>
 
 #include "app/charge/ChargeServiceFixture.h"
@@ -370,6 +371,22 @@ TEST_F(DashboardViewTest, Screenshots) {
         advance(2);
         save(view->temperatureCard(), "dashboard-card-lifted", 30);
         view->temperatureCard()->setHovering(false);
+
+        // The last card lifted with the page scrolled to its end: its whole
+        // shadow stays inside the page.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        auto* last = view->cycleCard();
+        last->setHovering(true);
+        advance(2);
+        const int room = content->height() - (last->geometry().bottom() + 1);
+        EXPECT_GE(room, dashboardLiftReachBelow(last->shownLift(), last->height()));
+        QApplication::processEvents();
+        const QRect viewport = view->viewport()->rect();
+        ASSERT_TRUE(view->viewport()
+                        ->grab(viewport.adjusted(0, viewport.height() - last->height() - 60, 0, 0))
+                        .save(QString(KELVARA_SCREENSHOT_DIR) + "/dashboard-last-card-lifted" +
+                              (dark ? "-dark.png" : "-light.png")));
+        last->setHovering(false);
         engine->stopCalibration();
         window.reset();
     }
