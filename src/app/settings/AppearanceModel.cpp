@@ -436,7 +436,12 @@ std::string AppearanceModel::lastCheckText(std::optional<WallTime> date) {
 }
 
 void AppearanceModel::checkForUpdates() {
-    if (services_.checkForUpdates && !updateState().isChecking) services_.checkForUpdates();
+    if (!services_.checkForUpdates || updateState().isChecking) return;
+    // The last-check row shows the check the user just made, as it shows
+    // the launch's once the shell copies its time.
+    services_.checkForUpdates(weakCapture(this, lifetime_, [](AppearanceModel& page) {
+        if (const auto date = page.updateState().lastCheckDate) page.settings().lastUpdateCheckDate = *date;
+    }));
 }
 
 void AppearanceModel::openDownloadPage() {

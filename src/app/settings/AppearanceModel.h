@@ -143,6 +143,7 @@ public:
     // "从未检查", or the date in the zh-Hans medium date and short time.
     std::string lastCheckText() const;
     static std::string lastCheckText(std::optional<WallTime> date);
+    // A check started here: once it ends, the stored last-check date is its.
     void checkForUpdates();
     void openDownloadPage();
     void openReleasesPage();

@@ -46,6 +46,8 @@ struct UpdateCheckState {
     std::string currentVersion;
     // A download address the checker accepted; without one there is nothing to download.
     bool canDownload = false;
+    // When the checker last finished a check.
+    std::optional<WallTime> lastCheckDate;
 };
 
 // The login item as the system-integration card reads it.
@@ -75,7 +77,8 @@ struct AppearanceServices {
 
     // The update checker.
     std::function<UpdateCheckState()> updateState;
-    std::function<void()> checkForUpdates;
+    // Starts a check; done runs once it has ended.
+    std::function<void(std::function<void()> done)> checkForUpdates;
     std::function<void()> openDownloadPage;
     // The login item: enable(true) or disable(false), the success ignored.
     std::function<LoginItemState()> loginItemState;

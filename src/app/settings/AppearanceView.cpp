@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "app/charge/ChargeService.h"
 #include "app/charge/XPCClient.h"
 #include "app/model/SettingsManager.h"
+#include "app/settings/DestructiveConfirmation.h"
 #include "app/settings/FlipDockSection.h"
 #include "app/settings/SectionHeaderView.h"
 #include "app/settings/SettingsPageKit.h"
@@ -21,7 +21,6 @@
 #include "app/settings/ToggleRow.h"
 #include "app/ui/QtMainExecutor.h"
 #include "app/ui/SymbolView.h"
-#include "app/ui/WindowAppearance.h"
 
 namespace kelvara::app {
 
@@ -554,8 +553,8 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     rows->addLayout(buttons);
 
     auto* errorSymbol = new ui::SymbolView("exclamationmark.triangle.fill", 10, ui::SymbolView::fixed(page::kOrange), c);
-    auto* errorText = label("", 11, QFont::Normal, Tint::primary, c, page::kOrange, true);
-    errorText->setMaximumHeight(2 * errorText->fontMetrics().lineSpacing() + 2);
+    auto* errorText = label("", 11, QFont::Normal, Tint::primary, c, page::kOrange);
+    errorText->setLineLimit(2);
     auto* error = noteLine(errorSymbol, errorText, {0, 4, 0, 0}, c);
     rows->addWidget(error);
 
@@ -581,8 +580,9 @@ QWidget* AppearanceView::softwareUpdateCard(QWidget* parent) {
     downloadButton->setObjectName("UpdateDownloadButton");
     head->addWidget(downloadButton);
     bl->addLayout(head);
-    auto* releaseNotes = label("", 11, QFont::Normal, kSecondaryText, box, std::nullopt, true);
-    releaseNotes->setMaximumHeight(3 * releaseNotes->fontMetrics().lineSpacing() + 2);
+    auto* releaseNotes = label("", 11, QFont::Normal, kSecondaryText, box);
+    releaseNotes->setObjectName("UpdateReleaseNotes");
+    releaseNotes->setLineLimit(3);
     bl->addWidget(releaseNotes);
     rows->addWidget(box);
 
@@ -648,15 +648,12 @@ void AppearanceView::refresh() {
 void AppearanceView::presentDialogs() {
     // Both ask before a destructive step; the model decides, the dialog only
     // reports the answer.
-    const auto present = [this](QMessageBox*& dialog, bool wanted, const char* title, const char* message,
+    const auto present = [this](DestructiveConfirmation*& dialog, bool wanted, const char* title, const char* message,
                                 const char* destructive, std::function<void()> confirm, std::function<void()> cancel) {
         if (!wanted || dialog) return;
-        dialog = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
-        ui::followParentAppearance(dialog);
-        auto* yes = dialog->addButton(destructive, QMessageBox::DestructiveRole);
-        dialog->addButton("取消", QMessageBox::RejectRole);
-        connect(dialog, &QMessageBox::finished, this, [this, &dialog, yes, confirm, cancel](int) {
-            const bool confirmed = dialog->clickedButton() == yes;
+        dialog = new DestructiveConfirmation(title, message, destructive, "取消", this);
+        connect(dialog, &QMessageBox::finished, this, [&dialog, confirm, cancel](int) {
+            const bool confirmed = dialog->confirmed();
             dialog->deleteLater();
             dialog = nullptr;
             confirmed ? confirm() : cancel();

@@ -13,7 +13,6 @@
 #include "app/settings/BoolBinding.h"
 #include "app/ui/CoalescedRefresh.h"
 
-class QMessageBox;
 class QSlider;
 class QComboBox;
 
@@ -23,6 +22,7 @@ class QtMainExecutor;
 
 namespace kelvara::app {
 
+class DestructiveConfirmation;
 class ToggleRow;
 class SwitchControl;
 class FlipDockSection;
@@ -43,6 +43,9 @@ public:
     QSlider* updateIntervalSlider() const { return intervalSlider_; }
     QSlider* itemSpacingSlider() const { return spacingSlider_; }
     void refresh();
+    // The reset and uninstall questions while they are open.
+    DestructiveConfirmation* resetDialog() const { return resetDialog_; }
+    DestructiveConfirmation* uninstallAlert() const { return uninstallAlert_; }
 
 private:
     QWidget* buildCard(const AppearanceCard& card, QWidget* parent);
@@ -71,8 +74,8 @@ private:
     std::vector<std::function<void()>> refreshers_;
     QSlider* intervalSlider_ = nullptr;
     QSlider* spacingSlider_ = nullptr;
-    QMessageBox* resetDialog_ = nullptr;
-    QMessageBox* uninstallAlert_ = nullptr;
+    DestructiveConfirmation* resetDialog_ = nullptr;
+    DestructiveConfirmation* uninstallAlert_ = nullptr;
     ui::CoalescedRefresh redraw_{this, [this] { refresh(); }};
     std::vector<Subscription> subscriptions_;
 };

@@ -2,12 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/settings/DestructiveConfirmation.h"
 #include "app/settings/HistoryListView.h"
 #include "app/settings/QtTone.h"
 #include "app/settings/TaskCardView.h"
@@ -17,8 +17,8 @@
 #include "app/settings/TonedPanel.h"
 #include "app/ui/Contrast.h"
 #include "app/ui/ControlStyle.h"
+#include "app/ui/PaletteSymbolIcon.h"
 #include "app/ui/StringTable.h"
-#include "app/ui/SymbolIcons.h"
 #include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
 
@@ -38,9 +38,10 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
     column->addWidget(new ui::SymbolView(symbol, 48, toInk(Tint::secondary), QSize(56, 56), pane), 0, Qt::AlignHCenter);
     column->addWidget(new TintLabel(key(title), 15, QFont::Normal, Tint::secondary, pane), 0, Qt::AlignHCenter);
     auto* text = new TintLabel(key(detail), 12, QFont::Normal, Tint::secondary, pane);
-    text->setAlignment(Qt::AlignHCenter);
     text->setWraps();
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(text);
+    column->addStretch();
     return pane;
 }
 
@@ -136,8 +137,8 @@ QWidget* AutomationView::tabBar() {
         commands->setSpacing(10);
         // A bordered button with its symbol; Qt leaves room for the menu's arrow.
         auto* templates = new QPushButton(key("模板"), bar);
-        templates->setIcon(
-            ui::SymbolIcons::icon("doc.on.doc", templates->palette().color(QPalette::ButtonText), 14, 16));
+        ui::PaletteSymbolIcon::set(
+            templates, "doc.on.doc", [](const QPalette& p) { return p.color(QPalette::ButtonText); }, 14, 16);
         auto* menu = new QMenu(templates);
         ui::followParentAppearance(menu);
         for (const auto& preset : TaskTemplate::presets()) {
@@ -154,8 +155,8 @@ QWidget* AutomationView::tabBar() {
         commands->addWidget(deleteAll);
         auto* create = new QPushButton(key("新建任务"), bar);
         ui::applyPrimaryButtonStyle(create);
-        create->setIcon(
-            ui::SymbolIcons::icon("plus.circle.fill", ui::ControlColors::of(create->palette()).selectedText, 14, 16));
+        ui::PaletteSymbolIcon::set(
+            create, "plus.circle.fill", [](const QPalette& p) { return ui::ControlColors::of(p).selectedText; }, 14, 16);
         QObject::connect(create, &QPushButton::clicked, [this] {
             model_.newTask();
             openEditor();
@@ -200,8 +201,9 @@ QWidget* AutomationView::taskList() {
             model_.createFromEmptyState();
             openEditor();
         });
-        static_cast<QVBoxLayout*>(empty->layout())->addWidget(create, 0, Qt::AlignHCenter);
-        static_cast<QVBoxLayout*>(empty->layout())->addStretch();
+        // Under the hint, above the closing stretch.
+        auto* stack = static_cast<QVBoxLayout*>(empty->layout());
+        stack->insertWidget(stack->count() - 1, create, 0, Qt::AlignHCenter);
         column->addWidget(empty, 1);
     } else {
         auto* cards = new QVBoxLayout;
@@ -260,43 +262,30 @@ void AutomationView::openEditor() {
 
 void AutomationView::askDeleteAll() {
     model_.requestDeleteAll();
-    confirmation_ = new QMessageBox(QMessageBox::Warning, key("删除全部任务？"),
-                                    key("将删除所有定时任务（含已停用的），此操作不可撤销。"), QMessageBox::NoButton, this);
-    ui::followParentAppearance(confirmation_);
-    confirmation_->setText(key("删除全部任务？"));
-    confirmation_->setInformativeText(key("将删除所有定时任务（含已停用的），此操作不可撤销。"));
-    auto* confirm = confirmation_->addButton(key("全部删除"), QMessageBox::DestructiveRole);
-    confirmation_->addButton(key("取消"), QMessageBox::RejectRole);
-    QObject::connect(confirmation_, &QMessageBox::finished, [this, confirm] {
-        if (confirmation_->clickedButton() == confirm) {
-            model_.confirmDeleteAll();
-        } else {
-            model_.cancelDialogs();
-        }
-        confirmation_->deleteLater();
-        confirmation_ = nullptr;
-    });
-    confirmation_->open();
+    ask(new DestructiveConfirmation(key("删除全部任务？"), key("将删除所有定时任务（含已停用的），此操作不可撤销。"),
+                                    key("全部删除"), key("取消"), this),
+        [this] { model_.confirmDeleteAll(); });
 }
 
 void AutomationView::askClearHistory() {
     model_.requestClearHistory();
-    confirmation_ = new QMessageBox(QMessageBox::Warning, key("清除全部执行历史？"), key("清除全部执行历史？"),
-                                    QMessageBox::NoButton, this);
-    ui::followParentAppearance(confirmation_);
-    confirmation_->setInformativeText(key("将删除所有任务执行记录，此操作不可撤销。"));
-    auto* confirm = confirmation_->addButton(key("清除历史"), QMessageBox::DestructiveRole);
-    confirmation_->addButton(key("取消"), QMessageBox::RejectRole);
-    QObject::connect(confirmation_, &QMessageBox::finished, [this, confirm] {
-        if (confirmation_->clickedButton() == confirm) {
-            model_.confirmClearHistory();
+    ask(new DestructiveConfirmation(key("清除全部执行历史？"), key("将删除所有任务执行记录，此操作不可撤销。"),
+                                    key("清除历史"), key("取消"), this),
+        [this] { model_.confirmClearHistory(); });
+}
+
+void AutomationView::ask(DestructiveConfirmation* box, std::function<void()> confirm) {
+    confirmation_ = box;
+    QObject::connect(box, &QMessageBox::finished, [this, box, confirm = std::move(confirm)] {
+        if (box->confirmed()) {
+            confirm();
         } else {
             model_.cancelDialogs();
         }
-        confirmation_->deleteLater();
+        box->deleteLater();
         confirmation_ = nullptr;
     });
-    confirmation_->open();
+    box->open();
 }
 
 }  // namespace kelvara::app

@@ -3,16 +3,16 @@
 // delete-all, new task) and the history tab, over its view-model. It redraws
 // when the scheduler publishes its lists or the catch-up switch changes.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/settings/AutomationPageModel.h"
 #include "base/Signal.h"
 
-class QMessageBox;
-
 namespace kelvara::app {
 
+class DestructiveConfirmation;
 class HistoryListView;
 class TaskEditorView;
 
@@ -24,7 +24,7 @@ public:
     void selectTab(AutomationTab tab);
     // The sheet and the dialogs, as the page's flags open them.
     TaskEditorView* editor() const { return editor_; }
-    QMessageBox* confirmation() const { return confirmation_; }
+    DestructiveConfirmation* confirmation() const { return confirmation_; }
     HistoryListView* historyList() const { return history_; }
     void openEditor();
     void askDeleteAll();
@@ -35,12 +35,14 @@ private:
     QWidget* tabBar();
     QWidget* taskList();
     QWidget* historyPane();
+    // Opens the question; confirm runs on the destructive answer only.
+    void ask(DestructiveConfirmation* box, std::function<void()> confirm);
 
     AutomationPageModel model_;
     QWidget* content_ = nullptr;
     HistoryListView* history_ = nullptr;
     TaskEditorView* editor_ = nullptr;
-    QMessageBox* confirmation_ = nullptr;
+    DestructiveConfirmation* confirmation_ = nullptr;
     std::vector<Subscription> subscriptions_;
     bool rebuildQueued_ = false;
 };

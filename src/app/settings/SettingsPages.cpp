@@ -59,9 +59,9 @@ AppearanceServices processAppearanceServices(SettingsManager& settingsManager, C
         s.updateState = [u] {
             return UpdateCheckState{u->isChecking(), u->updateAvailable(),  u->latestVersion(),
                                     u->releaseNotes(), u->error(),         u->currentVersion(),
-                                    u->downloadURL().has_value()};
+                                    u->downloadURL().has_value(), u->lastCheckDate()};
         };
-        s.checkForUpdates = [u] { u->checkForUpdates(); };
+        s.checkForUpdates = [u](std::function<void()> done) { u->checkForUpdates(std::move(done)); };
         s.openDownloadPage = [u] { u->openDownloadPage(); };
     }
     if (auto* l = launchAtLoginService) {

@@ -59,8 +59,7 @@ SleepModeRowView::SleepModeRowView(const SleepModeRow& row, std::function<void()
     texts->setSpacing(2);
     texts->addWidget(new TintLabel(QString::fromUtf8(row.title), 13, QFont::Medium, Tint::primary, this));
     auto* desc = new TintLabel(QString::fromUtf8(row.description), 11, QFont::Normal, Tint::secondary, this);
-    desc->setWraps();
-    desc->setMaximumHeight(desc->fontMetrics().lineSpacing() * 2 + 2);
+    desc->setLineLimit(2);
     texts->addWidget(desc);
     layout->addLayout(texts, 1);
 }

@@ -23,13 +23,25 @@ public:
     QColor color() const;
     // Wraps onto as many lines as the width needs; never cut vertically.
     void setWraps();
+    // Wraps onto at most lines lines, as tall as the lines it shows; text
+    // beyond them ends the last one with "…". Lines are never cut across.
+    void setLineLimit(int lines);
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text as shown in width: whole lines up to the limit, the last one
+    // elided when text remains.
+    QStringList shownLines(int width) const;
+    int limitedHeight(int width) const;
+
     Tone tone_;
     std::optional<QColor> fixed_;
+    int lineLimit_ = 0;  // 0: no limit
 };
 
 }  // namespace kelvara::app

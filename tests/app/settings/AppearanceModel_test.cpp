@@ -191,6 +191,45 @@ TEST_F(AppearanceTest, LateCompletionAfterThePageIsGone) {
     EXPECT_EQ(unregistered.size(), 1u);
 }
 
+// The last-check row reads the stored date. A check started on the page
+// stores the checker's time once it ends, so the row shows that check and
+// not the one before; a page gone by then stores nothing.
+TEST_F(AppearanceTest, ACheckFromThePageMovesTheLastCheckRow) {
+    UpdateCheckState state;
+    std::function<void()> ended;
+    int started = 0;
+    auto s = services();
+    s.updateState = [&] { return state; };
+    s.checkForUpdates = [&](std::function<void()> done) {
+        ++started;
+        state.isChecking = true;
+        ended = std::move(done);
+    };
+    model = std::make_unique<AppearanceModel>(s);
+    EXPECT_EQ(model->lastCheckText(), "从未检查");
+    const WallTime earlier = clock.wallNow() - std::chrono::hours(26);
+    settings->lastUpdateCheckDate = earlier;
+    EXPECT_EQ(model->lastCheckText(), AppearanceModel::lastCheckText(earlier));
+
+    model->checkForUpdates();
+    model->checkForUpdates();  // a second press while it runs starts nothing
+    EXPECT_EQ(started, 1);
+    ASSERT_TRUE(ended);
+    state = UpdateCheckState{};
+    state.latestVersion = "1.4.2";
+    state.currentVersion = "1.4.2";
+    state.lastCheckDate = clock.wallNow();
+    ended();
+    EXPECT_EQ(settings->lastUpdateCheckDate(), clock.wallNow());
+    EXPECT_EQ(model->lastCheckText(), AppearanceModel::lastCheckText(clock.wallNow()));
+
+    model->checkForUpdates();
+    model.reset();
+    state.lastCheckDate = clock.wallNow() + std::chrono::hours(1);
+    ended();
+    EXPECT_EQ(settings->lastUpdateCheckDate(), clock.wallNow());
+}
+
 TEST_F(AppearanceTest, MagSafeModeIsSentOncePerChangeNeverOnOpening) {
     model.reset();
     settings->magsafeLEDMode = MagSafeLEDMode::alwaysOff;  // before the page: not its business

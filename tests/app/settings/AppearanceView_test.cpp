@@ -4,12 +4,15 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QSlider>
 
 #include "app/charge/XPCClient.h"
 #include "app/settings/AppearanceFixture.h"
+#include "app/settings/DestructiveConfirmation.h"
 #include "app/settings/PageScreenshot.h"
 #include "app/settings/SettingsCard.h"
+#include "support/WindowSystemInput.h"
 
 namespace kelvara::app {
 namespace {
@@ -76,20 +79,55 @@ TEST_F(AppearanceViewTest, EverySectionIsTheSameCard) {
     }
 }
 
+// Return answers the reset and uninstall questions with cancel: nothing is
+// reset and nothing uninstalled.
+TEST_F(AppearanceViewTest, ReturnAnswersTheDestructiveQuestionsWithCancel) {
+    settings->showPercentageInIcon = true;  // not the default
+    AppearanceView view(services());
+    view.show();
+    QApplication::processEvents();
+    struct Case {
+        const char* title;
+        std::function<void()> ask;
+        std::function<DestructiveConfirmation*()> box;
+    };
+    const Case cases[] = {
+        {"恢复默认设置？", [&] { view.model().askToResetAll(); }, [&] { return view.resetDialog(); }},
+        {"确定要卸载帮助程序吗？", [&] { view.model().askToUninstallHelper(); }, [&] { return view.uninstallAlert(); }},
+    };
+    for (const auto& c : cases) {
+        c.ask();
+        QApplication::processEvents();
+        DestructiveConfirmation* box = c.box();
+        ASSERT_TRUE(box) << c.title;
+        EXPECT_EQ(box->text().toStdString(), c.title);
+        EXPECT_EQ(box->defaultButton(), box->cancelButton()) << c.title;
+        EXPECT_EQ(box->focusWidget(), box->cancelButton()) << c.title;
+        test_support::keyClick(*box, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(c.box()) << c.title;
+    }
+    EXPECT_FALSE(view.model().resetAllConfirmation);
+    EXPECT_FALSE(view.model().showUninstallConfirmation);
+    EXPECT_TRUE(settings->showPercentageInIcon()) << "Return reset the preferences";
+    EXPECT_FALSE(view.model().helperMessage) << "Return started the uninstallation";
+}
+
 // The update card in each state of the checker; feed texts shown as plain text.
 TEST_F(AppearanceViewTest, UpdateCardStates) {
     UpdateCheckState state;
     state.currentVersion = "1.4.2";
     auto s = services();
     s.updateState = [&] { return state; };
-    s.checkForUpdates = [] {};
+    s.checkForUpdates = [](std::function<void()>) {};
     settings->lastUpdateCheckDate = std::chrono::system_clock::from_time_t(1772600767);
     struct Case {
         const char* name;
         UpdateCheckState state;
     };
-    UpdateCheckState checking{true, false, std::nullopt, std::nullopt, std::nullopt, "1.4.2", false};
-    UpdateCheckState failed{false, false, "1.5.0", std::nullopt, "检查更新失败：<b>网络</b> 不可用", "1.4.2", false};
+    UpdateCheckState checking{true, false, std::nullopt, std::nullopt, std::nullopt, "1.4.2", false, std::nullopt};
+    UpdateCheckState failed{false, false, "1.5.0", std::nullopt, "检查更新失败：<b>网络</b> 不可用", "1.4.2", false,
+                            std::nullopt};
     // The feed's own "v", and notes written as markup.
     UpdateCheckState found{false,
                            true,
@@ -98,10 +136,15 @@ TEST_F(AppearanceViewTest, UpdateCardStates) {
                            "<li>改进菜单栏 &amp; 面板。</li></ul>",
                            std::nullopt,
                            "1.4.2",
-                           true};
+                           true,
+                           std::nullopt};
     UpdateCheckState refused = found;  // a file: or javascript: enclosure
     refused.canDownload = false;
-    UpdateCheckState latest{false, false, "1.4.2", std::nullopt, std::nullopt, "1.4.2", false};
+    UpdateCheckState longNotes = found;  // more than the three lines shown
+    longNotes.releaseNotes =
+        "<h2>1.5.0</h2><ul><li>修复 充电限制在睡眠后丢失的问题。</li><li>改进菜单栏与面板。</li>"
+        "<li>新的通知。</li><li>航海模式跟随充电限制。</li><li>更多改进。</li></ul>";
+    UpdateCheckState latest{false, false, "1.4.2", std::nullopt, std::nullopt, "1.4.2", false, std::nullopt};
     for (bool dark : {false, true}) {
         AppearanceView view(s);
         view.setPalette(testing::pagePalette(dark));
@@ -111,12 +154,13 @@ TEST_F(AppearanceViewTest, UpdateCardStates) {
                  {"error", failed},
                  {"available", found},
                  {"refused-download", refused},
+                 {"long-notes", longNotes},
                  {"latest", latest}}) {
             state = st;
             view.refresh();
             QApplication::processEvents();
             auto* card = view.card("softwareUpdateSection");
-            if (st.updateAvailable) {
+            if (st.updateAvailable && name != "long-notes") {
                 QStringList texts;
                 for (auto* l : card->findChildren<QLabel*>()) {
                     if (l->isVisibleTo(card)) texts << l->text();

@@ -7,17 +7,18 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTimeEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 
 #include "app/automation/AutomationTestTimes.h"
 #include "app/settings/AutomationView.h"
+#include "app/settings/DestructiveConfirmation.h"
 #include "app/settings/HistoryListView.h"
 #include "app/settings/TaskEditorView.h"
 #include "base/ManualExecutor.h"
 #include "support/MemoryDefaults.h"
 #include "support/OffscreenApplication.h"
+#include "support/WindowSystemInput.h"
 
 namespace kelvara::app {
 namespace {
@@ -46,6 +47,18 @@ void save(QWidget& w, const std::string& name, bool dark) {
     painter.drawPixmap(0, 0, w.grab());
     image.save(QString::fromStdString(std::string(KELVARA_SCREENSHOT_DIR) + "/automation-" + name +
                                       (dark ? "-dark" : "-light") + ".png"));
+}
+
+// The colour a button's symbol is drawn in: its most opaque pixel.
+QColor symbolInk(const QAbstractButton& button) {
+    const QImage image = button.icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink = Qt::transparent;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > ink.alpha()) ink = image.pixelColor(x, y);
+        }
+    }
+    return ink;
 }
 
 struct AutomationViewTest : ::testing::Test {
@@ -119,6 +132,17 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
         settle();
         save(page, "empty", dark);
 
+        // The header's symbols are drawn in the page's colours, not in the
+        // system's the page was built under.
+        QPushButton* templates = nullptr;
+        for (auto* b : page.findChildren<QPushButton*>()) {
+            if (b->text() == "模板") templates = b;
+        }
+        ASSERT_TRUE(templates);
+        const QColor ink = symbolInk(*templates);
+        EXPECT_LT(std::abs(ink.lightness() - paletteFor(dark).color(QPalette::ButtonText).lightness()), 40)
+            << ink.name().toStdString();
+
         addTasks();
         settle();
         save(page, "tasks", dark);
@@ -126,7 +150,6 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
         page.askDeleteAll();
         ASSERT_TRUE(page.confirmation());
         EXPECT_EQ(page.confirmation()->palette().color(QPalette::Window), window);
-        page.confirmation()->adjustSize();
         settle();
         save(*page.confirmation(), "delete-all", dark);
         page.confirmation()->reject();
@@ -151,12 +174,64 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
         page.editor()->reject();
         settle();
 
-        addRecords(6);
         page.selectTab(AutomationTab::history);
         settle();
+        save(page, "history-empty", dark);
+
+        addRecords(6);
+        settle();
         save(page, "history", dark);
+        page.selectTab(AutomationTab::tasks);
+        settle();
     }
     QApplication::setPalette(system);
+}
+
+// A destructive question is answered with its destructive button by a
+// click only: Return, delivered as a display delivers it, answers with
+// cancel. Each message keeps to one line where it fits.
+TEST_F(AutomationViewTest, ReturnAnswersADestructiveQuestionWithCancel) {
+    addTasks();
+    addRecords(3);
+    AutomationView page(*scheduler, settings);
+    page.resize(720, 560);
+    page.show();
+    settle();
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        std::function<std::size_t()> count;
+    };
+    const Case cases[] = {
+        {"删除全部任务？", [&] { page.askDeleteAll(); }, [&] { return scheduler->tasks().size(); }},
+        {"清除全部执行历史？", [&] { page.askClearHistory(); }, [&] { return scheduler->executionHistory().size(); }},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = c.count();
+        ASSERT_GT(before, 0u) << c.name;
+        c.ask();
+        settle();
+        DestructiveConfirmation* box = page.confirmation();
+        ASSERT_TRUE(box) << c.name;
+        EXPECT_EQ(box->text().toStdString(), c.name);
+        EXPECT_EQ(box->defaultButton(), box->cancelButton()) << c.name;
+        EXPECT_EQ(box->cancelButton()->text().toStdString(), "取消");
+        EXPECT_EQ(box->focusWidget(), box->cancelButton()) << c.name;
+        auto* message = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+        ASSERT_TRUE(message) << c.name;
+        EXPECT_GE(message->width(), message->fontMetrics().horizontalAdvance(message->text())) << c.name;
+        test_support::keyClick(*box, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(page.confirmation(), nullptr) << c.name;
+        EXPECT_EQ(c.count(), before) << "Return destroyed: " << c.name;
+
+        c.ask();
+        settle();
+        ASSERT_TRUE(page.confirmation());
+        page.confirmation()->destructiveButton()->click();
+        settle();
+        EXPECT_EQ(c.count(), 0u) << "the destructive button still destroys: " << c.name;
+    }
 }
 
 TEST_F(AutomationViewTest, TheHistoryPaintsOnlyTheRowsInView) {

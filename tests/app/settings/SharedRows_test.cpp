@@ -102,6 +102,38 @@ TEST_F(SharedRowsTest, LongSubtitleWrapsAndTheSwitchStaysAtTheTop) {
     EXPECT_EQ(longRow.subtitleLabel()->x(), 0);
 }
 
+// A label limited to three lines is as tall as the whole lines it shows and
+// paints nothing under them: text that does not fit ends the third line with
+// "…"; shorter text takes only its own lines.
+TEST_F(SharedRowsTest, LineLimitShowsWholeLinesOnly) {
+    const QString notes = "1.5.0\n• 修复 充电限制在睡眠后丢失的问题；\n• 改进菜单栏与面板。\n• 新的通知。\n• 更多改进。";
+    TintLabel limited(notes, 11, QFont::Normal, Tint::secondary);
+    limited.setLineLimit(3);
+    const int line = limited.fontMetrics().lineSpacing();
+    EXPECT_EQ(limited.heightForWidth(300), 3 * line);
+    limited.resize(300, limited.heightForWidth(300));
+    limited.show();
+    QApplication::processEvents();
+    QImage image(limited.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    limited.render(&image);
+    // Ink in the first line's band (the heading is there, not cut) and in the last.
+    const auto inkIn = [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 100) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inkIn(0, line / 2)) << "the first line starts at the top";
+    EXPECT_TRUE(inkIn(2 * line, 3 * line));
+
+    TintLabel shortNotes("1.5.0\n• 修复。", 11, QFont::Normal, Tint::secondary);
+    shortNotes.setLineLimit(3);
+    EXPECT_EQ(shortNotes.heightForWidth(300), 2 * line);
+}
+
 // An unknown symbol draws nothing but keeps its column: the title starts 30
 // points from the leading edge either way.
 TEST_F(SharedRowsTest, HeaderKeepsTheSymbolColumnForAnyName) {
