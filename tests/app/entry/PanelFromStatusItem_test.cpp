@@ -105,6 +105,14 @@ protected:
     }
 
     KeyPanel& panel() { return windows.statusBarController()->panelWindow(); }
+    // A click on the diagram's last output tile: the power-flow details, or null.
+    PowerFlowDetailsPopup* openDetails(PowerFlowSankeyView& flow) {
+        const auto rect = flow.tileRect("out.other");
+        if (!rect) return nullptr;
+        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, flow.mapTo(&panel(), rect->center().toPoint()));
+        settle(0);
+        return flow.detailsPopup();
+    }
     MenuBarContentView& content() {
         return *qobject_cast<MenuBarContentView*>(windows.statusBarController()->content());
     }
@@ -190,11 +198,7 @@ TEST_P(PanelScreenshotTest, PowerFlowDetailsOpenBesideThePanel) {
     auto* flow = content().findChild<PowerFlowSankeyView*>();
     ASSERT_NE(flow, nullptr);
     settle(3);
-    const auto rect = flow->tileRect("out.other");
-    ASSERT_TRUE(rect);
-    QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, flow->mapTo(&panel(), rect->center().toPoint()));
-    settle(0);
-    auto* popup = flow->detailsPopup();
+    auto* popup = openDetails(*flow);
     ASSERT_TRUE(popup && popup->isVisible());
     const QRect details = popup->geometry();
     const QRect shown(panel().mapToGlobal(panel().contentRect().topLeft()), panel().contentRect().size());
@@ -222,11 +226,7 @@ TEST_F(PanelFromStatusItemTest, PowerFlowDetailsKeepThePanelsGapAndTop) {
         SCOPED_TRACE(composited ? "with its shadow" : "without a shadow");
         panel().followCompositing(composited);
         settle(0);
-        const auto rect = flow->tileRect("out.other");
-        ASSERT_TRUE(rect);
-        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, flow->mapTo(&panel(), rect->center().toPoint()));
-        settle(0);
-        auto* popup = flow->detailsPopup();
+        auto* popup = openDetails(*flow);
         ASSERT_TRUE(popup && popup->isVisible());
         const QRect shown(panel().mapToGlobal(panel().contentRect().topLeft()), panel().contentRect().size());
         const QRect details = popup->geometry();
@@ -662,11 +662,7 @@ TEST_P(MacProfilePanelTest, PowerFlowDetailsTakeThePanelsAppearance) {
     auto* flow = content().findChild<PowerFlowSankeyView*>();
     ASSERT_NE(flow, nullptr);
     settle(3);
-    const auto rect = flow->tileRect("out.other");
-    ASSERT_TRUE(rect);
-    QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, flow->mapTo(&panel(), rect->center().toPoint()));
-    settle(0);
-    auto* popup = flow->detailsPopup();
+    auto* popup = openDetails(*flow);
     ASSERT_TRUE(popup && popup->isVisible());
     const QColor surface = popup->palette().color(QPalette::Window);
     EXPECT_EQ(surface, content().palette().color(QPalette::Window));
