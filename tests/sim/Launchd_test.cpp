@@ -16,6 +16,7 @@
 #include "platform/sim/SimCodeSigning.h"
 #include "platform/sim/SimServiceManagement.h"
 #include "sim/SimdTestDaemon.h"
+#include "support/PlistBytes.h"
 
 #ifndef KELVARA_LAUNCHD_TEST_JOB
 #error "the build names the launchd test job"
@@ -25,6 +26,7 @@ namespace kelvara::sim::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 const std::string kRequirementText =
     "identifier \"com.kelvara.test.sleeper\" and anchor apple generic and "
@@ -205,6 +207,38 @@ TEST_F(LaunchdTest, RefusesJobsWhosePathsLeaveTheRoot) {
     for (const auto& [label, keys] : bad) {
         EXPECT_FALSE(jobNamed(list, label)) << label;
         EXPECT_FALSE(fs::exists(root() / "run" / "xpc" / (label + ".sock"))) << label;
+    }
+}
+
+TEST_F(LaunchdTest, RefusesAndNamesPropertyListsWhoseTextIsNotText) {
+    const std::string program = "<key>Program</key><string>/usr/libexec/testjob</string>";
+    plist_t utf16 = plist_new_dict();
+    plist_dict_set_item(utf16, "Label", plist_new_string("com.kelvara.test.utf16"));
+    plist_dict_set_item(utf16, "Program", plist_new_string("/usr/libexec/testjob"));
+    plist_t services = plist_new_dict();
+    plist_dict_set_item(services, "com.kelvara.test.utf16\xC3\xA9", plist_new_bool(1));
+    plist_dict_set_item(utf16, "MachServices", services);
+    const std::pair<std::string, std::string> bad[] = {
+        {"label-nul", plist("com.kelvara.test.label\0nul"s, program, "com.kelvara.test.label")},
+        {"service-utf16-nul", test_support::binaryPlistWithNulsForEAcute(utf16)},
+        {"service-not-utf8", plist("com.kelvara.test.service", program, "com.kelvara.test.service\x9F\x90" "x")},
+        {"program-nul", plist("com.kelvara.test.program", "<key>Program</key><string>/usr/libexec/testjob\0x</string>"s,
+                              "com.kelvara.test.program")},
+        {"argument-ff", plist("com.kelvara.test.argument", arguments({"/usr/libexec/testjob", "\xFF"}),
+                              "com.kelvara.test.argument")},
+    };
+    for (const auto& [name, bytes] : bad) {
+        writeAdministrators(root() / "Library" / "LaunchDaemons" / (name + ".plist"), bytes);
+    }
+    writeAdministrators(root() / "Library" / "LaunchDaemons" / "good.plist",
+                        plist("com.kelvara.test.good", program, "com.kelvara.test.good"));
+    auto list = jobs(daemon_);
+    EXPECT_TRUE(jobNamed(list, "com.kelvara.test.good")) << list.dump();
+    EXPECT_EQ(list.size(), 1u) << list.dump();
+    const std::string log = readFile(root() / "Library" / "Logs" / "kelvara-simd.log");
+    for (const auto& [name, bytes] : bad) {
+        const auto file = root() / "Library" / "LaunchDaemons" / (name + ".plist");
+        EXPECT_NE(log.find("not loading " + file.string() + ": " + name + ".plist: "), std::string::npos) << log;
     }
 }
 
