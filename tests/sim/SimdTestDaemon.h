@@ -52,8 +52,9 @@ private:
     std::filesystem::path path_;
 };
 
-// Starts a program with its output captured; argv[0] is the binary.
-inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd) {
+// Starts a program with its output captured; argv[0] is the binary. inFd:
+// its standard input, when given.
+inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd, int inFd = -1) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return -1;
     std::vector<std::string> store = argv;
@@ -76,6 +77,7 @@ inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd)
         // sanitizer report, a crash), so no daemon outlives the run.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);
+        if (inFd >= 0) ::dup2(inFd, 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::execve(args[0], args.data(), envp.data());
