@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "EntryFixture.h"
+#include "app/charge/ChargeServiceFixture.h"
+#include "platform/sim/InProcessUserNotifications.h"
 
 namespace kelvara::app::testing {
 namespace {
@@ -152,6 +154,60 @@ TEST_F(EntryTest, QuitStopsPollingAndReleasesTheEngineWhateverTheQuitPreference)
         EXPECT_EQ(ChargeService::shared(), nullptr);
         EXPECT_FALSE(delegate->chargeService().hasPendingRequest());
     }
+}
+
+// A helper that stops answering before the quit: the quit still ends
+// within its bound, and says what it could not hand back.
+TEST_F(EntryTest, AQuitTheHelperLeavesUnansweredSaysWhatStaysAsItIs) {
+    struct Case {
+        const char* name;
+        bool discharge;  // discharging to the limit, else held at it
+        bool hung;
+        const char* line;  // none: nothing is said
+    };
+    const Case cases[] = {
+        {"held", false, true, "[ChargeService] 退出时交还未完成：恢复充电、恢复合盖睡眠（Helper 未应答）"},
+        {"discharging", true, true,
+         "[ChargeService] 退出时交还未完成：结束放电、恢复充电、恢复合盖睡眠（Helper 未应答）"},
+        {"answered", false, false, nullptr},
+    };
+    auto center = std::make_shared<platform::sim::InProcessUserNotifications>();
+    center->setAuthorizationStatus(platform::NotificationAuthorizationStatus::Authorized);
+    platform::UserNotificationCenter::setCurrent(center);
+    quitHandBackBound = Duration::zero();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto helper = std::make_shared<FakeHelper>(machine);
+        auto link = std::make_shared<HelperLink>(helper);
+        helperConnector = link;
+        machine.setHardwarePercent(85);
+        auto delegate = launch({{"autoDischargeEnabled", c.discharge}});
+        main.advance(seconds(5));
+        ASSERT_TRUE(machine.status().chargeInhibited || machine.status().dischargeForced);
+        ASSERT_EQ(machine.status().dischargeForced, c.discharge);
+        const auto postedBefore = center->posted().size();
+
+        helper->hung = c.hung;
+        LogCapture log;
+        delegate->applicationWillTerminate();
+        const auto posted = center->posted();
+        if (!c.line) {
+            EXPECT_FALSE(log.contains("退出时交还未完成"));
+            EXPECT_EQ(posted.size(), postedBefore);
+        } else {
+            EXPECT_TRUE(log.contains(c.line));
+            ASSERT_EQ(posted.size(), postedBefore + 1);
+            EXPECT_EQ(posted.back().identifier, "handback-unfinished");
+            EXPECT_EQ(posted.back().content.title, "充电控制未交还");
+            EXPECT_EQ(posted.back().content.body,
+                      "退出时 Helper 未应答，充电可能仍受限制，直到 Helper 恢复响应或再次打开本应用。"
+                      "合盖睡眠也可能仍处于关闭状态。");
+            EXPECT_TRUE(machine.status().chargeInhibited) << "what the helper did not answer for stays";
+        }
+        delegate.reset();
+        for (auto& connection : link->connections) connection->invalidate();
+    }
+    platform::UserNotificationCenter::setCurrent(nullptr);
 }
 
 TEST_F(EntryTest, QuitWritesTheSamplesOfTheLastMinute) {
