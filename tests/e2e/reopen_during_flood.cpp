@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,14 @@ int connectTo(const sockaddr_un& addr) {
     return -1;
 }
 
-// True once the peer has closed fd; waits up to ms for it.
+// True once the peer has closed fd (a reset when it left bytes unread);
+// waits up to ms for it.
 bool closedByPeer(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return false;
     char byte;
-    return ::poll(&p, 1, ms) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 }  // namespace
