@@ -30,17 +30,8 @@ public:
         release_ = in[1];
         if (pid_ < 0) return;
         // "ready N" once every connection was answered or closed.
-        std::string seen;
-        while (seen.find('\n') == std::string::npos) {
-            pollfd p{outFd, POLLIN, 0};
-            if (::poll(&p, 1, kBoundMs) <= 0) break;
-            char buffer[256];
-            ssize_t got = ::read(outFd, buffer, sizeof buffer);
-            if (got <= 0) break;
-            seen.append(buffer, static_cast<std::size_t>(got));
-        }
+        std::sscanf(readUntil(outFd, "\n").c_str(), "ready %d", &open_);
         ::close(outFd);
-        std::sscanf(seen.c_str(), "ready %d", &open_);
     }
     ~HeldConnections() {
         ::close(release_);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -329,15 +328,7 @@ TEST(SimdDaemon, RefusesASecondDaemonAndReplacesAStaleSocket) {
     int outFd = -1, errFd = -1;
     pid_t first = spawn({KELVARA_SIMD_BINARY, "--root", root.path().string(), "--speed", "0"}, &outFd, &errFd);
     ASSERT_GT(first, 0);
-    std::string seen;
-    while (seen.find("serving") == std::string::npos) {
-        pollfd p{errFd, POLLIN, 0};
-        if (::poll(&p, 1, kBoundMs) <= 0) break;
-        char buffer[1024];
-        ssize_t got = ::read(errFd, buffer, sizeof buffer);
-        if (got <= 0) break;
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
+    std::string seen = readUntil(errFd, "serving");
     EXPECT_NE(seen.find("removed stale socket"), std::string::npos) << seen;
     EXPECT_EQ(runTool(root.path(), {"status"}).exitCode, 0);
 

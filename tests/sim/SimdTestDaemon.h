@@ -90,6 +90,20 @@ inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd,
     return pid;
 }
 
+// What fd gives until text has come, the pipe ends or the bound passes.
+inline std::string readUntil(int fd, const std::string& text) {
+    std::string seen;
+    while (seen.find(text) == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kBoundMs) <= 0) break;
+        char buffer[1024];
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return seen;
+}
+
 // Runs a program to its end and collects what it printed.
 inline ProcessResult runProgram(const std::vector<std::string>& argv) {
     ProcessResult r;
@@ -142,15 +156,7 @@ public:
         if (pid_ < 0) return;
         ::close(outFd);
         // The daemon logs one line once it serves.
-        std::string seen;
-        while (seen.find("serving") == std::string::npos) {
-            pollfd p{errFd_, POLLIN, 0};
-            if (::poll(&p, 1, kBoundMs) <= 0) break;
-            char buffer[1024];
-            ssize_t got = ::read(errFd_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            seen.append(buffer, static_cast<std::size_t>(got));
-        }
+        std::string seen = readUntil(errFd_, "serving");
         ready_ = seen.find("serving") != std::string::npos;
         log_ = seen;
         // Keep draining, so the daemon never blocks on a full pipe.
