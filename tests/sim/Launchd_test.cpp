@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <sys/socket.h>
@@ -15,7 +16,9 @@
 #include "platform/CodeRequirement.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "platform/sim/SimServiceManagement.h"
+#include "sim/HeldConnections.h"
 #include "sim/SimdTestDaemon.h"
+#include "sim/simd/SocketServer.h"
 #include "support/PlistBytes.h"
 
 #ifndef KELVARA_LAUNCHD_TEST_JOB
@@ -274,6 +277,24 @@ TEST_F(LaunchdTest, DaemonHoldsThePrivilegedChannelAndItsChildrenRunPmsetAsRoot)
              {}, {"-a", "lowpowermode", "2"}, {"-x", "lowpowermode", "1"}, {"-g", "bogus"}}) {
         EXPECT_EQ(pmset(args).exitCode, 1);
     }
+}
+
+TEST_F(LaunchdTest, ThePrivilegedChannelIsServedWhenEveryPlaceIsTaken) {
+    const std::string service = "com.kelvara.test.root";
+    writeAdministrators(root() / "Library" / "LaunchDaemons" / (service + ".plist"),
+                        plist(service, arguments({"/usr/libexec/testjob", "privileged", service}), service, "Root"));
+    ASSERT_TRUE(jobNamed(jobs(daemon_), service));
+    // Processes holding their share each, subscribed: none makes room.
+    constexpr std::size_t kShare = SocketServer::kMaxSessionsPerProcess;
+    std::vector<std::unique_ptr<HeldConnections>> holders;
+    for (std::size_t i = 0; i < SocketServer::kMaxSessions / kShare; ++i) {
+        holders.push_back(std::make_unique<HeldConnections>(daemon_.socketPath(), kShare, "subscribe"));
+        ASSERT_EQ(holders.back()->open(), static_cast<int>(kShare));
+    }
+    ASSERT_NE(daemon_.tool({"status"}).exitCode, 0) << "every place should be taken";
+
+    // The daemon's channel, and the pmset it runs as root, still get through.
+    EXPECT_EQ(ask(root(), service, ""), "channel=ok pmset=0");
 }
 
 TEST_F(LaunchdTest, LoadsFromLaunchDaemonsOnlyWhatRootWheelOwnsAndOnlyItsOwnerCanWrite) {
