@@ -12,6 +12,19 @@
 
 namespace kelvara::fuzz {
 
+// libFuzzer's timer interrupts blocking calls now and then.
+inline bool receiveAll(int fd, void* out, std::size_t size) {
+    auto* bytes = static_cast<char*>(out);
+    while (size > 0) {
+        ssize_t n = ::recv(fd, bytes, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 inline void drainUntilClosed(int fd) {
     char buffer[4096];
     for (;;) {

@@ -2,8 +2,8 @@
 // on the socket, the request check, the dispatcher and the helper service
 // over a simulated Mac with the privileged channel.
 #include <arpa/inet.h>
-#include <sys/socket.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,16 +55,18 @@ struct Helper {
 // before anything is sent. False when the connection was refused.
 bool admitted(int fd) {
     std::uint32_t length = 0;
-    if (::recv(fd, &length, sizeof length, MSG_WAITALL) != sizeof length) return false;
+    if (!fuzz::receiveAll(fd, &length, sizeof length)) return false;
     std::string greeting(ntohl(length), '\0');
-    return ::recv(fd, greeting.data(), greeting.size(), MSG_WAITALL) == static_cast<ssize_t>(greeting.size());
+    return fuzz::receiveAll(fd, greeting.data(), greeting.size());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Helper helper;
-    int fd = platform::xpcsocket::connectTo(platform::XPCListener::socketPath(shared::kHelperIdentifier));
+    const auto socket = platform::XPCListener::socketPath(shared::kHelperIdentifier);
+    int fd = platform::xpcsocket::connectTo(socket);
+    while (fd < 0 && errno == EINTR) fd = platform::xpcsocket::connectTo(socket);
     if (fd < 0 || !admitted(fd)) std::abort();
     fuzz::sendThenDrain(fd, data, size);
     ::close(fd);
