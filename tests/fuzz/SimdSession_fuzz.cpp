@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // client has nothing more to say.
     ::shutdown(fds[1], SHUT_WR);
     {
-        auto session = std::make_shared<sim::ClientSession>(fds[0], true, "fuzz", simd.context,
+        auto session = std::make_shared<sim::ClientSession>(fds[0], 0, true, "fuzz", simd.context,
                                                             std::string(reinterpret_cast<const char*>(data), size));
         session->start();
         fuzz::drainUntilClosed(fds[1]);
