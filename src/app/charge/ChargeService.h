@@ -340,9 +340,6 @@ private:
     // Sailing.
     bool isAdapterConnected(const BatteryStatus& status) const;
     void runSailingStep(const BatteryStatus& status);
-    // The sailing band under a new charge limit: the upper bound at it, the
-    // width kept.
-    void moveSailingBand(std::int64_t upper);
     void checkSailingControl();
     void reassertSailingPhase(double level);
     void startForcedDischarge();

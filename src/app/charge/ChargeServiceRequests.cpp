@@ -55,7 +55,7 @@ void ChargeService::setChargeLimit(std::int64_t value) {
         isNativeLinkDisabled = false;
         write("isNativeLinkDisabled", PropertyValue::boolean(false));
     }
-    if (next != sailingUpperLimit()) moveSailingBand(next);
+    if (isSailingModeEnabled() && next != sailingUpperLimit()) setSailingUpperLimit(next);
     checkChargeControl();
 }
 

@@ -57,21 +57,6 @@ void ChargeService::setSailingLowerLimit(std::int64_t value) {
     if (isSailingModeEnabled()) checkSailingControl();
 }
 
-// The band hangs from the charge limit whether sailing runs or not, so the
-// sailing card, and sailing once it starts, have the band under the limit
-// the user chose and the width the user gave it.
-void ChargeService::moveSailingBand(std::int64_t upper) {
-    const std::int64_t width = sailingUpperLimit() - sailingLowerLimit();
-    // The bounds stay 2 apart: going down, the lower one moves first.
-    if (upper < sailingUpperLimit()) {
-        setSailingLowerLimit(upper - width);
-        setSailingUpperLimit(upper);
-    } else {
-        setSailingUpperLimit(upper);
-        setSailingLowerLimit(upper - width);
-    }
-}
-
 void ChargeService::runSailingStep(const BatteryStatus& status) {
     // The pause and its reason change only when they differ, so a pause
     // that lasts publishes nothing new at each status.

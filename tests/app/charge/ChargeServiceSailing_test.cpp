@@ -173,34 +173,11 @@ TEST_F(SailingTest, ItsOwnHeatPauseSendsNothingAndEndsBelowTheThreshold) {
     EXPECT_FALSE(engine->isSailingPaused());
 }
 
-// The band hangs from the charge limit, sailing or not: a new limit moves
-// it whole, its width kept (within the bounds' own ranges), and stored.
-TEST_F(SailingTest, ANewLimitMovesTheBandWhole) {
-    struct Step {
-        std::int64_t limit;
-        std::int64_t lower, upper;
-    };
-    for (bool sailing : {false, true}) {
-        SCOPED_TRACE(sailing ? "sailing" : "not sailing");
-        engine.reset();
-        defaults = std::make_shared<MemoryDefaults>();
-        if (sailing) {
-            startSailing(77);
-        } else {
-            start(77);
-        }
-        engine->setAllowChargeLimitsBelow80(true);
-        ASSERT_EQ(engine->sailingLowerLimit(), 75);
-        for (const Step& step : {Step{100, 95, 100}, Step{85, 80, 85}, Step{70, 65, 70}, Step{22, 20, 22},
-                                 Step{80, 78, 80}}) {
-            engine->setChargeLimit(step.limit);
-            EXPECT_EQ(engine->sailingLowerLimit(), step.lower) << step.limit;
-            EXPECT_EQ(engine->sailingUpperLimit(), step.upper) << step.limit;
-            EXPECT_EQ(defaults->integer("sailingUpperLimit"), step.upper) << step.limit;
-            EXPECT_EQ(defaults->integer("sailingLowerLimit"), step.lower) << step.limit;
-        }
-        EXPECT_EQ(engine->isSailingModeEnabled(), sailing);
-    }
+TEST_F(SailingTest, ANewLimitMovesTheUpperBound) {
+    startSailing(77);
+    engine->setChargeLimit(85);
+    EXPECT_EQ(engine->sailingUpperLimit(), 85);
+    EXPECT_EQ(defaults->integer("sailingUpperLimit"), 85);
 }
 
 TEST_F(SailingTest, ADischargeEndedByHeatProtectionIsAskedForAgain) {

@@ -156,30 +156,37 @@ TEST_F(ChargeCardsEngineTest, DifferenceSliderSetsTheBandBelowTheLimit) {
     }
 }
 
-// The sailing card follows a new charge limit at once: its target text and
-// its band sit under the limit, the difference kept.
-TEST_F(ChargeCardsEngineTest, SailingCardFollowsANewLimit) {
-    open(BatteryCareFocus::charge);
-    engine->setAllowChargeLimitsBelow80(true);
+// A new limit reaches the sailing card at once: while sailing runs the
+// upper bound follows the limit and the card shows the published band; with
+// sailing off the band stays as the user prepared it.
+TEST_F(ChargeCardsEngineTest, SailingCardShowsTheBandANewLimitLeaves) {
     struct Case {
+        bool sailing;
         std::int64_t limit;
-        const char* target;
-        int lower, upper;
+        const char* difference;
+        int upper;
     };
-    for (const Case& c : {Case{100, "→ 将航海至 95 %.", 95, 100}, Case{85, "→ 将航海至 80 %.", 80, 85},
-                          Case{70, "→ 将航海至 65 %.", 65, 70}}) {
+    for (const Case& c : {Case{true, 100, "25 %", 99}, Case{true, 85, "10 %", 85}, Case{false, 100, "5 %", 80},
+                          Case{false, 85, "5 %", 80}}) {
+        SCOPED_TRACE(std::to_string(c.sailing) + " " + std::to_string(c.limit));
+        open(BatteryCareFocus::charge);
+        if (c.sailing) engine->enableSailingMode();
+        ASSERT_EQ(engine->isSailingModeEnabled(), c.sailing);
         engine->setChargeLimit(c.limit);
         main.runUntilIdle();
         const auto s = *state().sailingMode;
-        EXPECT_EQ(s.targetText, c.target);
-        EXPECT_EQ(s.differenceText, "5 %") << c.limit;
+        EXPECT_EQ(s.targetText, "→ 将航海至 75 %.");
+        EXPECT_EQ(s.differenceText, c.difference);
         const auto at = [&](int i) { return s.bar[static_cast<std::size_t>(i)]; };
-        EXPECT_EQ(at(c.lower - 1), SailingModeCardModel::rangeColor(0, 1, 2)) << "below the band: " << c.limit;
-        EXPECT_EQ(at(c.lower), SailingModeCardModel::rangeColor(1, 1, 2)) << "the band's start: " << c.limit;
-        if (c.upper < 100) {
-            EXPECT_EQ(at(c.upper), SailingModeCardModel::rangeColor(1, 1, 2)) << c.limit;
-            EXPECT_EQ(at(c.upper + 1), SailingModeCardModel::rangeColor(3, 1, 2)) << "above the band: " << c.limit;
+        EXPECT_EQ(at(74), SailingModeCardModel::rangeColor(0, 1, 2));
+        EXPECT_EQ(at(75), SailingModeCardModel::rangeColor(1, 1, 2));
+        EXPECT_EQ(at(c.upper), SailingModeCardModel::rangeColor(1, 1, 2));
+        if (c.upper < 99) {
+            EXPECT_EQ(at(c.upper + 1), SailingModeCardModel::rangeColor(3, 1, 2));
         }
+        close();
+        engine.reset();
+        defaults = std::make_shared<MemoryDefaults>();
     }
 }
 
