@@ -11,4 +11,7 @@ if command -v ccache >/dev/null 2>&1; then
   # headers only) and that a header newer than the compile is fine (it is
   # always built just before the objects that use it).
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  # Each object would otherwise hash its precompiled header (up to 200 MB)
+  # again.
+  export CCACHE_INODECACHE=true
 fi
