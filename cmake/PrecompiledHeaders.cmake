@@ -1,8 +1,11 @@
 # Precompiled headers: every object used to parse the same standard, Qt and
-# GoogleTest headers again, most of its compile time. Targets compiled with
+# GoogleTest headers again, much of its compile time. Targets compiled with
 # the same flags share one header, built once by a small target of that
 # kind; a target whose flags differ would be told so by -Winvalid-pch.
-option(KELVARA_PRECOMPILE_HEADERS "Precompile the common system headers" ON)
+# On by default in the sanitized test build only: the run build keeps its
+# own flags, and at -O2 g++ 12 reports false array-bounds faults inside the
+# standard headers once they come precompiled.
+option(KELVARA_PRECOMPILE_HEADERS "Precompile the common system headers" ${KELVARA_SANITIZE})
 
 set(kelvara_pch_std
   <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstddef> <cstdint> <cstring>
