@@ -1,9 +1,8 @@
 #include "helper/ClamshellStateFile.h"
 
-#include <cstdlib>
-
 #include "base/AtomicFile.h"
 #include "base/Log.h"
+#include "base/PlistText.h"
 #include "helper/BinaryPlistFile.h"
 
 namespace kelvara::helper {
@@ -20,13 +19,11 @@ std::optional<ClamshellState> read(const std::filesystem::path& path) {
     if (!flag || plist_get_node_type(flag) != PLIST_BOOLEAN || !boot || plist_get_node_type(boot) != PLIST_STRING) {
         return std::nullopt;
     }
+    auto bootSession = plistString(boot);
+    if (!bootSession) return std::nullopt;
     std::uint8_t disabled = 0;
     plist_get_bool_val(flag, &disabled);
-    char* text = nullptr;
-    plist_get_string_val(boot, &text);
-    ClamshellState state{disabled != 0, text ? text : ""};
-    std::free(text);
-    return state;
+    return ClamshellState{disabled != 0, std::move(*bootSession)};
 }
 
 }  // namespace
@@ -45,6 +42,8 @@ ClamshellStateFile::Loaded ClamshellStateFile::load(const std::filesystem::path&
 }
 
 std::optional<std::string> ClamshellStateFile::save(const std::filesystem::path& path, const ClamshellState& state) {
+    // The next load would set the file aside as damaged.
+    if (!isPlistText(state.bootSession)) return std::string("the boot session is not text");
     Plist root(plist_new_dict());
     plist_dict_set_item(root.get(), "clamshellSleepDisabledByUs", plist_new_bool(state.disabledByUs));
     plist_dict_set_item(root.get(), "bootSessionUUID", plist_new_string(state.bootSession.c_str()));

@@ -25,7 +25,8 @@ struct ClamshellStateFile {
     // A damaged file is moved aside (".damaged") and logged, so that the
     // next save does not write over it.
     static Loaded load(const std::filesystem::path& path);
-    // Nullopt on success, else the reason.
+    // Nullopt on success, else the reason; a boot session that is not plist
+    // text is refused, as a load would refuse the file.
     static std::optional<std::string> save(const std::filesystem::path& path, const ClamshellState& state);
 };
 

@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <plist/plist.h>
 
+#include "base/PlistText.h"
 #include "shared/HelperIdentity.h"
 
 #ifndef KELVARA_HELPER_SHORT_VERSION
@@ -52,12 +52,9 @@ std::optional<platform::PropertyValue> convert(plist_t node, int depth = 0) {
     if (!node || depth > 8) return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
+        auto text = plistString(node);
         if (!text) return std::nullopt;
-        std::string s(text);
-        std::free(text);
-        return platform::PropertyValue::string(std::move(s));
+        return platform::PropertyValue::string(std::move(*text));
     }
     case PLIST_BOOLEAN: {
         std::uint8_t b = 0;
@@ -85,25 +82,12 @@ std::optional<platform::PropertyValue> convert(plist_t node, int depth = 0) {
     }
     case PLIST_DICT: {
         platform::PropertyDict entries;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        bool ok = true;
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!key) break;
-            std::string name(key);
-            std::free(key);
-            auto converted = convert(value, depth + 1);
-            if (!converted) {
-                ok = false;
-                break;
-            }
-            entries.emplace(std::move(name), std::move(*converted));
+        for (const auto& [keyNode, value] : plistEntries(node)) {
+            auto name = plistKey(keyNode);
+            auto converted = name ? convert(value, depth + 1) : std::nullopt;
+            if (!converted) return std::nullopt;
+            entries.emplace(std::move(*name), std::move(*converted));
         }
-        std::free(it);
-        if (!ok) return std::nullopt;
         return platform::PropertyValue::dict(std::move(entries));
     }
     default:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Usage: scheduled_task.sh BIN_DIR SCRIPTS_DIR. A daily task set a minute
-# ahead on the Mac's clock runs when the clock reaches it: its record says
-# so, its notice is on the Mac, and the battery is held at its limit. Every
-# wait is bounded; the run itself waits for the scheduler's 30 s check.
+# Usage: scheduled_task.sh BIN_DIR SCRIPTS_DIR. A daily task, the Mac's
+# clock then set to just before it, runs when the clock reaches it: its
+# record says so, its notice is on the Mac, and the battery is held at its
+# limit. Every wait is bounded; the run itself waits for the scheduler's
+# 30 s check.
 set -euo pipefail
 scripts=$2
 source "$(dirname "$0")/e2e_lib.sh" "$1"
@@ -10,7 +11,10 @@ source "$(dirname "$0")/e2e_lib.sh" "$1"
 start_simd --speed 60
 "$sim" adapter out >/dev/null
 "$sim" timezone Europe/Berlin >/dev/null
-"$sim" clock set 2025-03-29T12:00 >/dev/null
+# An hour before the task: it is created at whatever the Mac's clock reads
+# once the application is up, and no run is made for a time before its task
+# existed. Start-up, however slow, ends within the test's ten minutes.
+"$sim" clock set 2025-03-29T11:00 >/dev/null
 bash "$scripts/install-into-sim.sh" "$bin"
 start_app
 

@@ -6,10 +6,12 @@
 #include "HelperServiceFixture.h"
 #include "base/Log.h"
 #include "helper/ClamshellStateFile.h"
+#include "support/PlistBytes.h"
 
 using namespace kelvara;
 using namespace kelvara::helper;
 using namespace kelvara::helper::test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -115,4 +117,44 @@ TEST(ClamshellControl, ADamagedRecordIsKeptAsideAndTheSystemsSettingIsGivenBackA
     EXPECT_FALSE(statusOf(rig));
     EXPECT_TRUE(std::filesystem::exists(path.string() + ".damaged.1"));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(ClamshellControl, ARecordWhoseBootSessionIsNotTextIsDamagedAndNoneIsWritten) {
+    using kelvara::test_support::xmlPlist;
+    TempDir dir;
+    const auto path = dir.path() / ClamshellStateFile::kFileName;
+    plist_t nul = plist_new_dict();
+    plist_dict_set_item(nul, "clamshellSleepDisabledByUs", plist_new_bool(1));
+    plist_dict_set_item(nul, "bootSessionUUID", plist_new_string("5F1C\xC3\xA9" "0B7A"));
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a UTF-16 U+0000", kelvara::test_support::binaryPlistWithNulsForEAcute(nul)},
+        {"a NUL", xmlPlist("<key>clamshellSleepDisabledByUs</key><true/>"
+                           "<key>bootSessionUUID</key><string>5F1C\0" "0B7A</string>"s)},
+        {"not UTF-8", xmlPlist("<key>clamshellSleepDisabledByUs</key><true/>"
+                               "<key>bootSessionUUID</key><string>5F1C\x9F\x90" "0B7A</string>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        std::ofstream(path, std::ios::binary) << c.file;
+        const auto loaded = ClamshellStateFile::load(path);
+        EXPECT_TRUE(loaded.damaged);
+        EXPECT_FALSE(loaded.state);
+        EXPECT_EQ(contents(path.string() + ".damaged"), c.file);
+    }
+
+    // What a load would refuse is never saved.
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    for (std::string bad : {"5F1C\xFF"s, "5F1C\0" "0B7A"s, "5F1C\xC0\x80"s}) {
+        EXPECT_TRUE(ClamshellStateFile::save(path, ClamshellState{true, bad}));
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    ASSERT_FALSE(ClamshellStateFile::save(path, ClamshellState{true, "5F1C-0B7A"}));
+    EXPECT_EQ(ClamshellStateFile::load(path).state, (ClamshellState{true, "5F1C-0B7A"}));
 }

@@ -3,6 +3,8 @@
 // channel: the SMC controller sits on the key overlay of SimSmcFixture and
 // behind a gate that can make the SMC impossible to open; pmset is a fake
 // that records its arguments; termination is recorded, not performed.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>

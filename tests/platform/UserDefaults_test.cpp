@@ -12,11 +12,15 @@
 #include "platform/SimulationRoot.h"
 #include "platform/sim/InProcessNotificationCenter.h"
 #include "platform/sim/PlistUserDefaults.h"
+#include "support/PlistBytes.h"
 
 using namespace kelvara;
 using namespace kelvara::platform;
 using kelvara::platform::sim::PlistUserDefaults;
 using kelvara::platform::sim::PlistUserDefaultsProvider;
+using kelvara::test_support::binaryPlistWithNulsForEAcute;
+using kelvara::test_support::xmlPlist;
+using namespace std::string_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -132,6 +136,92 @@ TEST_F(UserDefaultsTest, ADamagedFileReadsEmptyAndIsKeptAsideOnTheFirstWrite) {
         // Only the first write moves a file aside.
         d.set("chargeLimit", PropertyValue::integer(81));
         EXPECT_EQ(filesInPreferences(), (std::vector<std::string>{"com.example.app.plist", "com.example.app.plist.corrupt"}));
+    }
+}
+
+TEST_F(UserDefaultsTest, AnEntryHoldingTextThatIsNotTextIsDroppedAndTheOthersKept) {
+    auto binary = [](const char* badKey) {
+        plist_t dict = plist_new_dict();
+        plist_dict_set_item(dict, "chargeLimit", plist_new_uint(75));
+        plist_dict_set_item(dict, badKey, plist_new_string("x"));
+        plist_dict_set_item(dict, "appearance", plist_new_string("dark"));
+        return binaryPlistWithNulsForEAcute(dict);
+    };
+    auto xml = [](const std::string& bad) {
+        return xmlPlist("<key>chargeLimit</key><integer>75</integer>" + bad +
+                        "<key>appearance</key><string>dark</string>");
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string named;  // what the log line names
+    };
+    const Case cases[] = {
+        {"a string with a NUL", xml("<key>menuBarStyle</key><string>da\0rk</string>"s), "menuBarStyle"},
+        {"a UTF-16 key with U+0000", binary("a\xC3\xA9" "b"), "a"},
+        {"a key not UTF-8", xml("<key>magsafeIndic\x9F\x90" "eChargeLimit</key><integer>90</integer>"), "magsafeIndic"},
+        {"a string holding 0xFF", xml("<key>menuBarStyle</key><string>\xFF</string>"), "menuBarStyle"},
+        {"bad text inside an array", xml("<key>widgets</key><array><string>a</string><string>b\xFF</string></array>"),
+         "widgets"},
+        {"a bad key inside a dictionary", xml("<key>ports</key><dict><key>\xC0\x80</key><true/></dict>"), "ports"},
+    };
+    const PropertyDict kept{{"chargeLimit", PropertyValue::integer(75)}, {"appearance", PropertyValue::string("dark")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(prefs("com.example.app"), c.file);
+        LogCapture log;
+        {
+            PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+            EXPECT_EQ(d.dictionaryRepresentation(), kept);
+            const auto lines = log.lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.find("[UserDefaults]") != std::string::npos; }),
+                      1);
+            EXPECT_TRUE(log.contains("[UserDefaults] 偏好设置项含无效文本，已丢弃：" + c.named))
+                << testing::PrintToString(lines);
+            d.set("chargeLimit", PropertyValue::integer(85));
+        }
+        // What was saved reads back whole, and nothing was set aside.
+        LogCapture again;
+        PlistUserDefaults reopened("com.example.app", prefs("com.example.app"));
+        EXPECT_EQ(reopened.object("chargeLimit"), PropertyValue::integer(85));
+        EXPECT_EQ(reopened.object("appearance"), PropertyValue::string("dark"));
+        EXPECT_TRUE(again.lines().empty());
+        EXPECT_EQ(filesInPreferences(), std::vector<std::string>{"com.example.app.plist"});
+    }
+}
+
+TEST_F(UserDefaultsTest, TextThatCouldNotBeReadBackIsNeverSaved) {
+    struct Case {
+        const char* name;
+        std::string key;
+        PropertyValue value;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"a string holding 0xFF", "appearance", PropertyValue::string("dark\xFF"), "appearance"},
+        {"a string with a NUL", "appearance", PropertyValue::string("da\0rk"s), "appearance"},
+        {"an overlong NUL", "appearance", PropertyValue::string("da\xC0\x80rk"), "appearance"},
+        {"a key not UTF-8", "magsafeIndic\x9F\x90" "eChargeLimit", PropertyValue::integer(90), "magsafeIndic"},
+        {"a key with a NUL", "a\0b"s, PropertyValue::integer(1), "a"},
+        {"bad text inside an array", "widgets",
+         PropertyValue::array({PropertyValue::string("a"), PropertyValue::string("\xFF")}), "widgets"},
+        {"a bad key inside a dictionary", "ports", PropertyValue::dict({{"\xFF", PropertyValue::boolean(true)}}),
+         "ports"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(prefs("x").parent_path());
+        LogCapture log;
+        {
+            PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+            d.set("chargeLimit", PropertyValue::integer(80));
+            d.set(c.key, c.value);
+            EXPECT_FALSE(d.object(c.key));
+            EXPECT_TRUE(log.contains("[UserDefaults] 偏好设置项含无效文本，未保存：" + c.named));
+        }
+        PlistUserDefaults reopened("com.example.app", prefs("com.example.app"));
+        EXPECT_EQ(reopened.dictionaryRepresentation(), (PropertyDict{{"chargeLimit", PropertyValue::integer(80)}}));
     }
 }
 

@@ -11,13 +11,15 @@ namespace kelvara::sim {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // An agent whose program is the given path.
-fs::path writeAgent(const fs::path& dir, const std::string& program) {
+fs::path writeAgent(const fs::path& dir, const std::string& program,
+                    const std::string& label = "com.kelvara.Kelvara.launcher") {
     const auto plist = dir / "agent.plist";
-    std::ofstream(plist) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key>"
-                            "<string>com.kelvara.Kelvara.launcher</string><key>ProgramArguments</key><array><string>"
-                         << program << "</string></array></dict></plist>";
+    std::ofstream(plist) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key><string>" << label
+                         << "</string><key>ProgramArguments</key><array><string>" << program
+                         << "</string></array></dict></plist>";
     return plist;
 }
 
@@ -48,6 +50,19 @@ TEST(LaunchctlAgentsTest, LoadsOnlyAnAgentWhoseProgramCanRun) {
     EXPECT_EQ(sent[0].second["program"], script.string());
     EXPECT_EQ(sent[1].first, "loginitems.unload");
     EXPECT_EQ(sent[1].second["plist"], plist.string());
+
+    // Text that is not text fails the load, as a file that is no property list does.
+    sent.clear();
+    const std::pair<std::string, std::string> damaged[] = {
+        {"com.kelvara.Kelvara\0launcher"s, script.string()},
+        {"com.kelvara.Kelvara.launcher", script.string() + "\0/x"s},
+        {"com.kelvara.Kelvara.launcher\xFF", script.string()},
+    };
+    for (const auto& [label, program] : damaged) {
+        EXPECT_EQ(tool.run({"load", writeAgent(dir, program, label).string()}), 1)
+            << testing::PrintToString(label + program);
+    }
+    EXPECT_TRUE(sent.empty());
     fs::remove_all(dir);
 }
 

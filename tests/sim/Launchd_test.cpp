@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <sys/socket.h>
@@ -15,7 +16,10 @@
 #include "platform/CodeRequirement.h"
 #include "platform/sim/SimCodeSigning.h"
 #include "platform/sim/SimServiceManagement.h"
+#include "sim/HeldConnections.h"
 #include "sim/SimdTestDaemon.h"
+#include "sim/simd/SocketServer.h"
+#include "support/PlistBytes.h"
 
 #ifndef KELVARA_LAUNCHD_TEST_JOB
 #error "the build names the launchd test job"
@@ -25,6 +29,7 @@ namespace kelvara::sim::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 const std::string kRequirementText =
     "identifier \"com.kelvara.test.sleeper\" and anchor apple generic and "
@@ -208,6 +213,38 @@ TEST_F(LaunchdTest, RefusesJobsWhosePathsLeaveTheRoot) {
     }
 }
 
+TEST_F(LaunchdTest, RefusesAndNamesPropertyListsWhoseTextIsNotText) {
+    const std::string program = "<key>Program</key><string>/usr/libexec/testjob</string>";
+    plist_t utf16 = plist_new_dict();
+    plist_dict_set_item(utf16, "Label", plist_new_string("com.kelvara.test.utf16"));
+    plist_dict_set_item(utf16, "Program", plist_new_string("/usr/libexec/testjob"));
+    plist_t services = plist_new_dict();
+    plist_dict_set_item(services, "com.kelvara.test.utf16\xC3\xA9", plist_new_bool(1));
+    plist_dict_set_item(utf16, "MachServices", services);
+    const std::pair<std::string, std::string> bad[] = {
+        {"label-nul", plist("com.kelvara.test.label\0nul"s, program, "com.kelvara.test.label")},
+        {"service-utf16-nul", test_support::binaryPlistWithNulsForEAcute(utf16)},
+        {"service-not-utf8", plist("com.kelvara.test.service", program, "com.kelvara.test.service\x9F\x90" "x")},
+        {"program-nul", plist("com.kelvara.test.program", "<key>Program</key><string>/usr/libexec/testjob\0x</string>"s,
+                              "com.kelvara.test.program")},
+        {"argument-ff", plist("com.kelvara.test.argument", arguments({"/usr/libexec/testjob", "\xFF"}),
+                              "com.kelvara.test.argument")},
+    };
+    for (const auto& [name, bytes] : bad) {
+        writeAdministrators(root() / "Library" / "LaunchDaemons" / (name + ".plist"), bytes);
+    }
+    writeAdministrators(root() / "Library" / "LaunchDaemons" / "good.plist",
+                        plist("com.kelvara.test.good", program, "com.kelvara.test.good"));
+    auto list = jobs(daemon_);
+    EXPECT_TRUE(jobNamed(list, "com.kelvara.test.good")) << list.dump();
+    EXPECT_EQ(list.size(), 1u) << list.dump();
+    const std::string log = readFile(root() / "Library" / "Logs" / "kelvara-simd.log");
+    for (const auto& [name, bytes] : bad) {
+        const auto file = root() / "Library" / "LaunchDaemons" / (name + ".plist");
+        EXPECT_NE(log.find("not loading " + file.string() + ": " + name + ".plist: "), std::string::npos) << log;
+    }
+}
+
 TEST_F(LaunchdTest, DaemonHoldsThePrivilegedChannelAndItsChildrenRunPmsetAsRoot) {
     auto before = pmset({"-g", "custom"});
     ASSERT_EQ(before.exitCode, 0) << before.err;
@@ -240,6 +277,24 @@ TEST_F(LaunchdTest, DaemonHoldsThePrivilegedChannelAndItsChildrenRunPmsetAsRoot)
              {}, {"-a", "lowpowermode", "2"}, {"-x", "lowpowermode", "1"}, {"-g", "bogus"}}) {
         EXPECT_EQ(pmset(args).exitCode, 1);
     }
+}
+
+TEST_F(LaunchdTest, ThePrivilegedChannelIsServedWhenEveryPlaceIsTaken) {
+    const std::string service = "com.kelvara.test.root";
+    writeAdministrators(root() / "Library" / "LaunchDaemons" / (service + ".plist"),
+                        plist(service, arguments({"/usr/libexec/testjob", "privileged", service}), service, "Root"));
+    ASSERT_TRUE(jobNamed(jobs(daemon_), service));
+    // Processes holding their share each, subscribed: none makes room.
+    constexpr std::size_t kShare = SocketServer::kMaxSessionsPerProcess;
+    std::vector<std::unique_ptr<HeldConnections>> holders;
+    for (std::size_t i = 0; i < SocketServer::kMaxSessions / kShare; ++i) {
+        holders.push_back(std::make_unique<HeldConnections>(daemon_.socketPath(), kShare, "subscribe"));
+        ASSERT_EQ(holders.back()->open(), static_cast<int>(kShare));
+    }
+    ASSERT_NE(daemon_.tool({"status"}).exitCode, 0) << "every place should be taken";
+
+    // The daemon's channel, and the pmset it runs as root, still get through.
+    EXPECT_EQ(ask(root(), service, ""), "channel=ok pmset=0");
 }
 
 TEST_F(LaunchdTest, LoadsFromLaunchDaemonsOnlyWhatRootWheelOwnsAndOnlyItsOwnerCanWrite) {

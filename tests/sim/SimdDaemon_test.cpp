@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "platform/sim/RemoteConnection.h"
 #include "platform/sim/RemotePlatform.h"
 #include "platform/sim/RemoteWire.h"
+#include "sim/HeldConnections.h"
 #include "sim/SimdTestDaemon.h"
 #include "sim/SmcTestBlock.h"
 #include "sim/simd/SocketServer.h"
@@ -191,18 +193,15 @@ TEST(SimdDaemon, ClientsThatAskedOnceAndLingerMakeRoomForANewOne) {
     std::string error;
     ASSERT_TRUE(subscriber->request("subscribe", json::object(), seconds(30), &error)) << error;
 
-    const std::string status = frame(R"({"id":1,"op":"status"})");
-    std::vector<int> lingering;
-    for (std::size_t i = 1; i < sim::SocketServer::kMaxSessions; ++i) {
-        int fd = rawConnect(daemon.socketPath());
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::send(fd, status.data(), status.size(), MSG_NOSIGNAL), static_cast<ssize_t>(status.size()));
-        json reply;
-        ASSERT_EQ(RemoteWire::read(fd, reply), RemoteWire::ReadResult::Message);
-        lingering.push_back(fd);
+    // Every other place taken by processes that asked once and linger.
+    constexpr std::size_t kShare = sim::SocketServer::kMaxSessionsPerProcess;
+    std::vector<std::unique_ptr<HeldConnections>> lingering;
+    for (std::size_t left = sim::SocketServer::kMaxSessions - 1; left > 0; left -= std::min(left, kShare)) {
+        lingering.push_back(std::make_unique<HeldConnections>(daemon.socketPath(), std::min(left, kShare), "ask"));
+        ASSERT_EQ(lingering.back()->open(), static_cast<int>(std::min(left, kShare)));
     }
 
-    // Every session is taken: once they have idled a moment, new clients are served.
+    // Once they have idled a moment, new clients are served in their place.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
     ProcessResult tool = daemon.tool({"status"});
     while (tool.exitCode != 0 && std::chrono::steady_clock::now() < deadline) {
@@ -215,15 +214,18 @@ TEST(SimdDaemon, ClientsThatAskedOnceAndLingerMakeRoomForANewOne) {
         EXPECT_EQ(again.exitCode, 0) << again.err;
     }
     EXPECT_FALSE(statusOf(*subscriber).empty());
+}
 
-    std::size_t closed = 0;
-    for (int fd : lingering) {
-        pollfd p{fd, POLLIN, 0};
-        char byte;
-        if (::poll(&p, 1, 0) == 1 && ::read(fd, &byte, 1) == 0) ++closed;
-        ::close(fd);
-    }
-    EXPECT_GE(closed, 1u);
+TEST(SimdDaemon, OneProcessHoldsAFewSessionsHoweverManyItSubscribesOn) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    HeldConnections greedy(daemon.socketPath(), 80, "subscribe");
+    EXPECT_EQ(greedy.open(), static_cast<int>(sim::SocketServer::kMaxSessionsPerProcess));
+    auto tool = daemon.tool({"status"});
+    EXPECT_EQ(tool.exitCode, 0) << tool.err;
+    auto c = connectTo(daemon);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(statusOf(*c).empty());
 }
 
 TEST(SimdDaemon, OutOfRangeControlIsRefusedButTheConnectionStays) {
@@ -326,15 +328,7 @@ TEST(SimdDaemon, RefusesASecondDaemonAndReplacesAStaleSocket) {
     int outFd = -1, errFd = -1;
     pid_t first = spawn({KELVARA_SIMD_BINARY, "--root", root.path().string(), "--speed", "0"}, &outFd, &errFd);
     ASSERT_GT(first, 0);
-    std::string seen;
-    while (seen.find("serving") == std::string::npos) {
-        pollfd p{errFd, POLLIN, 0};
-        if (::poll(&p, 1, kBoundMs) <= 0) break;
-        char buffer[1024];
-        ssize_t got = ::read(errFd, buffer, sizeof buffer);
-        if (got <= 0) break;
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
+    std::string seen = readUntil(errFd, "serving");
     EXPECT_NE(seen.find("removed stale socket"), std::string::npos) << seen;
     EXPECT_EQ(runTool(root.path(), {"status"}).exitCode, 0);
 

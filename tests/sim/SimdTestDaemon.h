@@ -52,8 +52,9 @@ private:
     std::filesystem::path path_;
 };
 
-// Starts a program with its output captured; argv[0] is the binary.
-inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd) {
+// Starts a program with its output captured; argv[0] is the binary. inFd:
+// its standard input, when given.
+inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd, int inFd = -1) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return -1;
     std::vector<std::string> store = argv;
@@ -76,6 +77,7 @@ inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd)
         // sanitizer report, a crash), so no daemon outlives the run.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);
+        if (inFd >= 0) ::dup2(inFd, 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::execve(args[0], args.data(), envp.data());
@@ -86,6 +88,20 @@ inline pid_t spawn(const std::vector<std::string>& argv, int* outFd, int* errFd)
     *outFd = out[0];
     *errFd = err[0];
     return pid;
+}
+
+// What fd gives until text has come, the pipe ends or the bound passes.
+inline std::string readUntil(int fd, const std::string& text) {
+    std::string seen;
+    while (seen.find(text) == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kBoundMs) <= 0) break;
+        char buffer[1024];
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return seen;
 }
 
 // Runs a program to its end and collects what it printed.
@@ -140,15 +156,7 @@ public:
         if (pid_ < 0) return;
         ::close(outFd);
         // The daemon logs one line once it serves.
-        std::string seen;
-        while (seen.find("serving") == std::string::npos) {
-            pollfd p{errFd_, POLLIN, 0};
-            if (::poll(&p, 1, kBoundMs) <= 0) break;
-            char buffer[1024];
-            ssize_t got = ::read(errFd_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            seen.append(buffer, static_cast<std::size_t>(got));
-        }
+        std::string seen = readUntil(errFd_, "serving");
         ready_ = seen.find("serving") != std::string::npos;
         log_ = seen;
         // Keep draining, so the daemon never blocks on a full pipe.

@@ -1,5 +1,6 @@
 #include "app/charge/ChargeHandBack.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace kelvara::app {
@@ -35,10 +36,16 @@ void ChargeHandBack::run(const std::shared_ptr<Step>& step) {
     fn();
 }
 
+void ChargeHandBack::done(HandBackPart part) {
+    std::lock_guard lock(mutex_);
+    std::erase(unfinished_, part);
+}
+
 void ChargeHandBack::finish() {
     {
         std::lock_guard lock(mutex_);
         finished_ = true;
+        unfinished_.clear();
     }
     changed_.notify_all();
 }
@@ -46,6 +53,11 @@ void ChargeHandBack::finish() {
 bool ChargeHandBack::isFinished() const {
     std::lock_guard lock(mutex_);
     return finished_;
+}
+
+std::vector<HandBackPart> ChargeHandBack::unfinished() const {
+    std::lock_guard lock(mutex_);
+    return unfinished_;
 }
 
 bool ChargeHandBack::waitFor(Duration bound) {

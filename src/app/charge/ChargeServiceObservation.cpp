@@ -193,7 +193,10 @@ void ChargeService::sendHandBack(const std::shared_ptr<ChargeHandBack>& handBack
         enable();
         return;
     }
-    xpc->disableDischarge([handBack, enable](bool, std::string) { handBack->schedule(enable); });
+    xpc->disableDischarge([handBack, enable](bool, std::string) {
+        handBack->done(HandBackPart::discharge);
+        handBack->schedule(enable);
+    });
 }
 
 std::shared_ptr<ChargeHandBack> ChargeService::cleanup() {
@@ -217,8 +220,11 @@ std::shared_ptr<ChargeHandBack> ChargeService::cleanup() {
     const bool inFlight = isApplying_;
     const bool endDischarge = inFlight || isDischarging();
     const bool chargingOn = !isNativeChargeLimitSupported() && (endDischarge || !isChargingEnabled());
-    auto handBack = std::make_shared<ChargeHandBack>(main_);
-    if (endDischarge || chargingOn) {
+    std::vector<HandBackPart> parts;
+    if (endDischarge) parts.push_back(HandBackPart::discharge);
+    if (chargingOn) parts.push_back(HandBackPart::charging);
+    auto handBack = std::make_shared<ChargeHandBack>(main_, parts);
+    if (!parts.empty()) {
         inFlight_->whenLanded([this, alive = lifetime_.weak(), handBack, endDischarge, chargingOn] {
             handBack->schedule([this, alive, handBack, endDischarge, chargingOn] {
                 if (alive.expired()) {

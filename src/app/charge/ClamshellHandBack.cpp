@@ -6,7 +6,7 @@
 namespace kelvara::app {
 
 std::shared_ptr<ChargeHandBack> giveBackClamshellSleep(Executor& main, std::shared_ptr<XPCClient> xpcClient) {
-    auto handBack = std::make_shared<ChargeHandBack>(main);
+    auto handBack = std::make_shared<ChargeHandBack>(main, std::vector{HandBackPart::lidSleep});
     if (!xpcClient) {
         handBack->finish();
         return handBack;

@@ -24,16 +24,20 @@ void NotificationService::requestAuthorizationIfNeeded() {
     });
 }
 
-void NotificationService::send(std::string title, std::string body, std::string identifier) {
+void NotificationService::send(std::string title, std::string body, std::string identifier,
+                               std::function<void()> done) {
+    if (!done) done = [] {};
     auto c = center();
-    if (!c) return;
+    if (!c) return done();
     c->getAuthorizationStatus([weak = std::weak_ptr(c), title = std::move(title), body = std::move(body),
-                               identifier = std::move(identifier)](NotificationAuthorizationStatus status) {
-        if (status != NotificationAuthorizationStatus::Authorized &&
-            status != NotificationAuthorizationStatus::Provisional) {
-            return;
+                               identifier = std::move(identifier),
+                               done = std::move(done)](NotificationAuthorizationStatus status) {
+        auto c = weak.lock();
+        if (!c || (status != NotificationAuthorizationStatus::Authorized &&
+                   status != NotificationAuthorizationStatus::Provisional)) {
+            return done();
         }
-        if (auto c = weak.lock()) c->add({identifier, {title, body, true}});
+        c->add({identifier, {title, body, true}}, [done](std::optional<std::string>) { done(); });
     });
 }
 
@@ -68,6 +72,12 @@ void NotificationService::debugInfoSaved(const std::string& path) { send("调试
 
 void NotificationService::helperInstallSuccess() {
     send("特权辅助工具", "特权辅助工具安装成功，放电与充电控制已就绪。", "helper-install-success");
+}
+
+void NotificationService::handBackUnfinished(bool lidSleepToo, std::function<void()> done) {
+    std::string body = "退出时 Helper 未应答，充电可能仍受限制，直到 Helper 恢复响应或再次打开本应用。";
+    if (lidSleepToo) body += "合盖睡眠也可能仍处于关闭状态。";
+    send("充电控制未交还", std::move(body), "handback-unfinished", std::move(done));
 }
 
 }  // namespace kelvara::app

@@ -3,6 +3,7 @@
 // notice of a kind replaces the one still shown. Nothing is posted without
 // permission, and callers never learn whether a notice was shown. Keeps no
 // state; callable from any thread.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,10 +30,14 @@ public:
     void settingsExported(const std::string& path);
     void debugInfoSaved(const std::string& path);
     void helperInstallSuccess();
+    // At quit, when the helper did not answer for charging (and, when
+    // lidSleepToo, for lid-closed sleep). done runs once the notice is
+    // posted or will not be, on any thread.
+    void handBackUnfinished(bool lidSleepToo, std::function<void()> done);
 
 private:
     std::shared_ptr<platform::UserNotificationCenter> center() const;
-    void send(std::string title, std::string body, std::string identifier);
+    void send(std::string title, std::string body, std::string identifier, std::function<void()> done = nullptr);
 
     std::shared_ptr<platform::UserNotificationCenter> center_;
 };

@@ -7,8 +7,8 @@
 #include "app/charge/ClamshellHandBack.h"
 #include "app/charge/LowPowerPolicyRequest.h"
 #include "app/charge/NotificationService.h"
-#include "app/charge/QuitHandBackBound.h"
 #include "app/charge/ReferenceBehaviorService.h"
+#include "app/charge/UnfinishedHandBack.h"
 #include "app/charge/XPCHelperConnector.h"
 #include "app/energy/EnergyBreakdownReader.h"
 #include "app/model/TypeCPortService.h"
@@ -408,17 +408,21 @@ void AppDelegate::applicationWillTerminate() {
     if (!chargeService_) return;
     // The last minute of samples is written while the helper answers, and
     // waited for only within the same bound: quitting takes no longer.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(kQuitHandBackBound);
+    const auto bound = options_.quitHandBackBound;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(bound);
     std::future<void> historyWritten = batteryService_->saveHistoryNow();
     if (settings_->stopChargingOnAppQuit()) chargeService_->enableCharging();
     batteryService_->stop();
     auto lidClosedSleep = giveBackClamshellSleep(main_, xpcClient_);
     auto handBack = chargeService_->cleanup();
-    handBack->waitFor(kQuitHandBackBound);
+    handBack->waitFor(bound);
     const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
     lidClosedSleep->waitFor(seconds(std::max(left, 0.0)));
     historyWritten.wait_until(deadline);
+    // What the helper left unanswered stays as it is once this process ends.
+    auto unfinished = handBack->unfinished();
+    for (auto part : lidClosedSleep->unfinished()) unfinished.push_back(part);
+    reportUnfinishedHandBack(unfinished);
 }
 
 }  // namespace kelvara::app

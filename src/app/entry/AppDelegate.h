@@ -12,6 +12,7 @@
 #include "app/automation/AppIntentService.h"
 #include "app/automation/TaskScheduler.h"
 #include "app/charge/ChargeService.h"
+#include "app/charge/QuitHandBackBound.h"
 #include "app/charge/SleepService.h"
 #include "app/charge/SystemCheckService.h"
 #include "app/charge/XPCClient.h"
@@ -62,6 +63,8 @@ struct AppDelegateOptions {
     // The update feed's site; none: the configured one.
     std::optional<std::string> updateFeedSite;
     UpdateCheckerEnvironment updateEnvironment;
+    // How long quitting waits on the wall for the helper's last replies.
+    Duration quitHandBackBound = kQuitHandBackBound;
 };
 
 class AppDelegate {

@@ -236,7 +236,11 @@ std::string ConsoleView::handle(const std::string& line) {
         return "";
     }
     if (command == "probe" && !argument.empty()) {
-        return SMCInventoryReader::shared().probeTelemetryKey(argument, std::nullopt).toJson().dump();
+        // A typed key need not be UTF-8; it is shown with replacement characters.
+        return SMCInventoryReader::shared()
+            .probeTelemetryKey(argument, std::nullopt)
+            .toJson()
+            .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
     if (command == "ports" && argument.empty()) return portsText();
     if (command == "full" && argument.empty()) {

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "shared/HelperIdentity.h"
@@ -72,6 +75,10 @@ LaunchHandOff::LaunchHandOff(const std::filesystem::path& folder) {
 }
 
 LaunchHandOff::~LaunchHandOff() {
+    for (auto& p : pending_) {
+        delete p.notifier;
+        ::close(p.fd);
+    }
     delete notifier_;
     if (listenFd_ >= 0) ::close(listenFd_);
     if (lockFd_ >= 0) ::close(lockFd_);
@@ -95,25 +102,49 @@ void LaunchHandOff::listen(const std::filesystem::path& socketPath) {
     }
     ::chmod(socketPath.c_str(), 0600);
     notifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptOne(); });
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
 }
 
-void LaunchHandOff::acceptOne() {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    // Only another launch by the same user reaches the socket (its mode);
-    // it sends one short line at once.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    char buffer[sizeof kReopen] = {};
-    std::size_t got = 0;
-    while (got < sizeof kReopen - 1 && waitFor(fd, POLLIN, deadline)) {
-        const ssize_t n = ::read(fd, buffer + got, sizeof kReopen - 1 - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+void LaunchHandOff::acceptWaiting() {
+    // A bounded batch: a flood of connections gets no more of the main
+    // thread than the batch, and what waits behind it comes next time.
+    for (std::size_t i = 0; i < kMaxPending; ++i) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        if (pending_.size() >= kMaxPending) finish(pending_.front().id, false);
+        const std::uint64_t id = nextId_++;
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, id] { readLine(id); });
+        QTimer::singleShot(kLineBoundMs, this, [this, id] { finish(id, false); });
+        pending_.push_back(Pending{id, fd, notifier, {}});
+        // Often the line is here already.
+        readLine(id);
     }
-    const bool reopen = got == sizeof kReopen - 1 && std::memcmp(buffer, kReopen, got) == 0;
-    if (reopen) (void)!::send(fd, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
-    ::close(fd);
+}
+
+void LaunchHandOff::readLine(std::uint64_t id) {
+    auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
+    if (it == pending_.end()) return;
+    // Only another launch by the same user reaches the socket (its mode).
+    const std::string_view expected(kReopen, sizeof kReopen - 1);
+    char buffer[sizeof kReopen];
+    const ssize_t n = ::recv(it->fd, buffer, expected.size() - it->line.size(), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) return finish(id, false);
+    it->line.append(buffer, static_cast<std::size_t>(n));
+    if (!expected.starts_with(it->line)) return finish(id, false);
+    if (it->line.size() == expected.size()) finish(id, true);
+}
+
+void LaunchHandOff::finish(std::uint64_t id, bool reopen) {
+    auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; });
+    if (it == pending_.end()) return;
+    if (reopen) (void)!::send(it->fd, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+    // This may run inside the notifier's own signal.
+    it->notifier->setEnabled(false);
+    it->notifier->deleteLater();
+    ::close(it->fd);
+    pending_.erase(it);
     if (reopen && onReopen) onReopen();
 }
 

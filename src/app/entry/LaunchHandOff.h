@@ -4,6 +4,8 @@
 // already running and ends. Whoever holds the lock in the folder runs and
 // listens beside it; the lock goes with the process, however it ends.
 #include <QObject>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +24,13 @@ public:
     // Bounds of a second launch: the running one may still be starting.
     static constexpr double kConnectBound = 10;
     static constexpr double kAnswerBound = 30;
+    // A later launch sends its line at once. The running one reads it as it
+    // comes, without waiting on the main thread; a connection that sends
+    // anything else, or nothing within the bound, is closed. At most
+    // kMaxPending wait at once, the oldest closed for a newcomer, so idle
+    // connections hold neither the main thread nor the descriptors.
+    static constexpr int kLineBoundMs = 1000;
+    static constexpr std::size_t kMaxPending = 16;
 
     // Decides before anything else starts; needs no event loop. The folder
     // is created when missing.
@@ -37,15 +46,28 @@ public:
     std::function<void()> onReopen;
 
 private:
+    // An accepted connection whose line is not whole yet.
+    struct Pending {
+        std::uint64_t id;
+        int fd;
+        QSocketNotifier* notifier;
+        std::string line;
+    };
+
     void listen(const std::filesystem::path& socketPath);
     bool handOver(const std::filesystem::path& socketPath);
-    void acceptOne();
+    void acceptWaiting();
+    void readLine(std::uint64_t id);
+    // Closes the connection, answering it first when it asked for a reopen.
+    void finish(std::uint64_t id, bool reopen);
 
     Role role_ = Role::failed;
     std::string error_;
     int lockFd_ = -1;
     int listenFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    std::deque<Pending> pending_;
+    std::uint64_t nextId_ = 0;
 };
 
 }  // namespace kelvara::app

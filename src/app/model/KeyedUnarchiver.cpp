@@ -1,9 +1,10 @@
 #include "app/model/KeyedUnarchiver.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include <plist/plist.h>
+
+#include "base/PlistText.h"
 
 namespace kelvara::app {
 
@@ -29,24 +30,16 @@ std::optional<std::uint64_t> uidOf(plist_t node) {
     return v;
 }
 
-std::optional<std::string> stringOf(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    char* s = nullptr;
-    plist_get_string_val(node, &s);
-    if (!s) return std::nullopt;
-    std::string out(s);
-    std::free(s);
-    return out;
-}
-
+// A string that is not plist text is no plain value: the graph that holds
+// it is refused.
 bool isPlain(plist_t node) {
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN:
         case PLIST_UINT:
         case PLIST_REAL:
-        case PLIST_STRING:
         case PLIST_DATE:
         case PLIST_DATA: return true;
+        case PLIST_STRING: return plistString(node).has_value();
         default: return false;
     }
 }
@@ -68,7 +61,11 @@ std::optional<PropertyValue> plainValue(plist_t node) {
             plist_get_real_val(node, &d);
             return PropertyValue::real(d);
         }
-        case PLIST_STRING: return PropertyValue::string(*stringOf(node));
+        case PLIST_STRING: {
+            auto text = plistString(node);
+            if (!text) return std::nullopt;
+            return PropertyValue::string(std::move(*text));
+        }
         case PLIST_DATA: {
             char* bytes = nullptr;
             std::uint64_t length = 0;
@@ -107,7 +104,7 @@ public:
         if (!uid || *uid >= state_.size()) return std::nullopt;
         plist_t cls = plist_array_get_item(objects_, static_cast<std::uint32_t>(*uid));
         if (plist_get_node_type(cls) != PLIST_DICT) return std::nullopt;
-        return stringOf(plist_dict_get_item(cls, "$classname"));
+        return plistString(plist_dict_get_item(cls, "$classname"));
     }
 
     static bool isArrayClass(const std::string& name) {
@@ -134,25 +131,14 @@ private:
             return true;
         }
         if (*name != className_) return false;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        bool ok = true;
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!value) break;
-            const bool isClassKey = key && std::strcmp(key, "$class") == 0;
-            std::free(key);
-            if (isClassKey || isPlain(value)) continue;
+        for (const auto& [keyNode, value] : plistEntries(node)) {
+            auto key = plistKey(keyNode);
+            if (!key) return false;
+            if (*key == "$class" || isPlain(value)) continue;
             auto uid = uidOf(value);
-            if (!uid || !object(*uid, depth + 1)) {
-                ok = false;
-                break;
-            }
+            if (!uid || !object(*uid, depth + 1)) return false;
         }
-        std::free(it);
-        return ok;
+        return true;
     }
 
     plist_t objects_;

@@ -4,8 +4,9 @@
 // "$classname", arrays as "NS.objects"). The archive comes from a file the
 // program does not own, so the whole graph reached from the root is checked
 // before anything is decoded: every UID in range, no reference cycles, no
-// nesting deeper than kMaxDepth, and only the one requested class, arrays
-// and plain values. A damaged archive decodes to nothing.
+// nesting deeper than kMaxDepth, only the one requested class, arrays and
+// plain values, and every key and string plist text. A damaged archive
+// decodes to nothing.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

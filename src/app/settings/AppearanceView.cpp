@@ -352,7 +352,7 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
         q->setToolTip(help);
         row->addWidget(q);
         row->addStretch(1);
-        auto* sw = new SwitchControl([flag](bool on) { *flag = on; }, c);
+        auto* sw = new SwitchControl([flag = flag](bool on) { *flag = on; }, c);
         row->addWidget(sw);
         switches.push_back(sw);
         inner->addLayout(row);

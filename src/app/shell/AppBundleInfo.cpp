@@ -2,9 +2,9 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <cstring>
 
+#include "base/PlistText.h"
 #include "shared/HelperIdentity.h"
 
 #ifndef KELVARA_APP_SHORT_VERSION
@@ -46,26 +46,17 @@ std::optional<platform::PropertyDict> AppBundleInfo::infoDictionary() {
     std::optional<platform::PropertyDict> dict;
     if (plist_get_node_type(root) == PLIST_DICT) {
         dict.emplace();
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(root, &iter);
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(root, iter, &key, &value);
-            if (!key) break;
-            if (plist_get_node_type(value) == PLIST_STRING) {
-                char* s = nullptr;
-                plist_get_string_val(value, &s);
-                if (s) (*dict)[key] = platform::PropertyValue::string(s);
-                std::free(s);
+        for (const auto& [keyNode, value] : plistEntries(root)) {
+            auto key = plistKey(keyNode);
+            if (!key) continue;
+            if (auto s = plistString(value)) {
+                (*dict)[*key] = platform::PropertyValue::string(std::move(*s));
             } else if (plist_get_node_type(value) == PLIST_BOOLEAN) {
                 std::uint8_t b = 0;
                 plist_get_bool_val(value, &b);
-                (*dict)[key] = platform::PropertyValue::boolean(b != 0);
+                (*dict)[*key] = platform::PropertyValue::boolean(b != 0);
             }
-            std::free(key);
         }
-        std::free(iter);
     }
     plist_free(root);
     return dict;

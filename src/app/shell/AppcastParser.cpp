@@ -116,6 +116,9 @@ std::optional<WallTime> makeDate(int year, int month, int day, int hour, int min
                               std::chrono::day(static_cast<unsigned>(day))};
     if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
     const auto t = sys_days(date) + hours(hour) + minutes(minute) + std::chrono::seconds(second - offset);
+    // The clock counts nanoseconds in 64 bits: about 1678 to 2261.
+    constexpr auto kReach = duration_cast<std::chrono::seconds>(system_clock::duration::max());
+    if (t.time_since_epoch() > kReach || t.time_since_epoch() < -kReach) return std::nullopt;
     return time_point_cast<system_clock::duration>(t);
 }
 

@@ -20,7 +20,8 @@ public:
     std::vector<AppcastItem> parse(std::string_view document);
 
     // "EEE, d MMM yyyy HH:mm:ss zzz", "d MMM yyyy HH:mm:ss zzz",
-    // "yyyy-MM-dd'T'HH:mm:ssZ" or "yyyy-MM-dd" (UTC), in that order.
+    // "yyyy-MM-dd'T'HH:mm:ssZ" or "yyyy-MM-dd" (UTC), in that order. A date
+    // beyond what WallTime holds is none.
     static std::optional<WallTime> parseDate(std::string_view text);
 
 private:

@@ -17,6 +17,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Log.h"
+#include "base/PlistText.h"
 #include "shared/HelperIdentity.h"
 
 namespace kelvara::app {
@@ -30,6 +31,11 @@ std::string describe(const std::error_code& error) { return error.message(); }
 
 // The agent's property list: the executable itself, started once at login.
 std::optional<std::string> agentPlist(const std::string& label, const std::string& program, std::string* error) {
+    // launchd would refuse the file.
+    if (!isPlistText(program)) {
+        if (error) *error = "程序路径不是有效文本";
+        return std::nullopt;
+    }
     plist_t dict = plist_new_dict();
     plist_dict_set_item(dict, "Label", plist_new_string(label.c_str()));
     plist_t arguments = plist_new_array();

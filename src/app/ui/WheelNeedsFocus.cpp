@@ -29,9 +29,13 @@ void WheelNeedsFocus::install() {
 }
 
 bool WheelNeedsFocus::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Wheel || !watched->isWidgetType()) return false;
+    if (!watched->isWidgetType()) return false;
     auto* control = static_cast<QWidget*>(watched);
-    if (!wheelChangesValue(control) || control->hasFocus()) return false;
+    if (event->type() == QEvent::Polish && wheelChangesValue(control) && control->focusPolicy() == Qt::WheelFocus) {
+        control->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    }
+    if (event->type() != QEvent::Wheel || !wheelChangesValue(control) || control->hasFocus()) return false;
     for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(w);
         if (!area) continue;

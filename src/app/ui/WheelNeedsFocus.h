@@ -2,6 +2,9 @@
 // Sliders, spin boxes and drop-down menus take the mouse wheel only while
 // they have the keyboard focus; otherwise the wheel scrolls the page they
 // sit on, so scrolling through a settings page never changes a setting.
+// Drop-down menus and spin boxes would take the focus from the wheel itself
+// (Qt gives it before any filter sees the event): they are polished without
+// that, and keep taking it from a click or the Tab key.
 #include <QObject>
 
 namespace kelvara::ui {

@@ -12,6 +12,8 @@
 
 #include "base/AtomicFile.h"
 #include "base/Log.h"
+#include "base/LoggedText.h"
+#include "base/PlistText.h"
 #include "platform/SimulationRoot.h"
 
 namespace kelvara::platform::sim {
@@ -27,8 +29,10 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-// Node kinds that user defaults do not hold (keys, UIDs) give nothing.
-std::optional<PropertyValue> decode(plist_t node) {
+// Node kinds that user defaults do not hold (keys, UIDs) give nothing and
+// are left out of their container. Text that is not plist text, at any
+// depth, sets `damaged`: the entry that holds it is lost, not the file.
+std::optional<PropertyValue> decode(plist_t node, bool& damaged) {
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t b = 0;
@@ -47,11 +51,12 @@ std::optional<PropertyValue> decode(plist_t node) {
             return PropertyValue::real(d);
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            std::string text = s ? s : "";
-            std::free(s);
-            return PropertyValue::string(std::move(text));
+            auto text = plistString(node);
+            if (!text) {
+                damaged = true;
+                return std::nullopt;
+            }
+            return PropertyValue::string(std::move(*text));
         }
         case PLIST_DATA: {
             char* bytes = nullptr;
@@ -70,30 +75,40 @@ std::optional<PropertyValue> decode(plist_t node) {
         case PLIST_ARRAY: {
             PropertyArray items;
             uint32_t n = plist_array_get_size(node);
-            for (uint32_t i = 0; i < n; ++i) {
-                if (auto v = decode(plist_array_get_item(node, i))) items.push_back(std::move(*v));
+            for (uint32_t i = 0; i < n && !damaged; ++i) {
+                if (auto v = decode(plist_array_get_item(node, i), damaged)) items.push_back(std::move(*v));
             }
+            if (damaged) return std::nullopt;
             return PropertyValue::array(std::move(items));
         }
         case PLIST_DICT: {
             PropertyDict entries;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            for (;;) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, it, &key, &value);
-                if (!key) break;
-                std::string name = key;
-                std::free(key);
-                if (auto v = decode(value)) entries.emplace(std::move(name), std::move(*v));
+            for (const auto& [keyNode, valueNode] : plistEntries(node)) {
+                auto key = plistKey(keyNode);
+                damaged = !key;
+                auto value = key ? decode(valueNode, damaged) : std::nullopt;
+                if (damaged) return std::nullopt;
+                if (value) entries.emplace(std::move(*key), std::move(*value));
             }
-            std::free(it);
             return PropertyValue::dict(std::move(entries));
         }
         default:
             return std::nullopt;
     }
+}
+
+// Whether every key and string inside value can be written and read back.
+bool holdsOnlyPlistText(const PropertyValue& value) {
+    if (const auto* text = value.asString()) return isPlistText(*text);
+    if (const auto* items = value.asArray()) {
+        return std::all_of(items->begin(), items->end(), holdsOnlyPlistText);
+    }
+    if (const auto* entries = value.asDict()) {
+        return std::all_of(entries->begin(), entries->end(), [](const auto& entry) {
+            return isPlistText(entry.first) && holdsOnlyPlistText(entry.second);
+        });
+    }
+    return true;
 }
 
 plist_t encode(const PropertyValue& value) {
@@ -166,10 +181,18 @@ void PlistUserDefaults::load() {
     }
     PlistPtr root(raw);
     if (root && plist_get_node_type(root.get()) == PLIST_DICT) {
-        if (auto dict = decode(root.get()); dict && dict->asDict()) {
-            values_ = *dict->asDict();
-            return;
+        for (const auto& [keyNode, valueNode] : plistEntries(root.get())) {
+            auto key = plistKey(keyNode);
+            bool damaged = !key;
+            auto value = key ? decode(valueNode, damaged) : std::nullopt;
+            if (damaged) {
+                Log::writef(kLog, "偏好设置项含无效文本，已丢弃：%s",
+                            loggedText(key ? *key : plistTextPrefix(keyNode)).c_str());
+            } else if (value) {
+                values_.emplace(std::move(*key), std::move(*value));
+            }
         }
+        return;
     }
     damagedFileOnDisk_ = true;
     Log::writef(kLog, "偏好设置文件无法读取，使用默认值：%s", file_.c_str());
@@ -183,6 +206,11 @@ std::optional<PropertyValue> PlistUserDefaults::object(const std::string& key) c
 }
 
 void PlistUserDefaults::set(const std::string& key, PropertyValue value) {
+    // The file could not be read back with it.
+    if (!isPlistText(key) || !holdsOnlyPlistText(value)) {
+        Log::writef(kLog, "偏好设置项含无效文本，未保存：%s", loggedText(validTextPrefix(key)).c_str());
+        return;
+    }
     std::lock_guard lock(mutex_);
     values_[key] = std::move(value);
     dirty_ = true;

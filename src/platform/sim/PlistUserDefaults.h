@@ -16,7 +16,9 @@ class PlistUserDefaults final : public UserDefaults {
 public:
     // Reads the file now. A missing file is an empty domain; an unreadable
     // one is logged, treated as empty and moved aside (never overwritten)
-    // before the domain is first written.
+    // before the domain is first written. An entry whose key or text is not
+    // plist text is dropped with a log line, and `set` refuses one, so no
+    // write holds what a read would refuse.
     PlistUserDefaults(std::string domain, std::filesystem::path file);
 
     // Where a domain lives under the current simulation root; empty for a

@@ -232,6 +232,11 @@ void XPCConnection::watchFrame(const std::shared_ptr<Link>& link, bool partial, 
                                std::uint64_t& timedFrame) {
     if (!timers_) return;
     const std::uint64_t frame = link->completedFrames.load();
+    // The reader thread runs on after invalidate(), whose caller may then
+    // destroy the timers (a listener going away): they are touched only
+    // under the lock and before that.
+    std::lock_guard lock(mutex_);
+    if (state_ == State::Invalidated) return;
     if (timer && (!partial || timedFrame != frame)) {
         timers_->cancel(timer);
         timer = 0;

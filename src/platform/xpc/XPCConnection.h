@@ -74,6 +74,8 @@ public:
     void setPeerRequirement(CodeSigning& codeSigning, XPCPeerRequirement requirement);
 
     void resume();
+    // Once it returns, the connection's own threads no longer touch its
+    // timers.
     void invalidate();
     bool isInvalidated() const;
 

@@ -4,10 +4,11 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "base/PlistText.h"
 
 namespace kelvara::sim {
 
@@ -92,14 +93,7 @@ std::optional<AgentJob> readAgent(const std::filesystem::path& path) {
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) return std::nullopt;
-    auto text = [](plist_t node) -> std::string {
-        if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
-        char* value = nullptr;
-        plist_get_string_val(node, &value);
-        std::string out = value ? value : "";
-        std::free(value);
-        return out;
-    };
+    auto text = [](plist_t node) { return plistString(node).value_or(""); };
     AgentJob job;
     if (plist_get_node_type(root) == PLIST_DICT) {
         job.label = text(plist_dict_get_item(root, "Label"));

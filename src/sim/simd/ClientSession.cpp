@@ -13,20 +13,10 @@ namespace kelvara::sim {
 using nlohmann::json;
 using platform::sim::RemoteWire;
 
-namespace {
-
-int peerPidOf(int fd) {
-    ucred cred{};
-    socklen_t size = sizeof cred;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 ? cred.pid : 0;
-}
-
-}  // namespace
-
-ClientSession::ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context,
-                             std::string buffered, int peerPid)
-    : fd_(fd), privileged_(privileged), label_(std::move(label)), peerPid_(peerPid > 0 ? peerPid : peerPidOf(fd)),
-      context_(context), buffered_(std::move(buffered)) {}
+ClientSession::ClientSession(int fd, int peerPid, bool privileged, std::string label,
+                             RequestHandler::Context& context, std::string buffered)
+    : fd_(fd), peerPid_(peerPid), privileged_(privileged), label_(std::move(label)), context_(context),
+      buffered_(std::move(buffered)) {}
 
 ClientSession::~ClientSession() {
     stop();

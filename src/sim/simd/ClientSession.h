@@ -28,9 +28,10 @@ public:
     // long after its first byte is stalled or hostile.
     static constexpr std::chrono::seconds kMessageTimeout{5};
 
-    // buffered: what was read from fd before the session began.
-    ClientSession(int fd, bool privileged, std::string label, RequestHandler::Context& context,
-                  std::string buffered = {}, int peerPid = 0);
+    // peerPid: the process at the other end; buffered: what was read from
+    // fd before the session began.
+    ClientSession(int fd, int peerPid, bool privileged, std::string label, RequestHandler::Context& context,
+                  std::string buffered = {});
     ~ClientSession();  // stops and joins
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
@@ -41,6 +42,8 @@ public:
     void stop();
     bool isFinished() const { return finishedThreads_.load() == 2; }
     const std::string& label() const { return label_; }
+    int peerPid() const { return peerPid_; }
+    bool isPrivileged() const { return privileged_; }
     // Since when the connection has been answered and silent while holding
     // nothing of the machine; nothing while a request runs, while it holds
     // something, or for the privileged channel. Any thread.
@@ -53,9 +56,9 @@ private:
     void endWriting();
 
     const int fd_;
+    const int peerPid_;
     const bool privileged_;
     const std::string label_;
-    const int peerPid_;
     RequestHandler::Context& context_;
     std::string buffered_;
 

@@ -15,9 +15,9 @@ Daemon::Daemon(DaemonOptions options)
       driver_(machine_, executor_),
       identities_(CodeIdentityStore::defaultFile(options_.root)),
       owners_(FileOwners::defaultFile(options_.root)),
-      launchd_(options_.root, identities_, owners_, [this](int fd, int pid) { server_.serve(fd, true, "launchd job", {}, pid); }),
+      launchd_(options_.root, identities_, owners_, [this](int fd, int pid) { server_.serve(fd, pid, true, "launchd job"); }),
       intents_(machine_.profile().osMajorVersion() >= 13),
-      context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, true, "privileged tool", {}, pid); },
+      context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, pid, true, "privileged tool"); },
                &identities_, &launchd_, &owners_, &intents_},
       server_(context_) {}
 

@@ -1,11 +1,12 @@
 #include "sim/simd/LaunchdJobSpec.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 
 #include <plist/plist.h>
 
+#include "base/LoggedText.h"
+#include "base/PlistText.h"
 #include "platform/SimulationRoot.h"
 #include "platform/xpc/XPCListener.h"
 
@@ -20,16 +21,6 @@ struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
-
-std::optional<std::string> stringValue(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    char* raw = nullptr;
-    plist_get_string_val(node, &raw);
-    if (!raw) return std::nullopt;
-    std::string value = raw;
-    std::free(raw);
-    return value;
-}
 
 bool isUnder(const std::filesystem::path& path, const std::filesystem::path& base) {
     auto rel = path.lexically_relative(base);
@@ -80,35 +71,22 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
     if (!raw || plist_get_node_type(raw) != PLIST_DICT) return fail("not a property list dictionary");
 
     LaunchdJobSpec definition;
-    auto label = stringValue(plist_dict_get_item(raw, "Label"));
+    auto label = plistString(plist_dict_get_item(raw, "Label"));
     if (!label || label->empty() || label->size() > 255) return fail("no Label");
     definition.label = *label;
 
     plist_t services = plist_dict_get_item(raw, "MachServices");
     if (!services || plist_get_node_type(services) != PLIST_DICT) return fail("no MachServices dictionary");
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(services, &it);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(services, it, &key, &value);
-        if (!key) break;
-        std::string name = key;
-        std::free(key);
+    for (const auto& [keyNode, value] : plistEntries(services)) {
+        auto name = plistKey(keyNode);
+        if (!name) return fail("invalid service name " + loggedText(plistTextPrefix(keyNode)));
         uint8_t on = 0;
-        if (!value || plist_get_node_type(value) != PLIST_BOOLEAN) {
-            std::free(it);
-            return fail("MachServices values must be booleans");
-        }
+        if (plist_get_node_type(value) != PLIST_BOOLEAN) return fail("MachServices values must be booleans");
         plist_get_bool_val(value, &on);
         if (!on) continue;
-        if (platform::XPCListener::socketPath(name).empty()) {
-            std::free(it);
-            return fail("invalid service name " + name);
-        }
-        definition.services.push_back(name);
+        if (platform::XPCListener::socketPath(*name).empty()) return fail("invalid service name " + *name);
+        definition.services.push_back(*name);
     }
-    std::free(it);
     if (definition.services.empty()) return fail("no service in MachServices");
 
     plist_t arguments = plist_dict_get_item(raw, "ProgramArguments");
@@ -117,16 +95,16 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
         uint32_t count = plist_array_get_size(arguments);
         if (count > kMaxArguments) return fail("too many ProgramArguments");
         for (uint32_t i = 0; i < count; ++i) {
-            auto a = stringValue(plist_array_get_item(arguments, i));
+            auto a = plistString(plist_array_get_item(arguments, i));
             if (!a || a->find('\0') != std::string::npos) return fail("ProgramArguments must be strings");
             definition.arguments.push_back(*a);
         }
     }
     std::string program;
-    if (auto p = stringValue(plist_dict_get_item(raw, "Program"))) {
+    if (auto p = plistString(plist_dict_get_item(raw, "Program"))) {
         program = *p;
         definition.program = mapInsideRoot(program, root);
-    } else if (auto b = stringValue(plist_dict_get_item(raw, "BundleProgram"))) {
+    } else if (auto b = plistString(plist_dict_get_item(raw, "BundleProgram"))) {
         auto bundle = enclosingBundle(plistFile);
         if (bundle.empty()) return fail("BundleProgram outside an application bundle");
         std::filesystem::path relative(*b);
@@ -152,7 +130,7 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
                                std::pair{"StandardErrorPath", &definition.standardError}}) {
         plist_t node = plist_dict_get_item(raw, key);
         if (!node) continue;
-        auto path = stringValue(node);
+        auto path = plistString(node);
         if (!path) return fail(std::string(key) + " must be a string");
         *target = mapInsideRoot(*path, root);
         if (target->empty()) return fail(std::string(key) + " " + *path + " is outside the simulation root");

@@ -125,7 +125,7 @@ void SocketServer::accept() {
     }
     // What launchd started, and what that started, runs as root.
     const bool privileged = context_.launchd && context_.launchd->isJobOrDescendant(peer.pid);
-    waiting_.push_back(Waiting{fd, privileged,
+    waiting_.push_back(Waiting{fd, peer.pid, privileged,
                                format("client %llu (pid %d%s)", static_cast<unsigned long long>(++accepted_),
                                       peer.pid, privileged ? ", root" : ""),
                                {}, std::chrono::steady_clock::now() + ClientSession::kMessageTimeout});
@@ -141,7 +141,7 @@ bool SocketServer::readWaiting(Waiting& w) {
     }
     w.bytes.append(chunk, static_cast<std::size_t>(n));
     if (!MessageReader::beginsWithMessage(w.bytes)) return true;
-    serve(w.fd, w.privileged, w.label, std::move(w.bytes));
+    serve(w.fd, w.pid, w.privileged, w.label, std::move(w.bytes));
     return false;
 }
 
@@ -150,18 +150,18 @@ void SocketServer::drop(Waiting& w, const char* why) {
     ::close(w.fd);
 }
 
-void SocketServer::serve(int fd, bool privileged, const std::string& label, std::string buffered, int peerPid) {
+void SocketServer::serve(int fd, int peerPid, bool privileged, const std::string& label, std::string buffered) {
     std::shared_ptr<ClientSession> session;
     {
         std::lock_guard lock(mutex_);
         reapLocked();
-        if (!stopped_ && sessions_.size() >= kMaxSessions) makeRoomLocked();
-        if (stopped_ || sessions_.size() >= kMaxSessions) {
-            Log::write("kelvara-simd", label + ": refused, too many connections");
+        const char* refusal = stopped_ ? "refused, stopping" : privileged ? nullptr : refusalLocked(peerPid);
+        if (refusal) {
+            Log::write("kelvara-simd", label + ": " + refusal);
             ::close(fd);
             return;
         }
-        session = std::make_shared<ClientSession>(fd, privileged, label, context_, std::move(buffered), peerPid);
+        session = std::make_shared<ClientSession>(fd, peerPid, privileged, label, context_, std::move(buffered));
         sessions_.push_back(session);
     }
     session->start();
@@ -173,7 +173,20 @@ void SocketServer::reapLocked() {
     std::erase_if(ending_, finished);
 }
 
-void SocketServer::makeRoomLocked() {
+const char* SocketServer::refusalLocked(int pid) {
+    std::size_t ordinary = 0;
+    std::size_t ofProcess = 0;
+    for (const auto& s : sessions_) {
+        if (s->isPrivileged()) continue;
+        ++ordinary;
+        if (s->peerPid() == pid) ++ofProcess;
+    }
+    if (ofProcess >= kMaxSessionsPerProcess) return "refused, its process holds as many connections as one may";
+    if (ordinary >= kMaxSessions && !makeRoomLocked()) return "refused, too many connections";
+    return nullptr;
+}
+
+bool SocketServer::makeRoomLocked() {
     const auto latest = std::chrono::steady_clock::now() - kIdleBeforeMakingRoom;
     auto oldest = sessions_.end();
     std::chrono::steady_clock::time_point oldestSince;
@@ -185,12 +198,13 @@ void SocketServer::makeRoomLocked() {
             oldestSince = *since;
         }
     }
-    if (oldest == sessions_.end()) return;
+    if (oldest == sessions_.end()) return false;
     Log::write("kelvara-simd", (*oldest)->label() + ": idle and holding nothing; closed to make room");
     // Its threads end on their own; joining them here could wait on this lock.
     (*oldest)->stop();
     ending_.push_back(std::move(*oldest));
     sessions_.erase(oldest);
+    return true;
 }
 
 void SocketServer::stop() {

@@ -169,7 +169,10 @@ public:
         command(std::string("setClamshellSleepDisabled ") + (disabled ? "on" : "off"), reply,
                 [this, disabled] { clamshellSleepDisabled = disabled; });
     }
-    void getClamshellSleepDisabledWithReply(shared::FlagReply reply) override { reply(clamshellSleepDisabled); }
+    void getClamshellSleepDisabledWithReply(shared::FlagReply reply) override {
+        if (hung) return;
+        reply(clamshellSleepDisabled);
+    }
     void restoreOriginalSMCValuesWithReply(shared::IntegerTextReply reply) override {
         calls.push_back("restoreOriginalSMCValues");
         deliver([reply] { reply(2, "已恢复 2 个 SMC 键的原始值"); });

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "EntryFixture.h"
+#include "app/charge/ChargeServiceFixture.h"
+#include "platform/sim/InProcessUserNotifications.h"
 
 namespace kelvara::app::testing {
 namespace {
@@ -152,6 +154,70 @@ TEST_F(EntryTest, QuitStopsPollingAndReleasesTheEngineWhateverTheQuitPreference)
         EXPECT_EQ(ChargeService::shared(), nullptr);
         EXPECT_FALSE(delegate->chargeService().hasPendingRequest());
     }
+}
+
+// A helper that stops answering before the quit: the quit still ends
+// within its bound, and says what it could not hand back; a notice only
+// when charging may stay held.
+TEST_F(EntryTest, AQuitTheHelperLeavesUnansweredSaysWhatStaysAsItIs) {
+    struct Case {
+        const char* name;
+        double level;
+        bool discharge;  // discharge to the limit
+        bool hung;
+        const char* line;  // none: nothing is logged
+        bool notice;
+    };
+    const Case cases[] = {
+        {"held at the limit", 85, false, true,
+         "[ChargeService] 退出时交还未完成：恢复充电、恢复合盖睡眠（Helper 未应答）", true},
+        {"discharging to the limit", 85, true, true,
+         "[ChargeService] 退出时交还未完成：结束放电、恢复充电、恢复合盖睡眠（Helper 未应答）", true},
+        {"charging below the limit", 70, false, true, "[ChargeService] 退出时交还未完成：恢复合盖睡眠（Helper 未应答）",
+         false},
+        {"answered", 85, false, false, nullptr, false},
+    };
+    auto center = std::make_shared<platform::sim::InProcessUserNotifications>();
+    center->setAuthorizationStatus(platform::NotificationAuthorizationStatus::Authorized);
+    platform::UserNotificationCenter::setCurrent(center);
+    quitHandBackBound = Duration::zero();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto helper = std::make_shared<FakeHelper>(machine);
+        auto link = std::make_shared<HelperLink>(helper);
+        helperConnector = link;
+        machine.setHardwarePercent(c.level);
+        auto delegate = launch({{"autoDischargeEnabled", c.discharge}});
+        delegate->batteryService().refreshNow();
+        main.advance(seconds(5));
+        const bool held = c.level > 80 && !c.discharge;
+        ASSERT_EQ(machine.status().chargeInhibited, held);
+        ASSERT_EQ(machine.status().dischargeForced, c.discharge);
+        const auto postedBefore = center->posted().size();
+
+        helper->hung = c.hung;
+        LogCapture log;
+        delegate->applicationWillTerminate();
+        EXPECT_EQ(log.contains("退出时交还未完成"), c.line != nullptr);
+        if (c.line) {
+            EXPECT_TRUE(log.contains(c.line));
+        }
+        const auto posted = center->posted();
+        ASSERT_EQ(posted.size(), postedBefore + (c.notice ? 1 : 0));
+        if (c.notice) {
+            EXPECT_EQ(posted.back().identifier, "handback-unfinished");
+            EXPECT_EQ(posted.back().content.title, "充电控制未交还");
+            EXPECT_EQ(posted.back().content.body,
+                      "退出时 Helper 未应答，充电可能仍受限制，直到 Helper 恢复响应或再次打开本应用。"
+                      "合盖睡眠也可能仍处于关闭状态。");
+        }
+        // What the helper did not answer for stays as it was.
+        EXPECT_EQ(machine.status().chargeInhibited, held && c.hung);
+        EXPECT_EQ(machine.status().dischargeForced, c.discharge && c.hung);
+        delegate.reset();
+        for (auto& connection : link->connections) connection->invalidate();
+    }
+    platform::UserNotificationCenter::setCurrent(nullptr);
 }
 
 TEST_F(EntryTest, QuitWritesTheSamplesOfTheLastMinute) {

@@ -51,6 +51,17 @@ TEST_F(ConsoleViewTest, LimitCommandSaysWhatBecameOfTheValue) {
     }
 }
 
+// A typed key that is not UTF-8 once ended the application when its probe
+// was written as JSON.
+TEST_F(ConsoleViewTest, ProbeOfAKeyThatIsNotTextAnswersWithReplacementCharacters) {
+    platform::Platform::setCurrent(&simulated);
+    auto delegate = launch({}, false);
+    ConsoleView console(main, *delegate);
+    const std::string answer = console.handle("probe B0A\xc1");
+    platform::Platform::setCurrent(nullptr);
+    EXPECT_TRUE(answer.starts_with("{\"key\":\"B0A\xef\xbf\xbd\"")) << answer;
+}
+
 TEST_F(ConsoleViewTest, LineEndsWithTheDisplayedAdapterInputAndBatteryWatts) {
     auto delegate = launch({}, false);
     ConsoleView console(main, *delegate);

@@ -1,7 +1,7 @@
 #pragma once
 // The application delegate over an in-process simulated Mac in virtual
-// time, with a helper link that never connects and windows that record
-// what they are asked.
+// time, with a helper link that never connects (unless a test gives its
+// own) and windows that record what they are asked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,12 +115,13 @@ protected:
         options.interface = interface;
         options.settings = std::make_shared<SettingsManager>(defaults, nullptr, nullptr);
         XPCClientDependencies link;
-        link.connector = std::make_shared<NoHelper>();
+        link.connector = helperConnector;
         link.defaults = defaults;
         options.xpcClient = std::make_shared<XPCClient>(main, std::move(link));
         options.chargeHooks.defaults = defaults;
         options.chargeHooks.nativeLimit = nativeLimit;
         options.historyFile = historyFile;
+        options.quitHandBackBound = quitHandBackBound;
         auto delegate = std::make_unique<AppDelegate>(main, simulated, signatures, &events, std::move(options));
         delegate->applicationDidFinishLaunching();
         return delegate;
@@ -137,6 +138,8 @@ protected:
     std::shared_ptr<OnboardingManager> onboarding;
     // Empty: the histories stay in memory.
     std::filesystem::path historyFile;
+    std::shared_ptr<HelperConnector> helperConnector = std::make_shared<NoHelper>();
+    Duration quitHandBackBound = kQuitHandBackBound;
     // The system's own limit as the engine reaches it; null: the process-wide one.
     std::shared_ptr<shared::NativeChargeLimitController> nativeLimit;
 };

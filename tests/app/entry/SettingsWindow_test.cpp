@@ -21,10 +21,12 @@
 #include "app/entry/SettingsWindowPages.h"
 #include "app/settings/AutomationView.h"
 #include "app/settings/BatteryCareView.h"
+#include "app/settings/TaskEditorView.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/SidebarView.h"
 #include "app/ui/SymbolIcons.h"
 #include "support/OffscreenApplication.h"
+#include "support/WindowSystemInput.h"
 
 namespace kelvara::app::testing {
 namespace {
@@ -230,60 +232,93 @@ TEST_F(SettingsWindowTest, ScreenshotsInLightAndDark) {
 }
 
 // The wheel over a slider, spin box or drop-down menu without the focus
-// scrolls the page and leaves the setting alone; with the focus it changes it.
+// scrolls the page and leaves the setting alone; with the focus it changes
+// it. The wheel comes through the window system, whose delivery would give
+// a drop-down menu or a spin box the focus before any filter sees it.
 TEST_F(SettingsWindowTest, WheelWithoutFocusScrollsThePageInsteadOfChangingSettings) {
     auto delegate = launch({}, false);
     auto window = openWindow(*delegate);
     window->showWindow();
-    const auto wheel = [](QWidget* w) {
-        const QPointF at = QRectF(w->rect()).center();
-        QWheelEvent down(at, w->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                         false);
-        QApplication::sendEvent(w, &down);
+    const auto kindOf = [](QWidget* w) -> std::string {
+        if (qobject_cast<QScrollBar*>(w)) return "";
+        if (qobject_cast<QAbstractSlider*>(w)) return "slider";
+        if (qobject_cast<QComboBox*>(w)) return "drop-down menu";
+        if (qobject_cast<QAbstractSpinBox*>(w)) return "spin box";
+        return "";
     };
-    const auto valueOf = [](QWidget* w) -> QString {
-        if (auto* s = qobject_cast<QAbstractSlider*>(w)) return QString::number(s->value());
-        if (auto* c = qobject_cast<QComboBox*>(w)) return QString::number(c->currentIndex());
-        return qobject_cast<QAbstractSpinBox*>(w)->text();
+    const auto valueOf = [](QWidget* w) -> std::string {
+        if (auto* s = qobject_cast<QAbstractSlider*>(w)) return std::to_string(s->value());
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText().toStdString();
+        return qobject_cast<QAbstractSpinBox*>(w)->text().toStdString();
     };
-    int controls = 0;
-    for (auto section : {SidebarSection::chargeControl, SidebarSection::energyUsage, SidebarSection::menuBar,
-                         SidebarSection::other}) {
-        window->content()->model().select(section);
-        QApplication::processEvents();
-        QWidget* page = window->content()->currentPage();
-        auto* scroll = qobject_cast<QScrollArea*>(page);
-        if (!scroll) scroll = page->findChild<QScrollArea*>();
-        ASSERT_NE(scroll, nullptr) << int(section);
-        for (QWidget* w : page->findChildren<QWidget*>()) {
-            const bool takesWheel = (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w)) ||
-                                    qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
-            if (!takesWheel || !w->isEnabled()) continue;
-            ++controls;
-            scroll->verticalScrollBar()->setValue(0);
-            const QString before = valueOf(w);
-            wheel(w);
-            EXPECT_EQ(valueOf(w), before) << w->metaObject()->className() << " on page " << int(section);
-            if (scroll->verticalScrollBar()->maximum() > 0) {
-                EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the page scrolls, page " << int(section);
+    std::map<std::string, int> kinds;
+    // Every control of the kinds that change by the wheel, under the pointer in turn.
+    const auto wheelOverControls = [&](QWidget* root, const std::string& where) {
+        auto* scroll = qobject_cast<QScrollArea*>(root);
+        if (!scroll) scroll = root->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr) << where;
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            const std::string kind = kindOf(w);
+            if (kind.empty() || !w->isEnabled() || !w->isVisible()) continue;
+            ++kinds[kind];
+            scroll->ensureWidgetVisible(w, 0, 0);
+            QApplication::processEvents();
+            QWidget* hit = w->window()->childAt(test_support::centreInWindow(*w).toPoint());
+            ASSERT_TRUE(hit == w || w->isAncestorOf(hit)) << kind << " in " << where << " is not under the pointer";
+            const std::string before = valueOf(w);
+            // Down and back up, so that a control at either end of its range would move.
+            for (int dy : {-120, 120}) {
+                const int scrolled = scroll->verticalScrollBar()->value();
+                test_support::wheelOver(*w, dy);
+                EXPECT_EQ(valueOf(w), before) << kind << " in " << where;
+                EXPECT_FALSE(w->hasFocus()) << kind << " in " << where << " took the focus from the wheel";
+                const bool canScroll = dy < 0 ? scrolled < scroll->verticalScrollBar()->maximum() : scrolled > 0;
+                if (canScroll) {
+                    EXPECT_NE(scroll->verticalScrollBar()->value(), scrolled) << "the page scrolls: " << where;
+                }
             }
         }
+    };
+    for (auto section : {SidebarSection::chargeControl, SidebarSection::sleepBehavior, SidebarSection::energyUsage,
+                         SidebarSection::menuBar, SidebarSection::other}) {
+        window->content()->model().select(section);
+        QApplication::processEvents();
+        wheelOverControls(window->content()->currentPage(), "page " + std::to_string(int(section)));
     }
-    EXPECT_GE(controls, 4);
+    // The task editor's time of day is a spin box.
+    window->content()->model().select(SidebarSection::schedule);
+    QApplication::processEvents();
+    auto* schedule = dynamic_cast<AutomationView*>(window->content()->currentPage());
+    ASSERT_NE(schedule, nullptr);
+    schedule->model().newTask();
+    schedule->openEditor();
+    ASSERT_NE(schedule->editor(), nullptr);
+    QApplication::processEvents();
+    wheelOverControls(schedule->editor(), "the task editor");
+    schedule->editor()->reject();
+    QApplication::processEvents();
+    for (const char* kind : {"slider", "drop-down menu", "spin box"}) EXPECT_GE(kinds[kind], 1) << kind;
 
-    // With the focus the wheel is the control's: the charge limit's thumb moves.
+    // With the focus the wheel is the control's: the charge limit's thumb
+    // moves, and a drop-down menu focused by a click takes the wheel too.
+    window->showWindow();  // active again after the editor
     window->content()->model().select(SidebarSection::chargeControl);
     QApplication::processEvents();
+    QWidget* page = window->content()->currentPage();
     QSlider* slider = nullptr;
-    for (auto* s : window->content()->currentPage()->findChildren<QSlider*>()) {
-        if (!slider && s->isEnabled() && s->value() > s->minimum()) slider = s;
+    for (auto* s : page->findChildren<QSlider*>()) {
+        if (!slider && s->isEnabled() && s->isVisible() && s->value() > s->minimum()) slider = s;
     }
     ASSERT_NE(slider, nullptr);
+    auto* scroll = qobject_cast<QScrollArea*>(page);
+    if (!scroll) scroll = page->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(slider, 0, 0);
     slider->setFocus();
     ASSERT_TRUE(slider->hasFocus());
     std::vector<int> moved;
     QObject::connect(slider, &QSlider::valueChanged, [&moved](int v) { moved.push_back(v); });
-    wheel(slider);
+    test_support::wheelOver(*slider, -120);
     EXPECT_FALSE(moved.empty()) << "the focused slider takes the wheel";
     delegate->applicationWillTerminate();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SettingsTestSupport.h"
+#include "support/PlistBytes.h"
 #include "platform/SimulationRoot.h"
 #include "platform/sim/InProcessPowerUI.h"
 #include "sim/PowerdPolicyFile.h"
@@ -13,6 +14,7 @@ namespace {
 
 using platform::PropertyDict;
 using platform::PropertyValue;
+using namespace std::string_literals;
 
 std::string base64(const std::string& in) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -143,6 +145,15 @@ TEST_F(PolicyFileTest, DamagedFilesGiveNoAnswer) {
     const std::string policyClass = "<dict><key>$classname</key><string>ChargeCtrlPolicy</string></dict>";
     const std::string policy = "<dict><key>$class</key>" + uid(3) + "<key>reason</key>" + uid(5) +
                                "<key>soclimit</key><integer>80</integer></dict><string>manualChargeLimit</string>";
+    const std::string live = policiesArchive({{"manualChargeLimit", 80, false}});
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    auto binary = [](const std::string& xml) {
+        plist_t root = nullptr;
+        plist_from_memory(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+        return test_support::binaryPlistWithNulsForEAcute(root);
+    };
     struct Case {
         const char* name;
         std::string archiveXml;
@@ -170,6 +181,13 @@ TEST_F(PolicyFileTest, DamagedFilesGiveNoAnswer) {
          archive("<dict><key>$class</key>" + uid(2) + "<key>NS.objects</key><array>" + uid(4) + uid(5) +
                  "</array></dict>" + arrayClass + policyClass + policy)},
         {"root not an array", archive(policy.substr(0, policy.find("<string>")) + arrayClass + policyClass)},
+        // Text that is not plist text anywhere in the graph.
+        {"reason with a NUL", policiesArchive({{"manual\0ChargeLimit"s, 80, false}})},
+        {"reason not UTF-8", policiesArchive({{"manualChargeLimit\xFF", 80, false}})},
+        {"class name with a NUL",
+         replaced(live, "<string>ChargeCtrlPolicy</string><key>", "<string>Charge\0CtrlPolicy</string><key>"s)},
+        {"field name with U+0000", binary(replaced(live, "<key>soclimit</key>", "<key>soc\xC3\xA9limit</key>"))},
+        {"field name not UTF-8", replaced(live, "<key>soclimit</key>", "<key>soclimit\x9F\x90</key>")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 
 #include "app/shell/LaunchAtLoginService.h"
 #include "base/Log.h"
+#include "base/PlistText.h"
 #include "platform/sim/InProcessMainAppService.h"
 #include "shared/HelperIdentity.h"
 #include "sim/Machine.h"
@@ -98,10 +99,8 @@ TEST_F(LaunchAgentTest, EnableWritesAndLoadsTheAgentDisableUnloadsIt) {
     plist_t dict = nullptr;
     plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &dict);
     ASSERT_TRUE(dict);
-    char* program = nullptr;
-    plist_get_string_val(plist_array_get_item(plist_dict_get_item(dict, "ProgramArguments"), 0), &program);
-    EXPECT_STREQ(program, deps_.program.c_str());  // the executable, not the bundle folder
-    std::free(program);
+    // The executable, not the bundle folder.
+    EXPECT_EQ(plistString(plist_array_get_item(plist_dict_get_item(dict, "ProgramArguments"), 0)), deps_.program);
     std::uint8_t runAtLoad = 0;
     plist_get_bool_val(plist_dict_get_item(dict, "RunAtLoad"), &runAtLoad);
     EXPECT_TRUE(runAtLoad);
@@ -131,6 +130,16 @@ TEST_F(LaunchAgentTest, AMissingOrHungLaunchctlIsNoFailure) {
     EXPECT_TRUE(service.disable());
     EXPECT_EQ(service.status(), Status::disabled());
     EXPECT_TRUE(log.contains("LaunchAgent unload warning: "));
+}
+
+TEST_F(LaunchAgentTest, AProgramPathThatIsNotTextWritesNoAgent) {
+    installLaunchctl();
+    deps_.program = "/Applications/Kelvara\xFF.app/Contents/MacOS/Kelvara";
+    LaunchAtLoginService service(deps_);
+    EXPECT_FALSE(service.enable());
+    EXPECT_EQ(service.status(), Status::error("生成 plist 数据失败：程序路径不是有效文本"));
+    EXPECT_FALSE(fs::exists(*service.agentPlistPath()));
+    EXPECT_EQ(calls(), "");
 }
 
 TEST_F(LaunchAgentTest, NoLibraryFolderIsAnError) {

@@ -80,6 +80,13 @@ TEST(AppcastParserTest, DatesInTheFourFormatsAreUtc) {
     EXPECT_EQ(AppcastParser::parseDate("2026-12-16"), sys_days(year(2026) / 12 / 16));
     EXPECT_EQ(AppcastParser::parseDate("16/12/2026"), std::nullopt);
     EXPECT_EQ(AppcastParser::parseDate("2026-02-30"), std::nullopt);
+    // Beyond the nanosecond clock's reach (about 1678 to 2261) is no date.
+    for (const char* outside : {"1013-12-16", "9999-01-01", "Wed, 16 Dec 9999 12:00:00 GMT", "1677-09-21T00:00:00Z",
+                                "2262-04-12T00:00:00Z"}) {
+        EXPECT_EQ(AppcastParser::parseDate(outside), std::nullopt) << outside;
+    }
+    EXPECT_EQ(AppcastParser::parseDate("2261-12-31"), sys_days(year(2261) / 12 / 31));
+    EXPECT_EQ(AppcastParser::parseDate("1678-01-01"), sys_days(year(1678) / 1 / 1));
 }
 
 TEST(UpdateFeedAddressTest, OnlyAnHttpsSiteWithAHostGivesAFeed) {
