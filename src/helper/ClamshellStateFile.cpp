@@ -9,7 +9,7 @@ namespace kelvara::helper {
 
 namespace {
 
-constexpr const char* kComponent = "KelvaraHelper";
+constexpr const char* kClamshellComponent = "KelvaraHelper";
 
 std::optional<ClamshellState> read(const std::filesystem::path& path) {
     Plist root = BinaryPlistFile::readDictionary(path);
@@ -34,9 +34,9 @@ ClamshellStateFile::Loaded ClamshellStateFile::load(const std::filesystem::path&
     if (auto state = read(path)) return {state, false};
     auto aside = AtomicFile::moveAside(path, ".damaged", ec);
     if (!aside) {
-        Log::writef(kComponent, "合盖禁睡记录已损坏且无法移开（%s）", ec.message().c_str());
+        Log::writef(kClamshellComponent, "合盖禁睡记录已损坏且无法移开（%s）", ec.message().c_str());
     } else {
-        Log::writef(kComponent, "合盖禁睡记录已损坏，已另存为 %s", aside->c_str());
+        Log::writef(kClamshellComponent, "合盖禁睡记录已损坏，已另存为 %s", aside->c_str());
     }
     return {std::nullopt, true};
 }

@@ -16,12 +16,8 @@ namespace kelvara::helper {
 
 namespace {
 
-constexpr const char* kComponent = "HelperService";
+constexpr const char* kHelperServiceComponent = "HelperService";
 constexpr const char* kSMCFailed = "SMC 连接失败";
-constexpr std::uint8_t kChargeAllowed = 0;
-constexpr std::uint8_t kChargeInhibited = 2;
-constexpr std::uint8_t kDischargeForced = 8;
-constexpr std::uint8_t kDischargeOff = 0;
 
 }  // namespace
 
@@ -96,11 +92,11 @@ void HelperService::enableChargingWithReply(shared::FlagTextReply reply) {
             auto key = smc_.resolvedChargeControlKey();
             bool chargeOn = key && smc_.writeUInt8(*key, kChargeAllowed);
             // The reply has one failure text for every cause; the log tells which.
-            if (!dischargeOff) Log::writef(kComponent, "启用充电：结束强制放电失败（写入 %s 出错）", dischargeKey->c_str());
+            if (!dischargeOff) Log::writef(kHelperServiceComponent, "启用充电：结束强制放电失败（写入 %s 出错）", dischargeKey->c_str());
             if (!key) {
-                Log::write(kComponent, "启用充电：本机无可用充电控制键");
+                Log::write(kHelperServiceComponent, "启用充电：本机无可用充电控制键");
             } else if (!chargeOn) {
-                Log::writef(kComponent, "启用充电：写入充电控制键 %s 出错", key->c_str());
+                Log::writef(kHelperServiceComponent, "启用充电：写入充电控制键 %s 出错", key->c_str());
             }
             power_.updateDesired([&](PowerBehaviorController::DesiredCharging& d) {
                 if (dischargeOff) d.dischargeForced = false;
@@ -161,9 +157,9 @@ void HelperService::endAbandonedDischarge() {
     power_.updateDesired([](PowerBehaviorController::DesiredCharging& d) { d.dischargeForced = false; });
     lock.unlock();
     if (ended) {
-        Log::write(kComponent, "请求放电的客户端已断开且未重连，已结束主动放电");
+        Log::write(kHelperServiceComponent, "请求放电的客户端已断开且未重连，已结束主动放电");
     } else {
-        Log::write(kComponent, "请求放电的客户端已断开且未重连，结束主动放电失败");
+        Log::write(kHelperServiceComponent, "请求放电的客户端已断开且未重连，结束主动放电失败");
     }
 }
 
@@ -350,10 +346,10 @@ void HelperService::uninstallHelperWithReply(shared::FlagTextReply reply) {
     }
     bool ok = connected && restored && normal && clamshellOk;
     if (ok) {
-        Log::write(kComponent, "卸载清理完成，守护进程即将退出");
+        Log::write(kHelperServiceComponent, "卸载清理完成，守护进程即将退出");
         reply(true, "uninstalling");
     } else {
-        Log::writef(kComponent, "卸载清理未完成（SMC %s，原值%s，充电控制%s），守护进程即将退出",
+        Log::writef(kHelperServiceComponent, "卸载清理未完成（SMC %s，原值%s，充电控制%s），守护进程即将退出",
                     connected ? "已连接" : "无法连接", restored ? "已恢复" : "未全部恢复",
                     normal ? "已复位" : "复位失败");
         reply(false, connected ? "卸载清理未完成：部分 SMC 键未能恢复" : kSMCFailed);

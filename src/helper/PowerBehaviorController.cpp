@@ -11,7 +11,7 @@ namespace kelvara::helper {
 
 namespace {
 
-constexpr const char* kComponent = "KelvaraHelper";
+constexpr const char* kPowerBehaviorComponent = "KelvaraHelper";
 
 const char* onOff(bool b) { return b ? "开" : "关"; }
 
@@ -67,9 +67,9 @@ void PowerBehaviorController::registerForSystemPower() {
             self.powerEvent(message, notificationId);
         }));
     if (registration_) {
-        Log::write(kComponent, "系统电源事件监听已启动");
+        Log::write(kPowerBehaviorComponent, "系统电源事件监听已启动");
     } else {
-        Log::write(kComponent, "注册系统电源事件失败");
+        Log::write(kPowerBehaviorComponent, "注册系统电源事件失败");
     }
 }
 
@@ -104,25 +104,25 @@ void PowerBehaviorController::acknowledge(std::uint32_t notificationId) {
 }
 
 void PowerBehaviorController::handleSystemWillSleep() {
-    Log::write(kComponent, "系统即将睡眠");
+    Log::write(kPowerBehaviorComponent, "系统即将睡眠");
     // In passthrough the charge-control key already holds 2.
     if (!config().stopChargingOnSleep || desiredState() == DesiredChargingState::passthrough) return;
     ensureSMCConnected();
     auto key = smc_.resolvedChargeControlKey();
     if (key && smc_.writeUInt8(*key, 2)) {
         stoppedChargingForSleep_ = true;
-        Log::write(kComponent, "睡眠前已停止充电");
+        Log::write(kPowerBehaviorComponent, "睡眠前已停止充电");
     } else {
-        Log::write(kComponent, "睡眠前停止充电失败");
+        Log::write(kPowerBehaviorComponent, "睡眠前停止充电失败");
     }
 }
 
 void PowerBehaviorController::handleSystemDidWake() {
-    Log::write(kComponent, "系统已唤醒");
+    Log::write(kPowerBehaviorComponent, "系统已唤醒");
     if (stoppedChargingForSleep_) {
         stoppedChargingForSleep_ = false;
         ensureSMCConnected();
-        Log::write(kComponent, reapplyDesiredState() ? "唤醒后已恢复期望充电状态" : "唤醒后恢复充电状态失败");
+        Log::write(kPowerBehaviorComponent, reapplyDesiredState() ? "唤醒后已恢复期望充电状态" : "唤醒后恢复充电状态失败");
     } else if (desiredState() != DesiredChargingState::charging) {
         ensureSMCConnected();
         reapplyDesiredState();
@@ -202,14 +202,14 @@ void PowerBehaviorController::createSleepAssertionIfNeeded(const std::string& re
     sleepAssertionID_ = id;
     sleepAssertionCreatedAt_ = now();
     sleepPreventionActive_ = true;
-    Log::write(kComponent, "已创建睡眠阻止断言（" + reason + "）");
+    Log::write(kPowerBehaviorComponent, "已创建睡眠阻止断言（" + reason + "）");
 }
 
 void PowerBehaviorController::releaseSleepAssertion() {
     if (sleepAssertionID_ == 0) return;
     power_->assertions.release(sleepAssertionID_);
     forgetSleepAssertion();
-    Log::write(kComponent, "已释放睡眠阻止断言");
+    Log::write(kPowerBehaviorComponent, "已释放睡眠阻止断言");
 }
 
 void PowerBehaviorController::forgetSleepAssertion() {
@@ -223,14 +223,14 @@ void PowerBehaviorController::checkAssertionWatchdog() {
         if (alive.expired() || sleepAssertionID_ == 0) return;
         // Monotonic: a wall clock set forward or back must not shorten or stretch the hold.
         if (sleepAssertionCreatedAt_ && now() - *sleepAssertionCreatedAt_ > seconds(kAssertionMaxHoldDuration)) {
-            Log::write(kComponent, "看门狗触发：睡眠阻止断言超时，强制释放");
+            Log::write(kPowerBehaviorComponent, "看门狗触发：睡眠阻止断言超时，强制释放");
             releaseSleepAssertion();
             return;
         }
         if (++assertionVerifyCounter_ < kReconcileEvery) return;
         assertionVerifyCounter_ = 0;
         if (!systemSeesOurAssertion()) {
-            Log::write(kComponent, "看门狗对账：断言已被系统回收，清理本地 ID 待重建");
+            Log::write(kPowerBehaviorComponent, "看门狗对账：断言已被系统回收，清理本地 ID 待重建");
             forgetSleepAssertion();
         }
     });
@@ -261,7 +261,7 @@ void PowerBehaviorController::loadConfig() {
         std::lock_guard lock(mutex_);
         config_ = *loaded;
     }
-    Log::writef(kComponent, "已加载持久化睡眠配置（停充: %s, 防睡眠: %s, 限制: %lld%%）",
+    Log::writef(kPowerBehaviorComponent, "已加载持久化睡眠配置（停充: %s, 防睡眠: %s, 限制: %lld%%）",
                 onOff(loaded->stopChargingOnSleep), onOff(loaded->preventSleepAboveLimit),
                 static_cast<long long>(loaded->chargeLimit));
 }
@@ -278,7 +278,7 @@ void PowerBehaviorController::configure(const Config& config) {
         config_ = config;
     }
     if (auto error = SleepBehaviorFile::save(configDirectory_ / SleepBehaviorFile::kFileName, config)) {
-        Log::write(kComponent, "持久化睡眠配置失败: " + *error);
+        Log::write(kPowerBehaviorComponent, "持久化睡眠配置失败: " + *error);
     }
 }
 
@@ -330,9 +330,9 @@ void PowerBehaviorController::loadClamshellState() {
         const bool disabled = systemClamshellSleepDisabled().value_or(false);
         clamshellDisabledByUs_ = disabled;
         if (!disabled) return;
-        Log::write(kComponent, "合盖禁睡记录已损坏：系统当前合盖不睡，按本程序的设置处理");
+        Log::write(kPowerBehaviorComponent, "合盖禁睡记录已损坏：系统当前合盖不睡，按本程序的设置处理");
         if (auto error = ClamshellStateFile::save(path, ClamshellState{true, bootSession()})) {
-            Log::write(kComponent, "持久化合盖禁睡状态失败: " + *error);
+            Log::write(kPowerBehaviorComponent, "持久化合盖禁睡状态失败: " + *error);
         }
         return;
     }
@@ -345,27 +345,27 @@ void PowerBehaviorController::loadClamshellState() {
 bool PowerBehaviorController::setClamshellSleepDisabled(bool disabled) {
     platform::IOKit& iokit = smc_.platform().iokit();
     if (!iokit.hasMatchingService("IOPMrootDomain")) {
-        Log::write(kComponent, "IOPMrootDomain 服务不存在");
+        Log::write(kPowerBehaviorComponent, "IOPMrootDomain 服务不存在");
         return false;
     }
     platform::io_connect_t connect = 0;
     if (iokit.serviceOpen("IOPMrootDomain", 0, &connect) != platform::kIOReturnSuccess || connect == 0) {
-        Log::write(kComponent, "IOPMrootDomain 打开失败");
+        Log::write(kPowerBehaviorComponent, "IOPMrootDomain 打开失败");
         if (connect != 0) iokit.serviceClose(connect);
         return false;
     }
     const std::uint64_t input[] = {disabled ? 0u : 1u};
     const platform::kern_return_t kr = iokit.callScalarMethod(connect, kClamshellSleepStateMethod, input);
     if (kr != platform::kIOReturnSuccess) {
-        Log::writef(kComponent, "合盖禁睡下发失败：0x%x", static_cast<unsigned>(kr));
+        Log::writef(kPowerBehaviorComponent, "合盖禁睡下发失败：0x%x", static_cast<unsigned>(kr));
     } else {
         std::lock_guard persisting(clamshellMutex_);
         clamshellDisabledByUs_ = disabled;
         if (auto error = ClamshellStateFile::save(configDirectory_ / ClamshellStateFile::kFileName,
                                                   ClamshellState{disabled, bootSession()})) {
-            Log::write(kComponent, "持久化合盖禁睡状态失败: " + *error);
+            Log::write(kPowerBehaviorComponent, "持久化合盖禁睡状态失败: " + *error);
         }
-        Log::writef(kComponent, "合盖禁睡已下发：%s", disabled ? "开（合盖不睡）" : "关（恢复默认）");
+        Log::writef(kPowerBehaviorComponent, "合盖禁睡已下发：%s", disabled ? "开（合盖不睡）" : "关（恢复默认）");
     }
     iokit.serviceClose(connect);
     return kr == platform::kIOReturnSuccess;

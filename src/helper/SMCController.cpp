@@ -6,11 +6,7 @@
 namespace kelvara::helper {
 
 namespace {
-constexpr const char* kComponent = "SMCController";
-constexpr std::uint8_t kChargeAllowed = 0;
-constexpr std::uint8_t kChargeInhibited = 2;
-constexpr std::uint8_t kDischargeForced = 8;
-constexpr std::uint8_t kDischargeOff = 0;
+constexpr const char* kSmcControllerComponent = "SMCController";
 }  // namespace
 
 SMCController::SMCController(platform::Platform& platform, std::filesystem::path savedValuesFile)
@@ -161,13 +157,13 @@ int SMCController::restoreOriginalValues() {
         for (auto it = originals.begin(); it != originals.end();) {
             if (write(&*c, it->first.c_str(), it->second) == kSMCSuccess) {
                 ++count;
-                Log::writef(kComponent, doneFormat, it->first.c_str(), static_cast<unsigned>(it->second));
+                Log::writef(kSmcControllerComponent, doneFormat, it->first.c_str(), static_cast<unsigned>(it->second));
                 restored.insert(it->first);
                 it = originals.erase(it);
             } else {
                 // Kept, so a later restore tries again rather than leaving
                 // the machine on our value for good.
-                Log::writef(kComponent, "恢复键 %s 失败", it->first.c_str());
+                Log::writef(kSmcControllerComponent, "恢复键 %s 失败", it->first.c_str());
                 ++it;
             }
         }
@@ -178,7 +174,7 @@ int SMCController::restoreOriginalValues() {
         if (!saved_.uint8.contains(key) && !saved_.uint16.contains(key)) saved_.written.erase(key);
     }
     if (!restored.empty()) persistSavedLocked();
-    Log::writef(kComponent, "原值恢复完成：%d 个键", count);
+    Log::writef(kSmcControllerComponent, "原值恢复完成：%d 个键", count);
     return count;
 }
 
@@ -236,7 +232,7 @@ std::optional<std::string> SMCController::resolveKey(const std::vector<std::stri
     }
     cache = found;
     cached = true;
-    Log::writef(kComponent, logFormat, found ? found->c_str() : noneText);
+    Log::writef(kSmcControllerComponent, logFormat, found ? found->c_str() : noneText);
     return found;
 }
 

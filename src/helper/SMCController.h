@@ -18,6 +18,12 @@
 
 namespace kelvara::helper {
 
+// What the helper writes to the charge- and discharge-control keys.
+inline constexpr std::uint8_t kChargeAllowed = 0;
+inline constexpr std::uint8_t kChargeInhibited = 2;
+inline constexpr std::uint8_t kDischargeForced = 8;
+inline constexpr std::uint8_t kDischargeOff = 0;
+
 class SMCController {
 public:
     struct SMCInstantPowerTelemetry {

@@ -20,7 +20,7 @@ namespace kelvara::helper {
 
 namespace {
 
-constexpr const char* kComponent = "SMCController";
+constexpr const char* kSavedValuesComponent = "SMCController";
 
 using nlohmann::json;
 
@@ -59,7 +59,7 @@ SMCSavedValues SMCSavedValuesFile::load() const {
     if (!std::filesystem::exists(file_, ec)) return {};
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
-        Log::writef(kComponent, "无法读取 SMC 原值记录 %s", file_.c_str());
+        Log::writef(kSavedValuesComponent, "无法读取 SMC 原值记录 %s", file_.c_str());
         return {};
     }
     std::ostringstream text;
@@ -69,9 +69,9 @@ SMCSavedValues SMCSavedValuesFile::load() const {
     // Kept for a look later; the helper goes on as if it had changed nothing.
     auto aside = AtomicFile::moveAside(file_, ".damaged", ec);
     if (!aside) {
-        Log::writef(kComponent, "SMC 原值记录已损坏且无法移开（%s），按空记录处理", ec.message().c_str());
+        Log::writef(kSavedValuesComponent, "SMC 原值记录已损坏且无法移开（%s），按空记录处理", ec.message().c_str());
     } else {
-        Log::writef(kComponent, "SMC 原值记录已损坏，已另存为 %s，按空记录处理", aside->c_str());
+        Log::writef(kSavedValuesComponent, "SMC 原值记录已损坏，已另存为 %s，按空记录处理", aside->c_str());
     }
     return {};
 }
@@ -80,7 +80,7 @@ bool SMCSavedValuesFile::save(const SMCSavedValues& values) const {
     json j{{"uint8", values.uint8}, {"uint16", values.uint16}, {"written", values.written}};
     const std::string text = j.dump() + "\n";
     if (auto error = AtomicFile::write(file_, text)) {
-        Log::writef(kComponent, "无法写入 SMC 原值记录 %s：%s", file_.c_str(), error->c_str());
+        Log::writef(kSavedValuesComponent, "无法写入 SMC 原值记录 %s：%s", file_.c_str(), error->c_str());
         return false;
     }
     return true;

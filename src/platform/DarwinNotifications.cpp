@@ -6,12 +6,12 @@ namespace kelvara::platform {
 
 namespace {
 
-std::mutex& centerMutex() {
+std::mutex& darwinCenterMutex() {
     static std::mutex m;
     return m;
 }
 
-std::shared_ptr<DarwinNotifications>& centerStorage() {
+std::shared_ptr<DarwinNotifications>& darwinCenterStorage() {
     static std::shared_ptr<DarwinNotifications> center;
     return center;
 }
@@ -19,13 +19,13 @@ std::shared_ptr<DarwinNotifications>& centerStorage() {
 }  // namespace
 
 std::shared_ptr<DarwinNotifications> DarwinNotifications::defaultCenter() {
-    std::lock_guard lock(centerMutex());
-    return centerStorage();
+    std::lock_guard lock(darwinCenterMutex());
+    return darwinCenterStorage();
 }
 
 void DarwinNotifications::setDefaultCenter(std::shared_ptr<DarwinNotifications> center) {
-    std::lock_guard lock(centerMutex());
-    centerStorage() = std::move(center);
+    std::lock_guard lock(darwinCenterMutex());
+    darwinCenterStorage() = std::move(center);
 }
 
 }  // namespace kelvara::platform

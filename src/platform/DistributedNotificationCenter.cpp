@@ -6,12 +6,12 @@ namespace kelvara::platform {
 
 namespace {
 
-std::mutex& centerMutex() {
+std::mutex& distributedCenterMutex() {
     static std::mutex m;
     return m;
 }
 
-std::shared_ptr<DistributedNotificationCenter>& centerStorage() {
+std::shared_ptr<DistributedNotificationCenter>& distributedCenterStorage() {
     static std::shared_ptr<DistributedNotificationCenter> center;
     return center;
 }
@@ -19,13 +19,13 @@ std::shared_ptr<DistributedNotificationCenter>& centerStorage() {
 }  // namespace
 
 std::shared_ptr<DistributedNotificationCenter> DistributedNotificationCenter::defaultCenter() {
-    std::lock_guard lock(centerMutex());
-    return centerStorage();
+    std::lock_guard lock(distributedCenterMutex());
+    return distributedCenterStorage();
 }
 
 void DistributedNotificationCenter::setDefaultCenter(std::shared_ptr<DistributedNotificationCenter> center) {
-    std::lock_guard lock(centerMutex());
-    centerStorage() = std::move(center);
+    std::lock_guard lock(distributedCenterMutex());
+    distributedCenterStorage() = std::move(center);
 }
 
 }  // namespace kelvara::platform

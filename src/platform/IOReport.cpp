@@ -5,11 +5,11 @@
 namespace kelvara::platform {
 
 namespace {
-std::atomic<IOReport*> g_current{nullptr};
+std::atomic<IOReport*> g_currentIOReport{nullptr};
 }
 
-IOReport* IOReport::current() { return g_current.load(); }
+IOReport* IOReport::current() { return g_currentIOReport.load(); }
 
-void IOReport::setCurrent(IOReport* ioreport) { g_current.store(ioreport); }
+void IOReport::setCurrent(IOReport* ioreport) { g_currentIOReport.store(ioreport); }
 
 }  // namespace kelvara::platform

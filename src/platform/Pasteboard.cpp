@@ -5,17 +5,17 @@
 namespace kelvara::platform {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_pasteboardMutex;
 std::shared_ptr<Pasteboard> g_general;
 }  // namespace
 
 std::shared_ptr<Pasteboard> Pasteboard::general() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_pasteboardMutex);
     return g_general;
 }
 
 void Pasteboard::setGeneral(std::shared_ptr<Pasteboard> pasteboard) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_pasteboardMutex);
     g_general = std::move(pasteboard);
 }
 

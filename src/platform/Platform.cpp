@@ -7,11 +7,11 @@
 namespace kelvara::platform {
 
 namespace {
-std::atomic<Platform*> g_current{nullptr};
+std::atomic<Platform*> g_currentPlatform{nullptr};
 }
 
 Platform& Platform::current() {
-    Platform* p = g_current.load();
+    Platform* p = g_currentPlatform.load();
     if (!p) {
         std::fprintf(stderr, "[Platform] no platform installed\n");
         std::abort();
@@ -19,9 +19,9 @@ Platform& Platform::current() {
     return *p;
 }
 
-Platform* Platform::installed() { return g_current.load(); }
+Platform* Platform::installed() { return g_currentPlatform.load(); }
 
-void Platform::setCurrent(Platform* platform) { g_current.store(platform); }
+void Platform::setCurrent(Platform* platform) { g_currentPlatform.store(platform); }
 
 const char* systemEventName(SystemEvent event) {
     switch (event) {

@@ -5,11 +5,11 @@
 namespace kelvara::platform {
 
 namespace {
-std::atomic<PowerUI*> g_current{nullptr};
+std::atomic<PowerUI*> g_currentPowerUI{nullptr};
 }
 
-PowerUI* PowerUI::current() { return g_current.load(); }
+PowerUI* PowerUI::current() { return g_currentPowerUI.load(); }
 
-void PowerUI::setCurrent(PowerUI* powerUI) { g_current.store(powerUI); }
+void PowerUI::setCurrent(PowerUI* powerUI) { g_currentPowerUI.store(powerUI); }
 
 }  // namespace kelvara::platform

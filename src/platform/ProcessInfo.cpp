@@ -5,11 +5,11 @@
 namespace kelvara::platform {
 
 namespace {
-std::atomic<ProcessInfo*> g_current{nullptr};
+std::atomic<ProcessInfo*> g_currentProcessInfo{nullptr};
 }
 
-ProcessInfo* ProcessInfo::current() { return g_current.load(); }
+ProcessInfo* ProcessInfo::current() { return g_currentProcessInfo.load(); }
 
-void ProcessInfo::setCurrent(ProcessInfo* processInfo) { g_current.store(processInfo); }
+void ProcessInfo::setCurrent(ProcessInfo* processInfo) { g_currentProcessInfo.store(processInfo); }
 
 }  // namespace kelvara::platform

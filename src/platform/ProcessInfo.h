@@ -6,6 +6,7 @@
 // the system's process-information calls.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kelvara::platform {
 
@@ -19,6 +20,13 @@ struct RusageInfoV4 {
     static constexpr std::size_t kStartTime = 80;    // process start, nanoseconds since 1970
     static constexpr std::size_t kBilledEnergy = 264;
     static constexpr std::size_t kServicedEnergy = 272;
+
+    // The field at OFFSET of a record, which need not be aligned.
+    static std::uint64_t read(const unsigned char* record, std::size_t offset) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, record + offset, sizeof value);
+        return value;
+    }
 };
 
 class ProcessInfo {

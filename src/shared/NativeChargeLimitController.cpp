@@ -32,8 +32,8 @@ void rethrow(const std::optional<PowerUIError>& error) {
     if (error) throw Controller::Error(*error);
 }
 
-std::mutex g_sharedMutex;
-std::shared_ptr<Controller> g_shared;
+std::mutex g_sharedControllerMutex;
+std::shared_ptr<Controller> g_sharedController;
 
 }  // namespace
 
@@ -232,13 +232,13 @@ NativeChargeLimitController::NativeChargeLimitController(platform::PowerUI& powe
 NativeChargeLimitController::~NativeChargeLimitController() = default;
 
 std::shared_ptr<NativeChargeLimitController> NativeChargeLimitController::shared() {
-    std::lock_guard lock(g_sharedMutex);
-    return g_shared;
+    std::lock_guard lock(g_sharedControllerMutex);
+    return g_sharedController;
 }
 
 void NativeChargeLimitController::setShared(std::shared_ptr<NativeChargeLimitController> controller) {
-    std::lock_guard lock(g_sharedMutex);
-    g_shared = std::move(controller);
+    std::lock_guard lock(g_sharedControllerMutex);
+    g_sharedController = std::move(controller);
 }
 
 void NativeChargeLimitController::readSmartChargingAsync(SmartChargingCompletion completion) {

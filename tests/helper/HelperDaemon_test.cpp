@@ -72,7 +72,7 @@ private:
     std::future<T> future_ = promise_.get_future();
 };
 
-using FlagText = std::pair<bool, std::string>;
+using ReplyPair = std::pair<bool, std::string>;
 
 // One application-side connection to the helper.
 class Client {
@@ -99,8 +99,8 @@ public:
     int errors() const { return errors_; }
 
     template <class Call>
-    std::optional<FlagText> flagText(Call call) {
-        Awaited<FlagText> reply;
+    std::optional<ReplyPair> flagText(Call call) {
+        Awaited<ReplyPair> reply;
         call(*proxy_, [&reply](bool ok, std::string text) { reply.set({ok, std::move(text)}); });
         return reply.wait();
     }
@@ -218,19 +218,19 @@ TEST_F(HelperDaemonTest, ServesTheSignedApplicationUntilItIsRemoved) {
               std::string::npos);
     ASSERT_TRUE(machine().adapterConnected);
 
-    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), FlagText(true, "充电已禁用"));
+    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), ReplyPair(true, "充电已禁用"));
     auto m = machine();
     EXPECT_TRUE(m.chargeInhibited);
     EXPECT_FALSE(m.charging);
 
-    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.enableDischargeWithReply(r); }), FlagText(true, "主动放电已启用"));
+    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.enableDischargeWithReply(r); }), ReplyPair(true, "主动放电已启用"));
     m = machine();
     EXPECT_TRUE(m.dischargeForced);
     EXPECT_TRUE(m.adapterConnected);
     EXPECT_LT(m.amperageMa, 0);
 
     EXPECT_EQ(app.flagText([](auto& h, auto r) { h.setMagSafeLEDMode("alwaysOn", r); }),
-              FlagText(true, "MagSafe LED 已常亮"));
+              ReplyPair(true, "MagSafe LED 已常亮"));
     EXPECT_EQ(machine().magSafeMode, 2);
 
     Awaited<std::string> battery;
@@ -243,21 +243,21 @@ TEST_F(HelperDaemonTest, ServesTheSignedApplicationUntilItIsRemoved) {
     EXPECT_EQ(telemetry.wait(), true);
 
     // Low-power mode goes through the simulated Mac's pmset, run as root.
-    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.setLowPowerMode(true, true, r); }), FlagText(true, "success"));
+    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.setLowPowerMode(true, true, r); }), ReplyPair(true, "success"));
     Awaited<std::tuple<bool, bool, bool, std::string>> settings;
     app.helper().getLowPowerModeSettingsWithReply(
         [&](bool a, bool b, bool c, std::string t) { settings.set({a, b, c, t}); });
     EXPECT_EQ(settings.wait(), std::make_tuple(true, true, false, std::string("success")));
     EXPECT_EQ(app.flagText([](auto& h, auto r) { h.enableLowPowerModeWithReply(r); }),
-              FlagText(true, "低电量模式已开启"));
-    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.getLowPowerModeStatusWithReply(r); }), FlagText(true, "success"));
+              ReplyPair(true, "低电量模式已开启"));
+    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.getLowPowerModeStatusWithReply(r); }), ReplyPair(true, "success"));
 
     Awaited<bool> posted;
     app.helper().postDarwinNotification("com.kelvara.test", [&](std::optional<bool> r) { posted.set(r.value_or(false)); });
     EXPECT_EQ(posted.wait(), true);
 
     // Removal: every key back, charging on, then the process ends with 0.
-    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.uninstallHelperWithReply(r); }), FlagText(true, "uninstalling"));
+    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.uninstallHelperWithReply(r); }), ReplyPair(true, "uninstalling"));
     m = machine();
     EXPECT_FALSE(m.chargeInhibited);
     EXPECT_FALSE(m.dischargeForced);
@@ -271,7 +271,7 @@ TEST_F(HelperDaemonTest, TwoClientsShareOneService) {
     signAsTheApplication();
     Client first;
     Client second;
-    EXPECT_EQ(first.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), FlagText(true, "充电已禁用"));
+    EXPECT_EQ(first.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), ReplyPair(true, "充电已禁用"));
     Awaited<std::tuple<bool, bool, std::string>> state;
     second.helper().getChargingStateWithReply([&](bool ok, bool on, std::string t) { state.set({ok, on, t}); });
     EXPECT_EQ(state.wait(), std::make_tuple(true, false, std::string("success")));
@@ -289,7 +289,7 @@ TEST_F(HelperDaemonTest, AHelperStartedAgainRestoresTheMachinesValuesNotItsOwn) 
     signAsTheApplication();
     {
         Client app;
-        EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), FlagText(true, "充电已禁用"));
+        EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), ReplyPair(true, "充电已禁用"));
         int helperPid = helperJob()["pid"].get<int>();
         ASSERT_GT(helperPid, 0);
         ASSERT_EQ(::kill(helperPid, SIGKILL), 0);
@@ -301,7 +301,7 @@ TEST_F(HelperDaemonTest, AHelperStartedAgainRestoresTheMachinesValuesNotItsOwn) 
 
     // launchd starts it again for the next connection, which holds again.
     Client app;
-    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), FlagText(true, "充电已禁用"));
+    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), ReplyPair(true, "充电已禁用"));
     EXPECT_EQ(helperJob()["runs"], 2);
     Awaited<std::int64_t> restored;
     app.helper().restoreOriginalSMCValuesWithReply([&](std::int64_t n, std::string) { restored.set(n); });
@@ -333,13 +333,13 @@ TEST_F(HelperDaemonTest, RefusesEveryOtherClientBeforeAnyMethodRuns) {
         }
         Client stranger;
         EXPECT_EQ(stranger.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }),
-                  FlagText(false, "未连接到 Helper"));
+                  ReplyPair(false, "未连接到 Helper"));
         EXPECT_FALSE(machine().chargeInhibited);
         EXPECT_GE(stranger.errors(), 1);
     }
     signAsTheApplication();
     Client app;
-    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), FlagText(true, "充电已禁用"));
+    EXPECT_EQ(app.flagText([](auto& h, auto r) { h.disableChargingWithReply(r); }), ReplyPair(true, "充电已禁用"));
 }
 
 TEST_F(HelperDaemonTest, ACallWhoseConnectionDiesFailsExactlyOnce) {
@@ -355,7 +355,7 @@ TEST_F(HelperDaemonTest, ACallWhoseConnectionDiesFailsExactlyOnce) {
 
     Client app;
     ASSERT_EQ(app.text(&shared::HelperProtocol::pingWithReply), "pong");
-    Awaited<FlagText> reply;
+    Awaited<ReplyPair> reply;
     app.helper().enableLowPowerModeWithReply([&](bool ok, std::string t) { reply.set({ok, std::move(t)}); });
 
     // Blocks until the hung tool has started (bounded by the reader thread).
@@ -377,7 +377,7 @@ TEST_F(HelperDaemonTest, ACallWhoseConnectionDiesFailsExactlyOnce) {
     int helperPid = helperJob()["pid"].get<int>();
     ASSERT_GT(helperPid, 0);
     ASSERT_EQ(::kill(helperPid, SIGKILL), 0);
-    EXPECT_EQ(reply.wait(), FlagText(false, "未连接到 Helper"));
+    EXPECT_EQ(reply.wait(), ReplyPair(false, "未连接到 Helper"));
     ::kill(-tool, SIGKILL);
 
     // Everything the connection had to deliver has been delivered.

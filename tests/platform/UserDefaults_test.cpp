@@ -268,7 +268,7 @@ TEST_F(UserDefaultsTest, ProcessWideDomainsComeFromTheInstalledProvider) {
 
 TEST(InProcessNotificationCenter, DeliversPostsByNameOnTheObserversExecutor) {
     ManualExecutor ex;
-    sim::InProcessNotificationCenter center;
+    platform::sim::InProcessNotificationCenter center;
     std::vector<std::string> seen;
     auto sub = center.observe("a", ex, [&](const std::string& n) { seen.push_back(n); });
     auto other = center.observe("b", ex, [&](const std::string& n) { seen.push_back("other:" + n); });

@@ -17,7 +17,7 @@ namespace ranges = ChargeSettingRanges;
 
 namespace {
 
-ChargeService* g_shared = nullptr;
+ChargeService* g_sharedChargeService = nullptr;
 
 // The application's user notices.
 class SystemNotices final : public ChargeNotices {
@@ -66,7 +66,7 @@ ChargeService::ChargeService(Executor& main, std::shared_ptr<BatteryService> bat
       hooks_(std::move(hooks)),
       nativeDirect_(main, hooks_.nativeLimit) {
     if (!hooks_.defaults) hooks_.defaults = platform::UserDefaults::standard();
-    if (!g_shared) g_shared = this;
+    if (!g_sharedChargeService) g_sharedChargeService = this;
 
     loadPersistedState();
     isLowPowerModeEnabled = systemLowPowerFlag();
@@ -112,10 +112,10 @@ ChargeService::~ChargeService() {
     releaseShared();
 }
 
-ChargeService* ChargeService::shared() { return g_shared; }
+ChargeService* ChargeService::shared() { return g_sharedChargeService; }
 
 void ChargeService::releaseShared() {
-    if (g_shared == this) g_shared = nullptr;
+    if (g_sharedChargeService == this) g_sharedChargeService = nullptr;
 }
 
 void ChargeService::loadPersistedState() {

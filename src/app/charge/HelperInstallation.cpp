@@ -17,7 +17,7 @@ namespace kelvara::app {
 
 namespace {
 
-constexpr const char* kLog = "XPCClient";
+constexpr const char* kInstallationLog = "XPCClient";
 constexpr const char* kScriptName = "helper-script.sh";
 
 std::string trimmed(const std::string& text) {
@@ -192,7 +192,7 @@ void HelperInstallation::runAsAdministrator(const std::string& script, std::func
         if (*answered) return;
         *answered = true;
         removeScript();
-        Log::write(kLog, "管理员授权等待超时，不再等待");
+        Log::write(kInstallationLog, "管理员授权等待超时，不再等待");
         if (!alive.expired()) done(false, "安装失败（取消或拒绝）：等待管理员授权超时");
     });
     const std::string command = HelperScripts::privilegedCommand(scriptPath, sha256Hex(script));
@@ -202,7 +202,7 @@ void HelperInstallation::runAsAdministrator(const std::string& script, std::func
                           main->post([main, alive, answered, timeout, done, removeScript, r] {
                               removeScript();
                               if (*answered) {
-                                  Log::writef(kLog, "管理员命令在超时后结束（状态 %d）", r.exitStatus);
+                                  Log::writef(kInstallationLog, "管理员命令在超时后结束（状态 %d）", r.exitStatus);
                                   return;
                               }
                               *answered = true;
@@ -222,7 +222,7 @@ void HelperInstallation::cleanupAdminInstalledHelper(std::function<void(bool, st
 void HelperInstallation::unregisterHelper(Completion completion) {
     // Every removal runs the cleanup, so it always asks for the password.
     cleanupAdminInstalledHelper([this, completion](bool cleaned, std::string output) {
-        if (!cleaned) Log::writef(kLog, "清理管理员部署未完成：%s", output.c_str());
+        if (!cleaned) Log::writef(kInstallationLog, "清理管理员部署未完成：%s", output.c_str());
         platform::ServiceManagementResult unregistered{false, "无法连接到系统服务"};
         if (deps_.serviceManagement) unregistered = deps_.serviceManagement->unregisterDaemon(daemonPlistPath());
         // Done only when launchd would no longer start it from either place.

@@ -11,15 +11,15 @@ namespace kelvara::app {
 
 namespace {
 
-constexpr const char* kLog = "XPCClient";
+constexpr const char* kClientLog = "XPCClient";
 constexpr const char* kCannotConnect = "无法连接到 Helper";
 constexpr const char* kUnknownError = "未知错误";
 constexpr const char* kNoResponse = "Helper 无响应";
 constexpr const char* kNeedsApproval =
     "Helper 已注册但未获批准，请在 系统设置 > 通用 > 登录项与扩展 中允许 Kelvara 后台运行";
 
-std::mutex g_sharedMutex;
-std::shared_ptr<XPCClient> g_shared;
+std::mutex g_sharedClientMutex;
+std::shared_ptr<XPCClient> g_sharedClient;
 
 bool truthy(const std::optional<platform::PropertyValue>& value) {
     if (!value) return false;
@@ -65,13 +65,13 @@ XPCClient::~XPCClient() {
 }
 
 std::shared_ptr<XPCClient> XPCClient::shared() {
-    std::lock_guard lock(g_sharedMutex);
-    return g_shared;
+    std::lock_guard lock(g_sharedClientMutex);
+    return g_sharedClient;
 }
 
 void XPCClient::setShared(std::shared_ptr<XPCClient> client) {
-    std::lock_guard lock(g_sharedMutex);
-    g_shared = std::move(client);
+    std::lock_guard lock(g_sharedClientMutex);
+    g_sharedClient = std::move(client);
 }
 
 void XPCClient::onMain(std::function<void(XPCClient&)> fn) { MainHop{&main_, lifetime_.weak(), this}(std::move(fn)); }
@@ -87,10 +87,10 @@ void XPCClient::autoInstallIfRequested() {
     // Removed first, so that it acts once even when the install fails.
     defaults->remove(kAutoInstallKey);
     main_.postAfter(seconds(kAutoInstallDelay), weakCapture(this, lifetime_, [](XPCClient& self) {
-                        Log::write(kLog, "检测到 AUTO_INSTALL_HELPER，自动发起管理员安装");
+                        Log::write(kClientLog, "检测到 AUTO_INSTALL_HELPER，自动发起管理员安装");
                         if (!self.deps_.installer) return;
                         self.deps_.installer->installHelperWithAdminPrivileges([](bool ok, std::string message) {
-                            Log::writef(kLog, "自动管理员安装：%s - %s", ok ? "成功" : "失败", message.c_str());
+                            Log::writef(kClientLog, "自动管理员安装：%s - %s", ok ? "成功" : "失败", message.c_str());
                         });
                     }));
 }
@@ -242,16 +242,16 @@ void XPCClient::attemptAutoInstallIfNeeded() {
     if (!status) return;
     if (*status == HelperInstaller::kRequiresApproval) {
         hasAttemptedAutoInstall_ = true;
-        Log::writef(kLog, "%s", kNeedsApproval);
+        Log::writef(kClientLog, "%s", kNeedsApproval);
         connectionError = std::string(kNeedsApproval);
         return;
     }
     if (*status != HelperInstaller::kNotRegistered) return;
     hasAttemptedAutoInstall_ = true;
-    Log::write(kLog, "Helper 未注册，自动执行安装");
+    Log::write(kClientLog, "Helper 未注册，自动执行安装");
     MainHop hop{&main_, lifetime_.weak(), this};
     installHelper([hop](bool ok, std::string message) {
-        Log::writef(kLog, "自动安装 Helper：%s - %s", ok ? "成功" : "失败", message.c_str());
+        Log::writef(kClientLog, "自动安装 Helper：%s - %s", ok ? "成功" : "失败", message.c_str());
         hop([ok, message](XPCClient& self) {
             if (self.isConnected()) return;
             self.connectionError = message;
@@ -303,7 +303,7 @@ void XPCClient::runHealthCheck(std::uint64_t token) {
 void XPCClient::handleProxyError(const std::string& description) {
     connectionError = description;
     cachedRemoteProxy_.reset();
-    Log::writef(kLog, "远程调用失败（先做健康检查）：%s", description.c_str());
+    Log::writef(kClientLog, "远程调用失败（先做健康检查）：%s", description.c_str());
     scheduleConnectionHealthCheck();
 }
 

@@ -12,7 +12,7 @@ namespace kelvara::app {
 
 namespace {
 
-QColor qt(const ui::Color& c, double opacity = 1) {
+QColor areaColor(const ui::Color& c, double opacity = 1) {
     return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha * opacity));
 }
 
@@ -24,7 +24,7 @@ QColor primary(const QWidget* w, double opacity) {
 
 bool isDark(const QWidget* w) { return w->palette().color(QPalette::Window).lightnessF() < 0.5; }
 
-ChartRect lerp(const ChartRect& a, const ChartRect& b, double t) {
+ChartRect lerpRect(const ChartRect& a, const ChartRect& b, double t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.width + (b.width - a.width) * t,
             a.height + (b.height - a.height) * t};
 }
@@ -154,7 +154,7 @@ void DashboardAreaChart::paintEvent(QPaintEvent*) {
         return;
     }
     // The plot moves between its compact and inspecting rectangles as the layout changes.
-    const ChartRect plot = lerp(DashboardChartLayout::plotRect(width(), height(), false),
+    const ChartRect plot = lerpRect(DashboardChartLayout::plotRect(width(), height(), false),
                                 DashboardChartLayout::plotRect(width(), height(), true), progress_);
     p.setPen(QPen(primary(this, 0.13), 0.7));
     for (double y : {plot.minY(), plot.minY() + 0.5 * plot.height, plot.maxY()}) {
@@ -163,25 +163,25 @@ void DashboardAreaChart::paintEvent(QPaintEvent*) {
     const DashboardChartPlot drawn(series_, dashedLine_, width(), height(), std::nullopt, zone_);
     if (auto y = drawn.dashedRuleY()) {
         const double ruleY = plot.maxY() - (drawn.plot().maxY() - *y) / drawn.plot().height * plot.height;
-        QPen dash(qt(DashboardPalette::dashedRule, 0.75), 1);
+        QPen dash(areaColor(DashboardPalette::dashedRule, 0.75), 1);
         dash.setDashPattern({4, 3});
         p.setPen(dash);
         p.drawLine(QPointF(plot.minX(), ruleY), QPointF(plot.maxX(), ruleY));
     }
     QLinearGradient fill(0, plot.minY(), 0, plot.maxY());
-    fill.setColorAt(0, qt(color_, 0.36));
-    fill.setColorAt(1, qt(color_, 0.05));
+    fill.setColorAt(0, areaColor(color_, 0.36));
+    fill.setColorAt(1, areaColor(color_, 0.05));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     const QPolygonF area = polygon(seriesPath(series_, plot, true));
     p.drawPolygon(area);
-    QPen line(qt(color_), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen line(areaColor(color_), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(line);
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(thinned(seriesPath(series_, plot, false)));
     if (auto dot = model.singleSampleDot()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(qt(color_));
+        p.setBrush(areaColor(color_));
         p.drawEllipse(QPointF(dot->x, dot->y), 2.5, 2.5);
     }
     if (progress_ > 0) {
@@ -210,9 +210,9 @@ void DashboardAreaChart::paintEvent(QPaintEvent*) {
         p.setPen(QPen(primary(this, 0.28), 0.8));
         p.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
         p.setPen(Qt::NoPen);
-        p.setBrush(qt(color_, 0.18));
+        p.setBrush(areaColor(color_, 0.18));
         p.drawEllipse(at, 9, 9);
-        p.setBrush(qt(color_));
+        p.setBrush(areaColor(color_));
         p.drawEllipse(at, 4.5, 4.5);
         const double w = inspection->labelWidth;
         const QRectF box(inspection->labelCenterX - w / 2, inspection->labelCenterY - 17, w, 34);

@@ -10,7 +10,7 @@ namespace kelvara::app {
 
 namespace {
 
-QColor qt(const ui::Color& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)); }
+QColor cardColor(const ui::Color& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)); }
 
 DashboardHoverLift mix(const DashboardHoverLift& a, const DashboardHoverLift& b, double t) {
     auto at = [t](double x, double y) { return x + (y - x) * t; };
@@ -99,9 +99,9 @@ void DashboardCard::paintSurface(QPainter& p) const {
         p.setPen(Qt::NoPen);
         p.setBrush(palette().color(QPalette::Window));
         p.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
-        p.setBrush(qt(s.fill));
+        p.setBrush(cardColor(s.fill));
         p.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
-        p.setPen(QPen(qt(s.outline), s.outlineWidth));
+        p.setPen(QPen(cardColor(s.outline), s.outlineWidth));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, s.cornerRadius, s.cornerRadius);
         return;

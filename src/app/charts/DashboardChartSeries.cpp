@@ -11,7 +11,7 @@ namespace kelvara::app {
 
 namespace {
 
-double seconds(WallTime t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
+double secondsSinceEpoch(WallTime t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 ValueRange derivedRange(const std::vector<DashboardChartSample>& samples, DashboardChartMetric metric) {
     double lo = 0;
@@ -197,13 +197,13 @@ std::optional<std::size_t> DashboardChartSeries::nearestIndex(double fraction) c
     if (samples_.empty() || !std::isfinite(fraction)) return std::nullopt;
     if (samples_.size() == 1) return 0;
     fraction = std::clamp(fraction, 0.0, 1.0);
-    const double start = seconds(timeRange_->lower);
-    const double target = start + (seconds(timeRange_->upper) - start) * fraction;
+    const double start = secondsSinceEpoch(timeRange_->lower);
+    const double target = start + (secondsSinceEpoch(timeRange_->upper) - start) * fraction;
     std::size_t low = 0;
     std::size_t high = samples_.size();
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
-        if (target > seconds(samples_[middle].at)) {
+        if (target > secondsSinceEpoch(samples_[middle].at)) {
             low = middle + 1;
         } else {
             high = middle;
@@ -211,8 +211,8 @@ std::optional<std::size_t> DashboardChartSeries::nearestIndex(double fraction) c
     }
     if (low == 0) return 0;
     if (low >= samples_.size()) return samples_.size() - 1;
-    const double later = seconds(samples_[low].at) - target;
-    const double earlier = target - seconds(samples_[low - 1].at);
+    const double later = secondsSinceEpoch(samples_[low].at) - target;
+    const double earlier = target - secondsSinceEpoch(samples_[low - 1].at);
     return later < earlier ? low : low - 1;
 }
 
@@ -220,8 +220,8 @@ ChartPoint DashboardChartSeries::point(std::size_t index, const ChartRect& plot)
     const auto& sample = samples_[index];
     double xFraction = 0.5;
     if (timeRange_ && timeRange_->lower < timeRange_->upper) {
-        const double lower = seconds(timeRange_->lower);
-        xFraction = std::clamp((seconds(sample.at) - lower) / (seconds(timeRange_->upper) - lower), 0.0, 1.0);
+        const double lower = secondsSinceEpoch(timeRange_->lower);
+        xFraction = std::clamp((secondsSinceEpoch(sample.at) - lower) / (secondsSinceEpoch(timeRange_->upper) - lower), 0.0, 1.0);
     }
     const double clamped = std::min(std::max(sample.value, range_.lower), range_.upper);
     const double yFraction = (clamped - range_.lower) / (range_.upper - range_.lower);

@@ -16,7 +16,7 @@ using dashboard::kSecondary;
 using dashboard::Symbol;
 using dashboard::text;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString calibrationText(const std::string& s) { return QString::fromStdString(s); }
 
 // The start button: a caption, space and a play symbol in a faint capsule
 // that is all hit area.
@@ -64,7 +64,7 @@ DashboardHighUsageCalibrationCard::DashboardHighUsageCalibrationCard(const Dashb
       running_(new QWidget),
       bar_(new QProgressBar),
       progress_(text("", 10, QFont::Normal, kSecondary)),
-      stop_(new QPushButton(q(ui::localized("停止校准")))),
+      stop_(new QPushButton(calibrationText(ui::localized("停止校准")))),
       start_(new CapsuleButton) {
     content()->setSpacing(10);
     auto* title = dashboard::row(5);
@@ -100,8 +100,8 @@ DashboardHighUsageCalibrationCard::DashboardHighUsageCalibrationCard(const Dashb
     running->addLayout(line);
     content()->addWidget(running_);
 
-    start_->setText(q(ui::localized("开始校准")));
-    start_->setToolTip(q(ui::localized("校准：充满至 100% 后放电到校准目标，再回充，帮助系统重新估计电量")));
+    start_->setText(calibrationText(ui::localized("开始校准")));
+    start_->setToolTip(calibrationText(ui::localized("校准：充满至 100% 后放电到校准目标，再回充，帮助系统重新估计电量")));
     content()->addWidget(start_);
 
     connect(stop_, &QPushButton::clicked, this, [this] { charge_.stopCalibration(); });
@@ -111,13 +111,13 @@ DashboardHighUsageCalibrationCard::DashboardHighUsageCalibrationCard(const Dashb
 
 void DashboardHighUsageCalibrationCard::sync(const std::vector<HighPowerApp>& topApps, bool measuring) {
     list_->setInput(topApps, measuring);
-    last_->setText(q(DashboardCalibration::lastCalibrationText(charge_.lastCalibrationDate(), zone_)));
+    last_->setText(calibrationText(DashboardCalibration::lastCalibrationText(charge_.lastCalibrationDate(), zone_)));
     const bool calibrating = charge_.isCalibrating();
     running_->setVisible(calibrating);
     start_->setVisible(!calibrating);
     const double progress = charge_.calibrationProgress();
     bar_->setValue(int(std::lround(DashboardCalibration::barFraction(progress) * 1000)));
-    progress_->setText(q(DashboardCalibration::progressText(progress)));
+    progress_->setText(calibrationText(DashboardCalibration::progressText(progress)));
 }
 
 }  // namespace kelvara::app

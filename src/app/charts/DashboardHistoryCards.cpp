@@ -21,7 +21,7 @@ using dashboard::kSecondary;
 using dashboard::Symbol;
 using dashboard::text;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString historyText(const std::string& s) { return QString::fromStdString(s); }
 
 QVBoxLayout* column(int spacing) {
     auto* c = new QVBoxLayout;
@@ -40,7 +40,7 @@ QHBoxLayout* captionRow(const char* caption, ui::ToneLabel* value, Symbol* symbo
     return r;
 }
 
-const QColor kOrange(255, 149, 0);
+const QColor kHistoryOrange(255, 149, 0);
 const QColor kPurple(175, 82, 222);
 const QColor kPink(255, 45, 85);
 
@@ -120,14 +120,14 @@ DashboardLevelChartCard::DashboardLevelChartCard(const DashboardCardContext& con
     bottom->addWidget(symbol_, 0, Qt::AlignBottom);
     stack->addLayout(bottom);
     setHeader(stack);
-    setToolTip(q(ui::localized("最近24小时的电量历史；悬停查看时间与电量")));
+    setToolTip(historyText(ui::localized("最近24小时的电量历史；悬停查看时间与电量")));
     sync();
 }
 
 void DashboardLevelChartCard::sync() {
     const auto h = levelHeader(battery_.status());
-    timeToFull_->setText(q(h.timeToFullText));
-    level_->setText(q(h.levelText));
+    timeToFull_->setText(historyText(h.timeToFullText));
+    level_->setText(historyText(h.levelText));
     symbol_->setName(h.symbol);
     const double limit = static_cast<double>(charge_.chargeLimit());
     if (!chartInputsChanged(with(historyKey(battery_.levelHistory()), {limit}))) return;
@@ -145,13 +145,13 @@ DashboardTemperatureChartCard::DashboardTemperatureChartCard(const DashboardCard
       main_(context.main),
       battery_(batteryService),
       value_(text("--", 14, QFont::DemiBold)) {
-    setHeader(captionRow("电池温度", value_, new Symbol("flame.fill", 10, 1, kOrange)));
-    setToolTip(q(ui::localized("最近24小时的电池温度；悬停查看时间与温度")));
+    setHeader(captionRow("电池温度", value_, new Symbol("flame.fill", 10, 1, kHistoryOrange)));
+    setToolTip(historyText(ui::localized("最近24小时的电池温度；悬停查看时间与温度")));
     sync();
 }
 
 void DashboardTemperatureChartCard::sync() {
-    value_->setText(q(temperatureHeaderText(battery_.status().temperature)));
+    value_->setText(historyText(temperatureHeaderText(battery_.status().temperature)));
     if (!chartInputsChanged(historyKey(battery_.temperatureHistory()))) return;
     chart()->setSeries(DashboardChartSeries(chartSamples(battery_.temperatureHistory()),
                                             DashboardChartMetric::temperature, std::nullopt,
@@ -165,7 +165,7 @@ DashboardWindowMenu::DashboardWindowMenu(std::function<void(double)> choose, QWi
     : QToolButton(parent), choose_(std::move(choose)) {
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
-    setToolTip(q(ui::localized("统计时间窗：平均值与大数值基于该时间段内的功率样本")));
+    setToolTip(historyText(ui::localized("统计时间窗：平均值与大数值基于该时间段内的功率样本")));
     QFont f = font();
     f.setPixelSize(10);
     f.setWeight(QFont::Medium);
@@ -175,7 +175,7 @@ DashboardWindowMenu::DashboardWindowMenu(std::function<void(double)> choose, QWi
 }
 
 void DashboardWindowMenu::setWindowSeconds(double seconds) {
-    setText(q(DashboardPowerWindow::label(seconds)));
+    setText(historyText(DashboardPowerWindow::label(seconds)));
     const auto checked = DashboardPowerWindow::checkedOption(seconds);
     QMenu* m = menu();
     m->clear();
@@ -264,9 +264,9 @@ void DashboardWattsChartCard::sync() {
     const auto average = DashboardPowerWindow::average(samples);
     const auto remaining = DashboardPowerWindow::timeToEmptyText(battery_.status());
     remaining_->setVisible(remaining.has_value());
-    if (remaining) remainingText_->setText(q(*remaining));
+    if (remaining) remainingText_->setText(historyText(*remaining));
     menu_->setWindowSeconds(window);
-    average_->setText(q(DashboardPowerWindow::averageText(average)));
+    average_->setText(historyText(DashboardPowerWindow::averageText(average)));
     if (!chartInputsChanged(with(historyKey(samples), {window}))) return;
     chart()->setSeries(DashboardChartSeries(samples, DashboardChartMetric::watts), DashboardPalette::watts, average);
 }
@@ -281,7 +281,7 @@ DashboardCapacityChartCard::DashboardCapacityChartCard(const DashboardCardContex
 }
 
 void DashboardCapacityChartCard::sync() {
-    value_->setText(q(capacityHeaderText(battery_.status().healthPercentage)));
+    value_->setText(historyText(capacityHeaderText(battery_.status().healthPercentage)));
     if (!chartInputsChanged(historyKey(battery_.capacityHistory()))) return;
     chart()->setSeries(DashboardChartSeries(chartSamples(battery_.capacityHistory()), DashboardChartMetric::capacity),
                        DashboardPalette::capacity, std::nullopt);
@@ -295,7 +295,7 @@ DashboardCycleChartCard::DashboardCycleChartCard(const DashboardCardContext& con
 }
 
 void DashboardCycleChartCard::sync() {
-    value_->setText(q(cycleHeaderText(battery_.status().cycleCount)));
+    value_->setText(historyText(cycleHeaderText(battery_.status().cycleCount)));
     if (!chartInputsChanged(historyKey(battery_.cycleHistory()))) return;
     chart()->setSeries(DashboardChartSeries(chartSamples(battery_.cycleHistory()), DashboardChartMetric::cycles),
                        DashboardPalette::cycle, std::nullopt);

@@ -26,7 +26,7 @@ namespace {
 constexpr double kFlowAnimation = 0.8;
 constexpr double kBatteryNodeAnimation = 0.35;
 
-QColor qt(const ui::Color& c) { return ui::toQt(c); }
+QColor sankeyColor(const ui::Color& c) { return ui::toQt(c); }
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
@@ -86,9 +86,9 @@ void drawIcon(QPainter& p, const PowerFlowTileItem& t, const QColor& color) {
 // A band's flow in full colour: the streak decides how much of it shows.
 void paintFlow(QPainter& q, const PowerFlowBandItem& b) {
     QLinearGradient flow(QPointF(b.x, 0), QPointF(b.x + b.width, 0));
-    flow.setColorAt(0, qt(b.colors[0]));
-    flow.setColorAt(0.18, qt(b.colors[0]));
-    flow.setColorAt(1, qt(b.colors[1]));
+    flow.setColorAt(0, sankeyColor(b.colors[0]));
+    flow.setColorAt(0.18, sankeyColor(b.colors[0]));
+    flow.setColorAt(1, sankeyColor(b.colors[1]));
     q.fillPath(b.shape.path(b.width).translated(b.x, 0), flow);
 }
 
@@ -419,7 +419,7 @@ void PowerFlowSankeyView::paintTiles(QPainter& p, const PowerFlowScene& scene,
         edge.setJoinStyle(Qt::MiterJoin);
         p.strokePath(outline, edge);
 
-        drawIcon(p, t, qt(t.color.value_or(neutralColor(isDark ? ui::Appearance::dark : ui::Appearance::light))));
+        drawIcon(p, t, sankeyColor(t.color.value_or(neutralColor(isDark ? ui::Appearance::dark : ui::Appearance::light))));
     }
     p.setPen(withAlpha(primary, 0.85));
     for (const auto& l : labels) {
@@ -449,7 +449,7 @@ void PowerFlowSankeyView::paintTileCopies(QPainter& p, const PowerFlowScene& sce
                          if (cached) {
                              q.drawImage(cached->at - QPointF(kPadding, kPadding), cached->image);
                          } else {
-                             drawIcon(q, t, qt(t.sweepColor));
+                             drawIcon(q, t, sankeyColor(t.sweepColor));
                          }
                      });
     }
@@ -502,7 +502,7 @@ void PowerFlowSankeyView::paintEvent(QPaintEvent* event) {
                                              [&](QPainter& q) { paintFlow(q, b); }));
             }
             for (const auto& t : scene.tiles) {
-                cache_->icons.push_back(copy(iconFrame(t), [&](QPainter& q) { drawIcon(q, t, qt(t.sweepColor)); }));
+                cache_->icons.push_back(copy(iconFrame(t), [&](QPainter& q) { drawIcon(q, t, sankeyColor(t.sweepColor)); }));
             }
         }
     }

@@ -10,18 +10,12 @@ namespace kelvara::app {
 
 namespace {
 
-std::mutex g_sharedMutex;
-std::shared_ptr<EnergyBreakdownReader> g_shared;
+std::mutex g_breakdownReaderMutex;
+std::shared_ptr<EnergyBreakdownReader> g_breakdownReader;
 
 std::string lower(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::uint64_t readU64(const unsigned char* record, std::size_t offset) {
-    std::uint64_t value = 0;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
 }
 
 }  // namespace
@@ -31,13 +25,13 @@ EnergyBreakdownReader::EnergyBreakdownReader(Executor& clock, std::shared_ptr<IO
     : clock_(clock), ioreport_(std::move(ioreport)), processes_(processes ? processes : platform::ProcessInfo::current()) {}
 
 std::shared_ptr<EnergyBreakdownReader> EnergyBreakdownReader::shared() {
-    std::lock_guard lock(g_sharedMutex);
-    return g_shared;
+    std::lock_guard lock(g_breakdownReaderMutex);
+    return g_breakdownReader;
 }
 
 void EnergyBreakdownReader::setShared(std::shared_ptr<EnergyBreakdownReader> reader) {
-    std::lock_guard lock(g_sharedMutex);
-    g_shared = std::move(reader);
+    std::lock_guard lock(g_breakdownReaderMutex);
+    g_breakdownReader = std::move(reader);
 }
 
 const std::set<std::string>& EnergyBreakdownReader::displayProcessNames() {
@@ -174,8 +168,8 @@ std::map<std::int32_t, EnergyBreakdownReader::ProcessCPU> EnergyBreakdownReader:
         if (pid <= 0) continue;
         std::memset(record, 0, sizeof record);
         if (processes_->pidRusage(pid, platform::RusageInfoV4::kFlavor, record, sizeof record) != 0) continue;
-        const std::uint64_t cpu =
-            readU64(record, platform::RusageInfoV4::kUserTime) + readU64(record, platform::RusageInfoV4::kSystemTime);
+        const std::uint64_t cpu = platform::RusageInfoV4::read(record, platform::RusageInfoV4::kUserTime) +
+                                  platform::RusageInfoV4::read(record, platform::RusageInfoV4::kSystemTime);
         if (cpu == 0) continue;
         std::string processName;
         if (processes_->pidPath(pid, path, sizeof path) > 0) {

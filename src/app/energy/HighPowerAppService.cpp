@@ -8,16 +8,6 @@
 
 namespace kelvara::app {
 
-namespace {
-
-std::uint64_t readU64(const unsigned char* record, std::size_t offset) {
-    std::uint64_t value = 0;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
-}
-
-}  // namespace
-
 HighPowerAppService::HighPowerAppService(Executor& main, std::shared_ptr<SettingsManager> settings,
                                          Dependencies dependencies)
     : main_(main),
@@ -147,8 +137,8 @@ HighPowerAppService::Snapshot HighPowerAppService::readAll() {
         if (pid <= 0 || pid == self) continue;
         std::memset(record, 0, sizeof record);
         if (processes_->pidRusage(pid, platform::RusageInfoV4::kFlavor, record, sizeof record) != 0) continue;
-        out.push_back({pid, readU64(record, platform::RusageInfoV4::kBilledEnergy) +
-                                readU64(record, platform::RusageInfoV4::kServicedEnergy)});
+        out.push_back({pid, platform::RusageInfoV4::read(record, platform::RusageInfoV4::kBilledEnergy) +
+                                platform::RusageInfoV4::read(record, platform::RusageInfoV4::kServicedEnergy)});
     }
     auto byPid = [](const Reading& a, const Reading& b) { return a.pid < b.pid; };
     if (!std::is_sorted(out.begin(), out.end(), byPid)) std::sort(out.begin(), out.end(), byPid);

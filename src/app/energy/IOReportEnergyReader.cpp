@@ -8,8 +8,8 @@ namespace kelvara::app {
 
 namespace {
 
-std::mutex g_sharedMutex;
-std::shared_ptr<IOReportEnergyReader> g_shared;
+std::mutex g_ioreportReaderMutex;
+std::shared_ptr<IOReportEnergyReader> g_ioreportReader;
 
 std::uint64_t nanoseconds(double seconds) { return static_cast<std::uint64_t>(seconds * 1e9); }
 
@@ -25,13 +25,13 @@ IOReportEnergyReader::IOReportEnergyReader(Executor& runtime, platform::IOReport
 IOReportEnergyReader::~IOReportEnergyReader() { queue_.reset(); }
 
 std::shared_ptr<IOReportEnergyReader> IOReportEnergyReader::shared() {
-    std::lock_guard lock(g_sharedMutex);
-    return g_shared;
+    std::lock_guard lock(g_ioreportReaderMutex);
+    return g_ioreportReader;
 }
 
 void IOReportEnergyReader::setShared(std::shared_ptr<IOReportEnergyReader> reader) {
-    std::lock_guard lock(g_sharedMutex);
-    g_shared = std::move(reader);
+    std::lock_guard lock(g_ioreportReaderMutex);
+    g_ioreportReader = std::move(reader);
 }
 
 std::uint64_t IOReportEnergyReader::uptimeNanoseconds() const {

@@ -7,22 +7,22 @@
 namespace kelvara::app {
 
 namespace {
-std::atomic<AppleBatteryGaugingMonitor*> g_shared{nullptr};
+std::atomic<AppleBatteryGaugingMonitor*> g_sharedGaugingMonitor{nullptr};
 }
 
 AppleBatteryGaugingMonitor::AppleBatteryGaugingMonitor(Executor& main,
                                                        std::shared_ptr<platform::DarwinNotifications> notifications)
     : main_(main), notifications_(std::move(notifications)), pollTimer_(main) {
     AppleBatteryGaugingMonitor* none = nullptr;
-    g_shared.compare_exchange_strong(none, this);
+    g_sharedGaugingMonitor.compare_exchange_strong(none, this);
 }
 
 AppleBatteryGaugingMonitor::~AppleBatteryGaugingMonitor() {
     AppleBatteryGaugingMonitor* self = this;
-    g_shared.compare_exchange_strong(self, nullptr);
+    g_sharedGaugingMonitor.compare_exchange_strong(self, nullptr);
 }
 
-AppleBatteryGaugingMonitor* AppleBatteryGaugingMonitor::shared() { return g_shared.load(); }
+AppleBatteryGaugingMonitor* AppleBatteryGaugingMonitor::shared() { return g_sharedGaugingMonitor.load(); }
 
 void AppleBatteryGaugingMonitor::start() {
     if (!registered_) {

@@ -11,7 +11,7 @@ namespace kelvara::app {
 
 namespace {
 
-std::atomic<BatteryService*> g_shared{nullptr};
+std::atomic<BatteryService*> g_sharedBatteryService{nullptr};
 
 bool olderThan(const std::optional<MonoTime>& at, MonoTime now, double secondsAgo) {
     return !at || now - *at >= std::chrono::duration_cast<MonoTime::duration>(seconds(secondsAgo));
@@ -106,7 +106,7 @@ BatteryService::BatteryService(Executor& main, platform::Platform& platform,
     refresh();
 
     BatteryService* none = nullptr;
-    g_shared.compare_exchange_strong(none, this);
+    g_sharedBatteryService.compare_exchange_strong(none, this);
 
     observers_.push_back(platform.systemEvents().observe(
         main_, weakCapture(this, lifetime_, [](BatteryService& self, platform::SystemEvent e) {
@@ -130,10 +130,10 @@ BatteryService::BatteryService(Executor& main, platform::Platform& platform,
 BatteryService::~BatteryService() {
     if (quietWatchdog_) main_.cancel(*quietWatchdog_);
     BatteryService* self = this;
-    g_shared.compare_exchange_strong(self, nullptr);
+    g_sharedBatteryService.compare_exchange_strong(self, nullptr);
 }
 
-BatteryService* BatteryService::shared() { return g_shared.load(); }
+BatteryService* BatteryService::shared() { return g_sharedBatteryService.load(); }
 
 void BatteryService::start() {
     updateTimer_.stop();

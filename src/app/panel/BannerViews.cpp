@@ -15,7 +15,7 @@ namespace kelvara::app {
 
 namespace {
 
-const QColor kOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+const QColor kBannerOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 constexpr int kSymbol = 10;
 
 QLabel* orangeLabel(QWidget* parent, int size, bool wrap) {
@@ -26,7 +26,7 @@ QLabel* orangeLabel(QWidget* parent, int size, bool wrap) {
     f.setPixelSize(size);
     label->setFont(f);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kOrange);
+    pal.setColor(QPalette::WindowText, kBannerOrange);
     label->setPalette(pal);
     return label;
 }
@@ -41,7 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        ui::SymbolIcons::draw(p, QRectF(rect()), symbol_, kOrange);
+        ui::SymbolIcons::draw(p, QRectF(rect()), symbol_, kBannerOrange);
     }
 
 private:
@@ -53,7 +53,7 @@ void fillRounded(QWidget* w, double alpha) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(w->rect()), 8, 8);
-    QColor fill = kOrange;
+    QColor fill = kBannerOrange;
     fill.setAlphaF(float(alpha));
     p.fillPath(path, fill);
 }

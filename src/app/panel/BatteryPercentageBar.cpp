@@ -16,32 +16,32 @@ namespace kelvara::app {
 
 namespace {
 
-using Model = BatteryPercentageBarModel;
-constexpr double kH = Model::kHeight;
+using BarModel = BatteryPercentageBarModel;
+constexpr double kH = BarModel::kHeight;
 constexpr double kGlyphSpacing = 2;
-constexpr double kRowSpacing = 10;
+constexpr double kBarRowSpacing = 10;
 constexpr double kSailingSize = 17;
 
 QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
 
-double elementWidth(const Model::GlyphElement& e) {
+double elementWidth(const BarModel::GlyphElement& e) {
     switch (e.kind) {
-        case Model::GlyphElement::Kind::plug:
-        case Model::GlyphElement::Kind::bar: return e.size.width;
-        case Model::GlyphElement::Kind::symbol: return e.fontSize;
+        case BarModel::GlyphElement::Kind::plug:
+        case BarModel::GlyphElement::Kind::bar: return e.size.width;
+        case BarModel::GlyphElement::Kind::symbol: return e.fontSize;
     }
     return 0;
 }
 
 }  // namespace
 
-BatteryPercentageBar::BatteryPercentageBar(Model::LimitChange onLimitChange,
-                                           Model::LimitPreviewChange onLimitPreviewChange, QWidget* parent)
+BatteryPercentageBar::BatteryPercentageBar(BarModel::LimitChange onLimitChange,
+                                           BarModel::LimitPreviewChange onLimitPreviewChange, QWidget* parent)
     : QWidget(parent), model_(std::move(onLimitChange), std::move(onLimitPreviewChange)) {
     setFixedHeight(int(kH));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QString::fromUtf8(Model::kAccessibilityLabel));
+    setAccessibleName(QString::fromUtf8(BarModel::kAccessibilityLabel));
     refreshAccessibility();
 }
 
@@ -73,14 +73,14 @@ double BatteryPercentageBar::glyphGroupWidth() const {
 
 QRectF BatteryPercentageBar::glyphGroupRect() const {
     const double group = glyphGroupWidth();
-    const double row = group + (model_.input().isSailing ? kRowSpacing + kSailingSize : 0);
+    const double row = group + (model_.input().isSailing ? kBarRowSpacing + kSailingSize : 0);
     const double x = (width() - row) / 2;
     return QRectF(x, 0, group, kH);
 }
 
 QRectF BatteryPercentageBar::sailingRect() const {
     const QRectF g = glyphGroupRect();
-    return QRectF(g.right() + kRowSpacing, (kH - kSailingSize) / 2, kSailingSize, kSailingSize);
+    return QRectF(g.right() + kBarRowSpacing, (kH - kSailingSize) / 2, kSailingSize, kSailingSize);
 }
 
 void BatteryPercentageBar::paintEvent(QPaintEvent*) {
@@ -132,17 +132,17 @@ void BatteryPercentageBar::paintEvent(QPaintEvent*) {
     for (const auto& e : glyph.elements) {
         const double ew = elementWidth(e);
         switch (e.kind) {
-            case Model::GlyphElement::Kind::plug: {
+            case BarModel::GlyphElement::Kind::plug: {
                 const ui::Rect frame{x, kH / 2 - e.size.height / 2, e.size.width, e.size.height};
                 p.setPen(Qt::NoPen);
                 p.setBrush(white(0.9));
                 p.drawPath(ui::toQt(ui::PowerPlugGlyph::path(frame), kH));
                 break;
             }
-            case Model::GlyphElement::Kind::symbol:
+            case BarModel::GlyphElement::Kind::symbol:
                 ui::SymbolIcons::draw(p, QRectF(x, mid - e.fontSize / 2, e.fontSize, e.fontSize), e.symbol, white(0.9));
                 break;
-            case Model::GlyphElement::Kind::bar: {
+            case BarModel::GlyphElement::Kind::bar: {
                 QPainterPath bar;
                 bar.addRoundedRect(QRectF(x, mid - e.size.height / 2, e.size.width, e.size.height), 1.5, 1.5);
                 p.fillPath(bar, white(0.9));
@@ -152,11 +152,11 @@ void BatteryPercentageBar::paintEvent(QPaintEvent*) {
         x += ew + kGlyphSpacing;
     }
     if (model_.input().isSailing) {
-        ui::SymbolIcons::draw(p, sailingRect(), Model::kSailingSymbol, white(0.9));
+        ui::SymbolIcons::draw(p, sailingRect(), BarModel::kSailingSymbol, white(0.9));
     }
 
     // The committed limit: a dashed marker across the bar.
-    const double markerX = Model::limitX(model_.input().chargeLimit, w);
+    const double markerX = BarModel::limitX(model_.input().chargeLimit, w);
     QPen dash(white(0.5), 2);
     dash.setCapStyle(Qt::RoundCap);
     dash.setDashPattern({1.0, 3.0});  // in pen widths: 2 pt on, 6 pt off
@@ -169,7 +169,7 @@ void BatteryPercentageBar::paintEvent(QPaintEvent*) {
 
     const QRectF handle = ui::toQt(model_.handle(w), kH);
     QPainterPath handlePath;
-    handlePath.addRoundedRect(handle, Model::kHandleRadius, Model::kHandleRadius);
+    handlePath.addRoundedRect(handle, BarModel::kHandleRadius, BarModel::kHandleRadius);
     p.fillPath(handlePath, white(0.55));
 }
 
@@ -216,7 +216,7 @@ bool BatteryPercentageBar::event(QEvent* event) {
         if (glyphGroupRect().contains(help->pos())) {
             text = model_.stateGlyph().text;
         } else if (model_.input().isSailing && sailingRect().contains(help->pos())) {
-            text = Model::kSailingText;
+            text = BarModel::kSailingText;
         }
         QToolTip::showText(help->globalPos(), QString::fromStdString(text), this);
         return true;

@@ -14,8 +14,8 @@ namespace kelvara::app {
 
 namespace {
 
-using Model = ChargeControlHeaderModel;
-constexpr int kShadowReserve = 4;
+using HeaderModel = ChargeControlHeaderModel;
+constexpr int kHeaderShadowReserve = 4;
 
 // The field's capsule on the header glass.
 class FieldBox final : public QWidget {
@@ -55,7 +55,7 @@ ChargeControlHeader::ChargeControlHeader(ChargeControlHeaderModel& model, QWidge
         // Every pill and button keeps room for its edge shadow.
         auto* box = new QWidget(this);
         auto* l = new QHBoxLayout(box);
-        l->setContentsMargins(kShadowReserve, kShadowReserve, kShadowReserve, kShadowReserve);
+        l->setContentsMargins(kHeaderShadowReserve, kHeaderShadowReserve, kHeaderShadowReserve, kHeaderShadowReserve);
         l->addWidget(w);
         row->addWidget(box);
     };
@@ -65,15 +65,15 @@ ChargeControlHeader::ChargeControlHeader(ChargeControlHeaderModel& model, QWidge
     wrap(pill_);
 
     fieldBox_ = new FieldBox(this);
-    fieldBox_->setFixedHeight(int(Model::kHeight));
+    fieldBox_->setFixedHeight(int(HeaderModel::kHeight));
     auto* fieldRow = new QHBoxLayout(fieldBox_);
-    fieldRow->setContentsMargins(int(Model::kFieldPadding), 0, int(Model::kFieldPadding), 0);
+    fieldRow->setContentsMargins(int(HeaderModel::kFieldPadding), 0, int(HeaderModel::kFieldPadding), 0);
     fieldRow->setSpacing(3);
     field_ = new QLineEdit(fieldBox_);
     field_->setFrame(false);
     field_->setAlignment(Qt::AlignCenter);
     field_->setFont(semibold(14));
-    field_->setFixedWidth(int(Model::kFieldWidth));
+    field_->setFixedWidth(int(HeaderModel::kFieldWidth));
     field_->setStyleSheet("background: transparent;");
     field_->installEventFilter(this);
     auto* percent = new ui::ToneLabel("%", 0.5, fieldBox_);
@@ -101,8 +101,8 @@ ChargeControlHeader::ChargeControlHeader(ChargeControlHeaderModel& model, QWidge
     });
     wrap(fullCharge_);
     settings_ = new HeaderButton(this);
-    settings_->setContent("", Model::kSettingsSymbol, 18, 14);
-    settings_->setToolTip(QString::fromUtf8(Model::kSettingsTooltip));
+    settings_->setContent("", HeaderModel::kSettingsSymbol, 18, 14);
+    settings_->setToolTip(QString::fromUtf8(HeaderModel::kSettingsTooltip));
     connect(settings_, &QAbstractButton::clicked, this, [this] { model_.pressSettings(); });
     wrap(settings_);
     sync();
@@ -153,7 +153,7 @@ void ChargeControlHeader::sync() {
     pill_->parentWidget()->setVisible(!editing);
     fieldBox_->parentWidget()->setVisible(editing);
 
-    const auto apply = [](HeaderButton* w, const Model::Button& b) {
+    const auto apply = [](HeaderButton* w, const HeaderModel::Button& b) {
         w->setContent(b.title, b.symbol, 20, 14);
         w->setActive(b.active);
         w->setEnabled(b.enabled);

@@ -12,7 +12,7 @@ namespace kelvara::app {
 namespace {
 constexpr double kHeight = ChargeControlHeaderModel::kHeight;
 constexpr double kPadding = ChargeControlHeaderModel::kPillPadding;
-constexpr double kSpacing = 9;
+constexpr double kButtonSpacing = 9;
 
 QFont titleFont(double size) {
     QFont f;
@@ -62,7 +62,7 @@ QSize HeaderButton::sizeHint() const {
     if (title_.empty()) return QSize(int(kHeight), int(kHeight));
     const QFontMetricsF fm(titleFont(fontSize_));
     double w = kPadding * 2 + fm.horizontalAdvance(QString::fromStdString(title_));
-    if (!symbol_.empty()) w += kSpacing + symbolSize_;
+    if (!symbol_.empty()) w += kButtonSpacing + symbolSize_;
     return QSize(int(std::ceil(w)), int(kHeight));
 }
 
@@ -102,7 +102,7 @@ void HeaderButton::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(kPadding, 0, tw + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromStdString(title_));
     if (!symbol_.empty()) {
-        const QRectF s(kPadding + tw + kSpacing, (height() - symbolSize_) / 2, symbolSize_, symbolSize_);
+        const QRectF s(kPadding + tw + kButtonSpacing, (height() - symbolSize_) / 2, symbolSize_, symbolSize_);
         ui::SymbolIcons::draw(p, s, symbol_, fg);
     }
 }

@@ -7,14 +7,14 @@
 
 #include "app/ui/ElidedLabel.h"
 #include "app/ui/SymbolIcons.h"
+#include "app/ui/ToneLabel.h"
 
 namespace kelvara::app {
 
 namespace {
 
-constexpr double kSecondaryOpacity = 0.55;
 
-QFont systemFont(double size, QFont::Weight weight) {
+QFont rowFont(double size, QFont::Weight weight) {
     QFont f;
     f.setPixelSize(int(std::lround(size)));
     f.setWeight(weight);
@@ -42,7 +42,7 @@ protected:
             return;
         }
         QColor c = palette().color(QPalette::WindowText);
-        c.setAlphaF(float(kSecondaryOpacity));
+        c.setAlphaF(float(ui::kSecondaryOpacity));
         const QRectF r((width() - symbolSize_) / 2, (height() - symbolSize_) / 2, symbolSize_, symbolSize_);
         ui::SymbolIcons::draw(p, r, HighUsageListModel::kFallbackSymbol, c);
     }
@@ -63,13 +63,13 @@ HighUsageRow::HighUsageRow(const HighUsageListModel::Row& row, const HighUsageLi
     l->setSpacing(int(sizes.innerSpacing));
     icon_ = new IconSquare(row.icon, sizes.iconSize, sizes.fontSize, this);
     l->addWidget(icon_, 0, Qt::AlignVCenter);
-    name_ = new ui::ElidedLabel(QString::fromStdString(row.name), systemFont(sizes.fontSize, QFont::Normal), 1, this);
+    name_ = new ui::ElidedLabel(QString::fromStdString(row.name), rowFont(sizes.fontSize, QFont::Normal), 1, this);
     name_->setElideMode(Qt::ElideMiddle);
     l->addWidget(name_, 1);
     l->addSpacing(int(HighUsageListModel::kMinimumGap));
     // Digits are the font's own: Qt here has no tabular-figures feature.
-    power_ = new ui::ElidedLabel(QString::fromStdString(row.power), systemFont(sizes.fontSize, QFont::Medium),
-                                 kSecondaryOpacity, this);
+    power_ = new ui::ElidedLabel(QString::fromStdString(row.power), rowFont(sizes.fontSize, QFont::Medium),
+                                 ui::kSecondaryOpacity, this);
     power_->setMinimumWidth(power_->sizeHint().width());
     l->addWidget(power_, 0);
 }

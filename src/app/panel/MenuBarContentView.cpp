@@ -42,10 +42,10 @@ namespace kelvara::app {
 
 namespace {
 
-using Model = MenuBarContentModel;
-constexpr int kShadowReserve = PopoverCard::kShadowReserve;
-const QColor kGreen = QColor::fromRgbF(0.204f, 0.78f, 0.349f);
-const QColor kOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+using ContentModel = MenuBarContentModel;
+constexpr int kContentShadowReserve = PopoverCard::kShadowReserve;
+const QColor kContentGreen = QColor::fromRgbF(0.204f, 0.78f, 0.349f);
+const QColor kContentOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 
 QFont font(int size, QFont::Weight weight = QFont::Normal) {
     QFont f;
@@ -54,11 +54,10 @@ QFont font(int size, QFont::Weight weight = QFont::Normal) {
     return f;
 }
 
-constexpr double kSecondaryOpacity = 0.55;
 
 QColor secondary(const QWidget* w) {
     QColor c = w->palette().color(QPalette::WindowText);
-    c.setAlphaF(float(kSecondaryOpacity));
+    c.setAlphaF(float(ui::kSecondaryOpacity));
     return c;
 }
 
@@ -96,9 +95,9 @@ private:
 
 // Secondary text unless a fixed colour is given; the secondary colour is
 // read from the palette when the label paints, so it follows light and dark.
-ui::ToneLabel* label(const QString& text, int size, QFont::Weight weight, std::optional<QColor> fixed,
+ui::ToneLabel* contentLabel(const QString& text, int size, QFont::Weight weight, std::optional<QColor> fixed,
                      QWidget* parent) {
-    auto* l = new ui::ToneLabel(text, kSecondaryOpacity, parent);
+    auto* l = new ui::ToneLabel(text, ui::kSecondaryOpacity, parent);
     l->setFont(font(size, weight));
     if (fixed) l->setFixedColor(*fixed);
     return l;
@@ -108,11 +107,11 @@ ui::ToneLabel* label(const QString& text, int size, QFont::Weight weight, std::o
 
 MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget* parent)
     : QWidget(parent), model_(std::make_unique<MenuBarContentModel>(std::move(services))) {
-    setFixedWidth(int(Model::kWidth));
+    setFixedWidth(int(ContentModel::kWidth));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(int(Model::kHorizontalPadding), int(Model::kTopPadding), int(Model::kHorizontalPadding),
-                               int(Model::kBottomPadding));
+    column->setContentsMargins(int(ContentModel::kHorizontalPadding), int(ContentModel::kTopPadding), int(ContentModel::kHorizontalPadding),
+                               int(ContentModel::kBottomPadding));
     column->setSpacing(0);
 
     if (model_->services().glassAvailable) {
@@ -127,7 +126,7 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
 
     auto* barBox = new QWidget(this);
     auto* barLayout = new QVBoxLayout(barBox);
-    barLayout->setContentsMargins(kShadowReserve, kShadowReserve, kShadowReserve, kShadowReserve + 14);
+    barLayout->setContentsMargins(kContentShadowReserve, kContentShadowReserve, kContentShadowReserve, kContentShadowReserve + 14);
     bar_ = new BatteryPercentageBar([this](int v) { model_->barLimitChanged(v); },
                                     [this](std::optional<int> v) {
                                         model_->barPreviewChanged(v);
@@ -145,7 +144,7 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     scroll_->viewport()->setAutoFillBackground(false);
     list_ = new QWidget;
     listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(0, 0, 0, int(Model::kListBottomPadding));
+    listLayout_->setContentsMargins(0, 0, 0, int(ContentModel::kListBottomPadding));
     listLayout_->setSpacing(0);
     scroll_->setWidget(list_);
     // The scroll area turns the fill back on when it takes the widget: the
@@ -163,7 +162,7 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     editPanelSlot_->hide();
     column->addWidget(editPanelSlot_);
 
-    notice_ = label("", 10, QFont::Normal, kOrange, list_);
+    notice_ = contentLabel("", 10, QFont::Normal, kContentOrange, list_);
     notice_->setWordWrap(true);
     helperBanner_ = new HelperBannerView(model_->helperBanner(), list_);
     systemCheckBanner_ = new SystemCheckBannerView([this] { model_->openSystemBatterySettings(); }, list_);
@@ -313,7 +312,7 @@ void MenuBarContentView::rebuildList() {
         w->show();
     };
     add(flow_, 0);
-    for (auto key : keys) add(cards_[key], int(Model::kCardTopPadding));
+    for (auto key : keys) add(cards_[key], int(ContentModel::kCardTopPadding));
     if (notice) add(notice_, 12);
     if (helper) add(helperBanner_, 10);
     if (check) add(systemCheckBanner_, 12);
@@ -420,13 +419,13 @@ QWidget* MenuBarContentView::widgetBody(PopoverWidgetKey key) {
 
 QWidget* MenuBarContentView::powerModeWidget() {
     auto* row = new ClickRow([this] { model_->pressPowerMode(); }, nullptr);
-    row->setToolTip(QString::fromUtf8(Model::kPowerModeTooltip));
+    row->setToolTip(QString::fromUtf8(ContentModel::kPowerModeTooltip));
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(4);
     l->addWidget(new SymbolSlot("leaf", 9, row));
-    l->addWidget(label("电源模式：", 10, QFont::Medium, std::nullopt, row));
-    auto* state = label("", 10, QFont::Medium, std::nullopt, row);
+    l->addWidget(contentLabel("电源模式：", 10, QFont::Medium, std::nullopt, row));
+    auto* state = contentLabel("", 10, QFont::Medium, std::nullopt, row);
     state->setObjectName("powerModeState");
     l->addWidget(state);
     l->addStretch(1);
@@ -440,9 +439,9 @@ QWidget* MenuBarContentView::powerModeWidget() {
         if (tone == w.lowPowerShown) return;
         tone = w.lowPowerShown;
         if (w.lowPowerShown) {
-            state->setFixedColor(kGreen);
+            state->setFixedColor(kContentGreen);
         } else {
-            state->setOpacity(kSecondaryOpacity);
+            state->setOpacity(ui::kSecondaryOpacity);
         }
     };
     auto sub = model_->services().battery->status.subscribe(show);
@@ -461,7 +460,7 @@ QWidget* MenuBarContentView::highUsageWidget() {
     auto* heading = new QHBoxLayout;
     heading->setSpacing(4);
     heading->addWidget(new SymbolSlot("bolt.badge.clock", 9, box));
-    heading->addWidget(label("高功耗：", 10, QFont::Medium, std::nullopt, box));
+    heading->addWidget(contentLabel("高功耗：", 10, QFont::Medium, std::nullopt, box));
     heading->addStretch(1);
     column->addLayout(heading);
     auto* list = new HighUsageList(3, true, box);
@@ -490,7 +489,7 @@ QWidget* MenuBarContentView::highUsageWidget() {
 }
 
 void MenuBarContentView::measure() {
-    const int listWidth = int(Model::kWidth - 2 * Model::kHorizontalPadding);
+    const int listWidth = int(ContentModel::kWidth - 2 * ContentModel::kHorizontalPadding);
     // Settle the layouts of widgets that changed inside the cards first, so
     // the list's size hint is today's.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -502,9 +501,9 @@ void MenuBarContentView::measure() {
 }
 
 QSize MenuBarContentView::preferredSize() const {
-    double h = Model::kChromeHeight + std::lround(model_->listHeight());
+    double h = ContentModel::kChromeHeight + std::lround(model_->listHeight());
     if (model_->editMode()) h += model_->editPanelHeight();
-    return QSize(int(Model::kWidth), int(std::ceil(h)));
+    return QSize(int(ContentModel::kWidth), int(std::ceil(h)));
 }
 
 // The surface is painted once per size, appearance and transparency

@@ -9,15 +9,15 @@
 #include "app/ui/Contrast.h"
 #include "app/ui/QtGeometry.h"
 #include "app/ui/SymbolIcons.h"
+#include "app/ui/ToneLabel.h"
 
 namespace kelvara::app {
 
 namespace {
 
-constexpr double kSpacing = 5;
-constexpr double kSecondaryOpacity = 0.55;
+constexpr double kGraphSpacing = 5;
 
-QFont systemFont(int size, QFont::Weight weight) {
+QFont graphFont(int size, QFont::Weight weight) {
     QFont f;
     f.setPixelSize(size);
     f.setWeight(weight);
@@ -25,8 +25,8 @@ QFont systemFont(int size, QFont::Weight weight) {
 }
 
 double headerHeight() {
-    return std::max(QFontMetricsF(systemFont(10, QFont::Medium)).height(),
-                    QFontMetricsF(systemFont(9, QFont::Normal)).height());
+    return std::max(QFontMetricsF(graphFont(10, QFont::Medium)).height(),
+                    QFontMetricsF(graphFont(9, QFont::Normal)).height());
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void PopoverGraphView::setGraph(PopoverGraph graph) {
 }
 
 QSize PopoverGraphView::sizeHint() const {
-    return QSize(260, int(std::ceil(headerHeight() + kSpacing + PopoverGraphModel::kAreaHeight)));
+    return QSize(260, int(std::ceil(headerHeight() + kGraphSpacing + PopoverGraphModel::kAreaHeight)));
 }
 
 void PopoverGraphView::paintEvent(QPaintEvent*) {
@@ -51,12 +51,12 @@ void PopoverGraphView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QColor primary = palette().color(QPalette::WindowText);
     QColor secondary = primary;
-    secondary.setAlphaF(float(kSecondaryOpacity));
+    secondary.setAlphaF(float(ui::kSecondaryOpacity));
 
     // Header: symbol, title, and the caption at the trailing edge.
     const double header = headerHeight();
-    const QFont titleFont = systemFont(10, QFont::Medium);
-    const QFont captionFont = systemFont(9, QFont::Normal);
+    const QFont titleFont = graphFont(10, QFont::Medium);
+    const QFont captionFont = graphFont(9, QFont::Normal);
     const double symbol = 9;
     ui::SymbolIcons::draw(p, QRectF(0, (header - symbol) / 2, symbol, symbol), graph_.symbol, secondary);
     p.setPen(secondary);
@@ -69,7 +69,7 @@ void PopoverGraphView::paintEvent(QPaintEvent*) {
                QString::fromStdString(graph_.caption));
 
     // Graph area.
-    const double top = header + kSpacing;
+    const double top = header + kGraphSpacing;
     const double w = width();
     const double h = PopoverGraphModel::kAreaHeight;
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
@@ -80,7 +80,7 @@ void PopoverGraphView::paintEvent(QPaintEvent*) {
         box.addRoundedRect(QRectF(0, top, w, h), 6, 6);
         p.fillPath(box, fill);
         if (!graph_.placeholderText.empty()) {
-            p.setFont(systemFont(8, QFont::Normal));
+            p.setFont(graphFont(8, QFont::Normal));
             p.setPen(secondary);
             p.drawText(QRectF(0, top, w, h), Qt::AlignCenter, QString::fromStdString(graph_.placeholderText));
         }

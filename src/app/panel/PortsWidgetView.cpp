@@ -18,23 +18,22 @@ namespace kelvara::app {
 
 namespace {
 
-constexpr double kSecondaryOpacity = 0.55;
-const QColor kGreen = QColor::fromRgbF(0.204f, 0.78f, 0.349f);
+const QColor kPortsGreen = QColor::fromRgbF(0.204f, 0.78f, 0.349f);
 
-QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
+QFont portsFont(double size, QFont::Weight weight = QFont::Normal) {
     QFont f;
     f.setPixelSize(std::max(1, int(std::lround(size))));
     f.setWeight(weight);
     return f;
 }
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
-QString key(const char* k) { return text(ui::localized(k)); }
+QString portsText(const std::string& s) { return QString::fromStdString(s); }
+QString portsKey(const char* k) { return portsText(ui::localized(k)); }
 
 // A wrapping plain-text label, secondary unless opacity says otherwise.
-ui::ToneLabel* label(const QString& s, double size, QFont::Weight weight, double opacity, QWidget* parent) {
+ui::ToneLabel* portsLabel(const QString& s, double size, QFont::Weight weight, double opacity, QWidget* parent) {
     auto* l = new ui::ToneLabel(s, opacity, parent);
-    l->setFont(systemFont(size, weight));
+    l->setFont(portsFont(size, weight));
     return l;
 }
 
@@ -49,7 +48,7 @@ std::optional<QColor> roleColor(PortsWidgetModel::Role role) {
 class Glyph final : public QWidget {
 public:
     Glyph(std::string symbol, double size, std::optional<QColor> color, QWidget* parent,
-          double opacity = kSecondaryOpacity)
+          double opacity = ui::kSecondaryOpacity)
         : QWidget(parent), symbol_(std::move(symbol)), color_(color), opacity_(opacity) {
         setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
     }
@@ -81,7 +80,7 @@ public:
     Banner(const QString& s, QWidget* parent) : QWidget(parent) {
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(6, 4, 6, 4);
-        auto* t = label(s, 9, QFont::Normal, 1, this);
+        auto* t = portsLabel(s, 9, QFont::Normal, 1, this);
         t->setFixedColor(QColor::fromRgbF(0.15f, 0.45f, 0.25f));
         t->setWordWrap(true);
         l->addWidget(t);
@@ -93,7 +92,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 4, 4);
-        QColor fill = kGreen;
+        QColor fill = kPortsGreen;
         fill.setAlphaF(0.14f);
         p.fillPath(shape, fill);
     }
@@ -106,7 +105,7 @@ public:
         : QWidget(parent), onTap_(std::move(onTap)) {
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(label(s, 9, QFont::Normal, kSecondaryOpacity, this));
+        l->addWidget(portsLabel(s, 9, QFont::Normal, ui::kSecondaryOpacity, this));
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(s);
     }
@@ -158,14 +157,14 @@ PortsWidgetView::PortsWidgetView(SettingsManager& settings, QWidget* parent) : Q
 
     auto* header = row(4);
     header->addWidget(new Glyph("cable.connector", 9, std::nullopt, this));
-    header->addWidget(label(key("ports.title"), 10, QFont::Medium, kSecondaryOpacity, this));
+    header->addWidget(portsLabel(portsKey("ports.title"), 10, QFont::Medium, ui::kSecondaryOpacity, this));
     header->addStretch(1);
     header->addSpacing(4);
     switch_ = new MiniSwitch(this);
-    switch_->setAccessibleName(key("ports.technicalDetails"));
+    switch_->setAccessibleName(portsKey("ports.technicalDetails"));
     connect(switch_, &QAbstractButton::clicked, this, [this] { flipDetails(); });
     header->addWidget(switch_);
-    detailsLabel_ = new TapLabel(key("ports.technicalDetails"), [this] { flipDetails(); }, this);
+    detailsLabel_ = new TapLabel(portsKey("ports.technicalDetails"), [this] { flipDetails(); }, this);
     header->addWidget(detailsLabel_);
     column->addLayout(header);
 
@@ -214,7 +213,7 @@ void PortsWidgetView::rebuild() {
         delete item;
     }
     if (model_.empty) {
-        contentLayout_->addWidget(label(key("ports.noConnectedPorts"), 11, QFont::Normal, kSecondaryOpacity, content_));
+        contentLayout_->addWidget(portsLabel(portsKey("ports.noConnectedPorts"), 11, QFont::Normal, ui::kSecondaryOpacity, content_));
     } else if (model_.details) {
         for (const auto& card : model_.cards) contentLayout_->addWidget(detailedCard(card));
     } else {
@@ -239,33 +238,33 @@ QWidget* PortsWidgetView::conciseTable() {
     auto* headings = new QWidget(table);
     auto* h = row(8, headings);
     h->setContentsMargins(0, 0, 0, 4);
-    const QFont headingFont = systemFont(10);
-    cell(new ui::ElidedLabel(key("ports.column.port"), headingFont, kSecondaryOpacity, headings),
+    const QFont headingFont = portsFont(10);
+    cell(new ui::ElidedLabel(portsKey("ports.column.port"), headingFont, ui::kSecondaryOpacity, headings),
          PortsWidgetModel::kPortColumn, h);
-    cell(new ui::ElidedLabel(key("ports.power"), headingFont, kSecondaryOpacity, headings),
+    cell(new ui::ElidedLabel(portsKey("ports.power"), headingFont, ui::kSecondaryOpacity, headings),
          PortsWidgetModel::kPowerColumn, h);
-    cell(new ui::ElidedLabel(key("ports.data"), headingFont, kSecondaryOpacity, headings),
+    cell(new ui::ElidedLabel(portsKey("ports.data"), headingFont, ui::kSecondaryOpacity, headings),
          PortsWidgetModel::kDataColumn, h);
-    cell(new ui::ElidedLabel(key("ports.protocol"), headingFont, kSecondaryOpacity, headings), 0, h);
+    cell(new ui::ElidedLabel(portsKey("ports.protocol"), headingFont, ui::kSecondaryOpacity, headings), 0, h);
     column->addWidget(headings);
 
-    const QFont cellFont = systemFont(11, QFont::Medium);
+    const QFont cellFont = portsFont(11, QFont::Medium);
     for (const auto& r : model_.rows) {
         auto* line = new QWidget(table);
         auto* l = row(8, line);
         l->setContentsMargins(0, 5, 0, 5);
         auto* portCell = new QWidget(line);
         auto* p = row(5, portCell);
-        p->addWidget(new Glyph("", 6, roleColor(r.role), portCell, kSecondaryOpacity * 0.55));
-        p->addWidget(new ui::ElidedLabel(text(r.name), cellFont, 1, portCell), 1);
+        p->addWidget(new Glyph("", 6, roleColor(r.role), portCell, ui::kSecondaryOpacity * 0.55));
+        p->addWidget(new ui::ElidedLabel(portsText(r.name), cellFont, 1, portCell), 1);
         cell(portCell, PortsWidgetModel::kPortColumn, l);
-        auto* power = new ui::ElidedLabel(text(r.power), cellFont, 1, line);
+        auto* power = new ui::ElidedLabel(portsText(r.power), cellFont, 1, line);
         power->setObjectName("power");
         // The help text is a key that is its own text.
-        power->setToolTip(key("正号表示电力流入Mac；负号表示Mac向外供电。没有独立读数时显示--。"));
+        power->setToolTip(portsKey("正号表示电力流入Mac；负号表示Mac向外供电。没有独立读数时显示--。"));
         cell(power, PortsWidgetModel::kPowerColumn, l);
-        cell(new ui::ElidedLabel(text(r.data), cellFont, 1, line), PortsWidgetModel::kDataColumn, l);
-        auto* protocol = new ui::ElidedLabel(text(r.protocol), cellFont, 1, line);
+        cell(new ui::ElidedLabel(portsText(r.data), cellFont, 1, line), PortsWidgetModel::kDataColumn, l);
+        auto* protocol = new ui::ElidedLabel(portsText(r.protocol), cellFont, 1, line);
         protocol->setObjectName("protocol");
         protocol->setMinimumScale(PortsWidgetModel::kProtocolMinimumScale);
         cell(protocol, 0, l);
@@ -276,32 +275,32 @@ QWidget* PortsWidgetView::conciseTable() {
 
 QWidget* PortsWidgetView::detailedCard(const PortsWidgetModel::Card& c) {
     auto* card = new QWidget(content_);
-    card->setAccessibleName(text(c.name));
+    card->setAccessibleName(portsText(c.name));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(4);
 
     auto* header = row(4);
-    header->addWidget(new Glyph(c.symbol, 10, roleColor(c.role), card, kSecondaryOpacity * 0.55));
-    header->addWidget(label(text(c.name), 9.5, QFont::Medium, 1, card));
+    header->addWidget(new Glyph(c.symbol, 10, roleColor(c.role), card, ui::kSecondaryOpacity * 0.55));
+    header->addWidget(portsLabel(portsText(c.name), 9.5, QFont::Medium, 1, card));
     header->addStretch(1);
     column->addLayout(header);
-    column->addWidget(label(text(c.headline), 10, QFont::DemiBold, 1, card));
-    auto* subtitle = label(text(c.subtitle), 9, QFont::Normal, kSecondaryOpacity, card);
+    column->addWidget(portsLabel(portsText(c.headline), 10, QFont::DemiBold, 1, card));
+    auto* subtitle = portsLabel(portsText(c.subtitle), 9, QFont::Normal, ui::kSecondaryOpacity, card);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
-    if (c.banner) column->addWidget(new Banner(text(*c.banner), card));
+    if (c.banner) column->addWidget(new Banner(portsText(*c.banner), card));
 
     const auto section = [&](const char* k) {
-        auto* s = label(key(k), 9, QFont::DemiBold, kSecondaryOpacity, card);
+        auto* s = portsLabel(portsKey(k), 9, QFont::DemiBold, ui::kSecondaryOpacity, card);
         s->setContentsMargins(0, 2, 0, 0);
         column->addWidget(s);
     };
     const auto bullet = [&](const std::string& s) {
         auto* line = row(4);
         line->setAlignment(Qt::AlignTop);
-        line->addWidget(label(key("•"), 9.5, QFont::Normal, kSecondaryOpacity, card), 0, Qt::AlignTop);
-        auto* t = label(text(s), 9.5, QFont::Normal, 1, card);
+        line->addWidget(portsLabel(portsKey("•"), 9.5, QFont::Normal, ui::kSecondaryOpacity, card), 0, Qt::AlignTop);
+        auto* t = portsLabel(portsText(s), 9.5, QFont::Normal, 1, card);
         t->setWordWrap(true);
         line->addWidget(t, 1);
         column->addLayout(line);
@@ -321,12 +320,12 @@ QWidget* PortsWidgetView::detailedCard(const PortsWidgetModel::Card& c) {
         for (const auto& profile : c.profiles) {
             auto* line = row(4);
             line->addWidget(new Glyph(profile.current ? "checkmark.circle.fill" : "circle", 9,
-                                      profile.current ? std::optional<QColor>(kGreen) : std::nullopt, card,
-                                      kSecondaryOpacity * 0.45));
-            line->addWidget(label(text(profile.text), 9.5, QFont::Normal, 1, card));
+                                      profile.current ? std::optional<QColor>(kPortsGreen) : std::nullopt, card,
+                                      ui::kSecondaryOpacity * 0.45));
+            line->addWidget(portsLabel(portsText(profile.text), 9.5, QFont::Normal, 1, card));
             if (profile.current) {
-                auto* current = label(key("ports.current"), 9, QFont::Medium, 1, card);
-                current->setFixedColor(kGreen);
+                auto* current = portsLabel(portsKey("ports.current"), 9, QFont::Medium, 1, card);
+                current->setFixedColor(kPortsGreen);
                 line->addWidget(current);
             }
             line->addStretch(1);
@@ -334,7 +333,7 @@ QWidget* PortsWidgetView::detailedCard(const PortsWidgetModel::Card& c) {
         }
     }
     if (c.noEmarker) {
-        auto* note = label(key("ports.noEmarker"), 9, QFont::Normal, kSecondaryOpacity, card);
+        auto* note = portsLabel(portsKey("ports.noEmarker"), 9, QFont::Normal, ui::kSecondaryOpacity, card);
         note->setWordWrap(true);
         note->setContentsMargins(0, 1, 0, 0);
         column->addWidget(note);

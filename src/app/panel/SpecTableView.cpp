@@ -10,11 +10,11 @@ namespace kelvara::app {
 
 namespace {
 
-constexpr double kRowSpacing = 4;
+constexpr double kSpecRowSpacing = 4;
 constexpr double kColumnSpacing = 14;
 constexpr double kLabelValueSpacing = 4;
 
-QFont systemFont(double size, QFont::Weight weight) {
+QFont specFont(double size, QFont::Weight weight) {
     QFont font;
     font.setPixelSize(std::max(1, int(std::lround(size))));
     font.setWeight(weight);
@@ -51,28 +51,28 @@ void SpecTableView::setTable(SpecTable table) {
 }
 
 double SpecTableView::rowsTop() const {
-    return QFontMetricsF(systemFont(10, QFont::Medium)).height() + table_.headerSpacing;
+    return QFontMetricsF(specFont(10, QFont::Medium)).height() + table_.headerSpacing;
 }
 
 double SpecTableView::rowHeight() const {
-    return std::max(QFontMetricsF(systemFont(9.5, QFont::Normal)).height(),
-                    QFontMetricsF(systemFont(9.5, QFont::Medium)).height());
+    return std::max(QFontMetricsF(specFont(9.5, QFont::Normal)).height(),
+                    QFontMetricsF(specFont(9.5, QFont::Medium)).height());
 }
 
 QRect SpecTableView::rowRect(int column, std::size_t row) const {
     const double left = columnLeft(column);
     const double right = column == 0 ? columnLeft(1) - kColumnSpacing : width();
-    const double y = rowsTop() + double(row) * (rowHeight() + kRowSpacing);
+    const double y = rowsTop() + double(row) * (rowHeight() + kSpecRowSpacing);
     // A pixel round it for the text's antialiasing.
     return QRectF(left - 1, y - 1, right - left + 2, rowHeight() + 2).toAlignedRect();
 }
 
 QSize SpecTableView::sizeHint() const {
-    const QFontMetricsF header(systemFont(10, QFont::Medium));
-    const QFontMetricsF row(systemFont(9.5, QFont::Medium));
+    const QFontMetricsF header(specFont(10, QFont::Medium));
+    const QFontMetricsF row(specFont(9.5, QFont::Medium));
     const std::size_t rows = std::max(table_.left.size(), table_.right.size());
     const double height = header.height() + table_.headerSpacing + rows * row.height() +
-                          (rows > 0 ? (rows - 1) * kRowSpacing : 0);
+                          (rows > 0 ? (rows - 1) * kSpecRowSpacing : 0);
     return QSize(260, int(std::ceil(height)));
 }
 
@@ -84,7 +84,7 @@ void SpecTableView::paintEvent(QPaintEvent*) {
     secondaryText.setAlphaF(0.55f);
     const QColor primary = palette().color(QPalette::WindowText);
 
-    const QFont headerFont = systemFont(10, QFont::Medium);
+    const QFont headerFont = specFont(10, QFont::Medium);
     const QFontMetricsF headerMetrics(headerFont);
     const double symbolSize = 9;
     ui::SymbolIcons::draw(p, QRectF(0, (headerMetrics.height() - symbolSize) / 2, symbolSize, symbolSize), table_.symbol,
@@ -93,8 +93,8 @@ void SpecTableView::paintEvent(QPaintEvent*) {
     p.setPen(secondaryText);
     p.drawText(QPointF(symbolSize + 4, headerMetrics.ascent()), QString::fromStdString(table_.title));
 
-    const QFont labelFont = systemFont(9.5, QFont::Normal);
-    const QFont valueFont = systemFont(9.5, QFont::Medium);
+    const QFont labelFont = specFont(9.5, QFont::Normal);
+    const QFont valueFont = specFont(9.5, QFont::Medium);
     const QFontMetricsF labelMetrics(labelFont);
     const QFontMetricsF valueMetrics(valueFont);
     const double top = rowsTop();
@@ -115,7 +115,7 @@ void SpecTableView::paintEvent(QPaintEvent*) {
             p.setFont(valueFont);
             p.setPen(primary);
             p.drawText(QPointF(x + valueX, y + valueMetrics.ascent()), value);
-            y += height + kRowSpacing;
+            y += height + kSpecRowSpacing;
         }
     };
     drawColumn(table_.left, columnLeft(0));

@@ -15,9 +15,8 @@ namespace kelvara::app {
 
 namespace {
 
-constexpr double kSecondaryOpacity = 0.55;
 
-QFont systemFont(int size, QFont::Weight weight) {
+QFont editPanelFont(int size, QFont::Weight weight) {
     QFont f;
     f.setPixelSize(size);
     f.setWeight(weight);
@@ -47,10 +46,10 @@ WidgetChip::WidgetChip(const WidgetEditModel::Chip& chip, QWidget* parent) : QAb
     setFixedSize(sizeHint());
 }
 
-int WidgetChip::chipHeight() { return int(std::ceil(8 + QFontMetricsF(systemFont(12, QFont::Medium)).height() + 8)); }
+int WidgetChip::chipHeight() { return int(std::ceil(8 + QFontMetricsF(editPanelFont(12, QFont::Medium)).height() + 8)); }
 
 QSize WidgetChip::sizeHint() const {
-    const QFontMetricsF fm(systemFont(12, QFont::Medium));
+    const QFontMetricsF fm(editPanelFont(12, QFont::Medium));
     const double w = 12 + 11 + 5 + fm.horizontalAdvance(QString::fromStdString(chip_.title)) + 12;
     return QSize(int(std::ceil(w)), chipHeight());
 }
@@ -65,7 +64,7 @@ void WidgetChip::paintEvent(QPaintEvent*) {
     fill.setAlphaF(float(chip_.opacity));
     p.fillPath(shape, fill);
     ui::SymbolIcons::draw(p, QRectF(12, (height() - 11) / 2.0, 11, 11), chip_.symbol, Qt::white);
-    p.setFont(systemFont(12, QFont::Medium));
+    p.setFont(editPanelFont(12, QFont::Medium));
     p.setPen(Qt::white);
     p.drawText(QRectF(12 + 11 + 5, 0, width() - 28 - 12 + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromStdString(chip_.title));
@@ -83,7 +82,7 @@ void WidgetEditDoneButton::setReduced(bool reduced) {
 }
 
 QSize WidgetEditDoneButton::sizeHint() const {
-    const QFontMetricsF fm(systemFont(12, QFont::Medium));
+    const QFontMetricsF fm(editPanelFont(12, QFont::Medium));
     return QSize(int(std::ceil(12 + fm.horizontalAdvance(text()) + 12)), int(std::ceil(6 + fm.height() + 6)));
 }
 
@@ -103,7 +102,7 @@ void WidgetEditDoneButton::paintEvent(QPaintEvent*) {
         p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.25f), 0.6));
         p.drawPath(shape);
     }
-    p.setFont(systemFont(12, QFont::Medium));
+    p.setFont(editPanelFont(12, QFont::Medium));
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(rect(), Qt::AlignCenter, text());
 }
@@ -118,8 +117,8 @@ WidgetEditPanel::WidgetEditPanel(WidgetEditModel& editor, QWidget* parent) : QWi
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(0, 0, 0, 0);
-    auto* hint = new ui::ToneLabel(QString::fromUtf8(WidgetEditModel::kFooter), kSecondaryOpacity, this);
-    hint->setFont(systemFont(10, QFont::Normal));
+    auto* hint = new ui::ToneLabel(QString::fromUtf8(WidgetEditModel::kFooter), ui::kSecondaryOpacity, this);
+    hint->setFont(editPanelFont(10, QFont::Normal));
     footer->addWidget(hint);
     footer->addStretch(1);
     done_ = new WidgetEditDoneButton(this);
@@ -133,8 +132,8 @@ QHBoxLayout* WidgetEditPanel::addRow(const char* title) {
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(6);
-    auto* heading = new ui::ToneLabel(QString::fromUtf8(title), kSecondaryOpacity, box);
-    heading->setFont(systemFont(10, QFont::Medium));
+    auto* heading = new ui::ToneLabel(QString::fromUtf8(title), ui::kSecondaryOpacity, box);
+    heading->setFont(editPanelFont(10, QFont::Medium));
     l->addWidget(heading);
     // A sideways-scrolling strip without scroll bars; an empty row keeps
     // its height.

@@ -40,7 +40,7 @@ page::SegmentedControl* preferencePicker(const char* (*text)(E), Published<E>& p
 }
 
 template <class E>
-std::optional<std::size_t> indexOf(E value) {
+std::optional<std::size_t> appearanceIndexOf(E value) {
     const auto all = allCases<E>();
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i] == value) return i;
@@ -318,9 +318,9 @@ QWidget* AppearanceView::visualEffectsCard(QWidget* parent) {
     languageGroup->addWidget(label("选择应用的显示语言", 11, QFont::Normal, kSecondaryText, c));
     c->column()->addLayout(rows);
     refreshers_.push_back([=, this, &s] {
-        appearance->setSelected(indexOf(s.appearance()));
+        appearance->setSelected(appearanceIndexOf(s.appearance()));
         appearanceLine->setText(AppearanceModel::appearanceLine(s.appearance()));
-        language->setSelected(indexOf(s.appLanguage()));
+        language->setSelected(appearanceIndexOf(s.appLanguage()));
     });
     return c;
 }
@@ -363,7 +363,7 @@ QWidget* AppearanceView::magSafeCard(QWidget* parent) {
                               {0, 4, 0, 0}, c));
     c->column()->addLayout(inner);
     refreshers_.push_back([=, &s] {
-        picker->setSelected(indexOf(s.magsafeLEDMode()));
+        picker->setSelected(appearanceIndexOf(s.magsafeLEDMode()));
         line->setText(AppearanceModel::magSafeDescription(s.magsafeLEDMode()));
         switches[0]->setOn(s.magsafeIndicateChargeLimit());
         switches[1]->setOn(s.magsafeBlinkOrangeOnDischarge());
@@ -435,7 +435,7 @@ QWidget* AppearanceView::rightClickCard(QWidget* parent) {
     auto* line = label("", 11, QFont::Normal, kSecondaryText, c);
     c->column()->addWidget(line);
     refreshers_.push_back([=, &s] {
-        picker->setSelected(indexOf(s.rightClickBehavior()));
+        picker->setSelected(appearanceIndexOf(s.rightClickBehavior()));
         line->setText(AppearanceModel::rightClickDescription(s.rightClickBehavior()));
     });
     return c;
@@ -630,7 +630,7 @@ QWidget* AppearanceView::supportCard(QWidget* parent) {
     auto* feedback = label("", 11, QFont::Normal, kSecondaryText, c, std::nullopt, true);
     c->column()->addWidget(feedback);
     refreshers_.push_back([=, this] {
-        picker->setSelected(indexOf(model_->supportCategory));
+        picker->setSelected(appearanceIndexOf(model_->supportCategory));
         line->setText(descriptionLine(model_->supportCategory));
         feedback->setVisible(model_->supportFeedback.has_value());
         feedback->setText(QString::fromStdString(model_->supportFeedback.value_or("")));

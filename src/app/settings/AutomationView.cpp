@@ -26,7 +26,7 @@ namespace kelvara::app {
 
 namespace {
 
-QString key(const char* k) { return QString::fromStdString(ui::localized(k)); }
+QString automationKey(const char* k) { return QString::fromStdString(ui::localized(k)); }
 
 // A stack of symbol, title and explanation, centred, for the empty states.
 QWidget* emptyState(const char* symbol, const char* title, const char* detail, QWidget* parent) {
@@ -36,8 +36,8 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
     column->setSpacing(16);
     column->addStretch();
     column->addWidget(new ui::SymbolView(symbol, 48, toInk(Tint::secondary), QSize(56, 56), pane), 0, Qt::AlignHCenter);
-    column->addWidget(new TintLabel(key(title), 15, QFont::Normal, Tint::secondary, pane), 0, Qt::AlignHCenter);
-    auto* text = new TintLabel(key(detail), 12, QFont::Normal, Tint::secondary, pane);
+    column->addWidget(new TintLabel(automationKey(title), 15, QFont::Normal, Tint::secondary, pane), 0, Qt::AlignHCenter);
+    auto* text = new TintLabel(automationKey(detail), 12, QFont::Normal, Tint::secondary, pane);
     text->setWraps();
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(text);
@@ -52,7 +52,7 @@ QPushButton* labelled(const char* symbol, const char* title, Tone tone, QWidget*
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
     row->addWidget(new ui::SymbolView(symbol, 12, toInk(tone), QSize(14, 14), button));
-    row->addWidget(new TintLabel(key(title), 13, QFont::Medium, tone, button));
+    row->addWidget(new TintLabel(automationKey(title), 13, QFont::Medium, tone, button));
     for (auto* child : button->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     button->setMinimumWidth(row->sizeHint().width());
     button->setMinimumHeight(row->sizeHint().height());
@@ -136,7 +136,7 @@ QWidget* AutomationView::tabBar() {
         commands->setContentsMargins(0, 0, 20, 0);
         commands->setSpacing(10);
         // A bordered button with its symbol; Qt leaves room for the menu's arrow.
-        auto* templates = new QPushButton(key("模板"), bar);
+        auto* templates = new QPushButton(automationKey("模板"), bar);
         ui::PaletteSymbolIcon::set(
             templates, "doc.on.doc", [](const QPalette& p) { return p.color(QPalette::ButtonText); }, 14, 16);
         auto* menu = new QMenu(templates);
@@ -153,7 +153,7 @@ QWidget* AutomationView::tabBar() {
         deleteAll->setEnabled(canDelete);
         QObject::connect(deleteAll, &QPushButton::clicked, [this] { askDeleteAll(); });
         commands->addWidget(deleteAll);
-        auto* create = new QPushButton(key("新建任务"), bar);
+        auto* create = new QPushButton(automationKey("新建任务"), bar);
         ui::applyPrimaryButtonStyle(create);
         ui::PaletteSymbolIcon::set(
             create, "plus.circle.fill", [](const QPalette& p) { return ui::ControlColors::of(p).selectedText; }, 14, 16);
@@ -183,7 +183,7 @@ QWidget* AutomationView::taskList() {
     card->addWidget(new ToggleRow(ui::localized("自动补做未完成的任务"),
                                   ui::localized("启用后，睡眠或关机期间错过执行的任务，会在下次唤醒时自动补上。"),
                                   BoolBinding::to(model_.settings().autoCatchUpMissedTasks), catchUp));
-    auto* off = new TintLabel(key("关闭时，只有在开机状态下刚好到点才会执行，漏过就不再补。"), 10, QFont::Normal,
+    auto* off = new TintLabel(automationKey("关闭时，只有在开机状态下刚好到点才会执行，漏过就不再补。"), 10, QFont::Normal,
                               Tint::secondary, catchUp);
     off->setWraps();
     card->addWidget(off);
@@ -195,7 +195,7 @@ QWidget* AutomationView::taskList() {
     auto& scheduler = model_.scheduler();
     if (model_.showsEmptyTasks()) {
         auto* empty = emptyState("timer", "暂无定时任务", "点击右上角「新建任务」创建你的第一个自动化任务", inner);
-        auto* create = new QPushButton(key("创建任务"), empty);
+        auto* create = new QPushButton(automationKey("创建任务"), empty);
         ui::applyPrimaryButtonStyle(create);
         QObject::connect(create, &QPushButton::clicked, [this] {
             model_.createFromEmptyState();
@@ -262,15 +262,15 @@ void AutomationView::openEditor() {
 
 void AutomationView::askDeleteAll() {
     model_.requestDeleteAll();
-    ask(new DestructiveConfirmation(key("删除全部任务？"), key("将删除所有定时任务（含已停用的），此操作不可撤销。"),
-                                    key("全部删除"), key("取消"), this),
+    ask(new DestructiveConfirmation(automationKey("删除全部任务？"), automationKey("将删除所有定时任务（含已停用的），此操作不可撤销。"),
+                                    automationKey("全部删除"), automationKey("取消"), this),
         [this] { model_.confirmDeleteAll(); });
 }
 
 void AutomationView::askClearHistory() {
     model_.requestClearHistory();
-    ask(new DestructiveConfirmation(key("清除全部执行历史？"), key("将删除所有任务执行记录，此操作不可撤销。"),
-                                    key("清除历史"), key("取消"), this),
+    ask(new DestructiveConfirmation(automationKey("清除全部执行历史？"), automationKey("将删除所有任务执行记录，此操作不可撤销。"),
+                                    automationKey("清除历史"), automationKey("取消"), this),
         [this] { model_.confirmClearHistory(); });
 }
 

@@ -14,13 +14,13 @@
 
 namespace kelvara::app {
 
-using M = BatteryPercentageCardModel;
+using PercentageModel = BatteryPercentageCardModel;
 
 BatteryPercentageCardView::BatteryPercentageCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::plain, 16, parent) {
     switch_ = new SwitchControl([&model](bool on) { model.settingsManager().useHardwareBatteryPercentage = on; });
     column()->addWidget(
-        new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription), switch_));
+        new CareCardHeader(PercentageModel::kSymbol, PercentageModel::kSymbolTone, ui::localized(PercentageModel::kTitle), ui::localized(PercentageModel::kDescription), switch_));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     for (auto& readout : readouts_) {
@@ -35,7 +35,7 @@ BatteryPercentageCardView::BatteryPercentageCardView(BatteryCareModel& model, QW
         row->addWidget(readout.panel, 1);
     }
     column()->addLayout(row);
-    auto* explanation = new TintLabel(QString::fromStdString(ui::localized(M::kExplanation)), careFont::kCaption,
+    auto* explanation = new TintLabel(QString::fromStdString(ui::localized(PercentageModel::kExplanation)), careFont::kCaption,
                                       QFont::Normal, Tint::secondary, this);
     explanation->setWraps();
     column()->addWidget(explanation);

@@ -19,7 +19,7 @@
 
 namespace kelvara::app {
 
-using M = CalibrationCardModel;
+using CalibrationModel = CalibrationCardModel;
 
 namespace {
 
@@ -47,7 +47,7 @@ private:
     Tint tint_;
 };
 
-TintLabel* caption(const std::string& text, Tone tone, QWidget* parent) {
+TintLabel* calibrationCaption(const std::string& text, Tone tone, QWidget* parent) {
     return new TintLabel(QString::fromStdString(text), careFont::kCaption, QFont::Normal, tone, parent);
 }
 
@@ -55,7 +55,7 @@ TintLabel* caption(const std::string& text, Tone tone, QWidget* parent) {
 
 CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::plain, 16, parent) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
+    column()->addWidget(new CareCardHeader(CalibrationModel::kSymbol, CalibrationModel::kSymbolTone, ui::localized(CalibrationModel::kTitle), ui::localized(CalibrationModel::kDescription)));
 
     // Running view.
     running_ = new QWidget(this);
@@ -92,8 +92,8 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     stopStyle.fill = Tone(Tint::red, 0.1);
     stopStyle.padding = {0, 6, 0, 6};
     stopStyle.fullWidth = true;
-    stop_ = new CareButton(ui::localized(M::kStop), stopStyle, running_);
-    QObject::connect(stop_, &QAbstractButton::clicked, stop_, [&model] { M::stop(model.chargeService()); });
+    stop_ = new CareButton(ui::localized(CalibrationModel::kStop), stopStyle, running_);
+    QObject::connect(stop_, &QAbstractButton::clicked, stop_, [&model] { CalibrationModel::stop(model.chargeService()); });
     run->addWidget(stop_);
     column()->addWidget(running_);
 
@@ -106,7 +106,7 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     auto* flow = new QHBoxLayout(diagram);
     flow->setContentsMargins(0, 10, 0, 10);
     flow->setSpacing(6);
-    const auto steps = M::make({}).flow;
+    const auto steps = CalibrationModel::make({}).flow;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (i > 0) {
             flow->addWidget(
@@ -127,18 +127,18 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     auto* lastRow = new QHBoxLayout(lastRun_);
     lastRow->setContentsMargins(0, 0, 0, 0);
     lastRow->addWidget(new ui::SymbolView("clock", 12, toInk(Tint::secondary), QSize(14, 14), lastRun_));
-    lastRunText_ = caption({}, Tint::secondary, lastRun_);
+    lastRunText_ = calibrationCaption({}, Tint::secondary, lastRun_);
     lastRow->addWidget(lastRunText_);
     lastRow->addStretch(1);
     idle->addWidget(lastRun_);
     auto* targetRow = new QHBoxLayout;
     targetRow->setSpacing(10);
-    auto* label = caption(ui::localized(M::kTargetLabel), Tint::secondary, idle_);
+    auto* label = calibrationCaption(ui::localized(CalibrationModel::kTargetLabel), Tint::secondary, idle_);
     label->setFixedWidth(50);
     targetRow->addWidget(label);
-    target_ = new CareSlider([&model](double v) { M::targetMoved(model.chargeService(), v); }, idle_);
+    target_ = new CareSlider([&model](double v) { CalibrationModel::targetMoved(model.chargeService(), v); }, idle_);
     targetRow->addWidget(target_, 1);
-    targetText_ = caption({}, Tint::purple, idle_);
+    targetText_ = calibrationCaption({}, Tint::purple, idle_);
     targetText_->setFixedWidth(35);
     targetText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     targetRow->addWidget(targetText_);
@@ -152,13 +152,13 @@ CalibrationCardView::CalibrationCardView(BatteryCareModel& model, QWidget* paren
     startStyle.spacing = 8;
     startStyle.fullWidth = true;
     startStyle.disabledOpacity = 0.6;
-    start_ = new CareButton(ui::localized(M::kStart), startStyle, idle_);
-    QObject::connect(start_, &QAbstractButton::clicked, start_, [&model] { M::start(model.chargeService()); });
+    start_ = new CareButton(ui::localized(CalibrationModel::kStart), startStyle, idle_);
+    QObject::connect(start_, &QAbstractButton::clicked, start_, [&model] { CalibrationModel::start(model.chargeService()); });
     idle->addWidget(start_);
-    hint_ = caption(ui::localized(M::kAdapterHint), Tint::orange, idle_);
+    hint_ = calibrationCaption(ui::localized(CalibrationModel::kAdapterHint), Tint::orange, idle_);
     hint_->setAlignment(Qt::AlignHCenter);
     idle->addWidget(hint_);
-    auto* note = caption(ui::localized(M::kNote), Tint::secondary, idle_);
+    auto* note = calibrationCaption(ui::localized(CalibrationModel::kNote), Tint::secondary, idle_);
     note->setWraps();
     idle->addWidget(note);
     column()->addWidget(idle_);
@@ -179,7 +179,7 @@ void CalibrationCardView::sync(const CalibrationCardState& s) {
     for (std::size_t i = 0; i < flowValues_.size(); ++i) flowValues_[i]->setText(QString::fromStdString(s.flow[i].value));
     lastRun_->setVisible(s.lastRunText.has_value());
     lastRunText_->setText(QString::fromStdString(s.lastRunText.value_or("")));
-    target_->show(M::kTargetMinimum, M::kTargetMaximum, M::kTargetStep, s.targetSliderValue);
+    target_->show(CalibrationModel::kTargetMinimum, CalibrationModel::kTargetMaximum, CalibrationModel::kTargetStep, s.targetSliderValue);
     targetText_->setText(QString::fromStdString(s.targetText));
     start_->setEnabled(s.startEnabled);
     hint_->setVisible(s.showsAdapterHint);

@@ -16,16 +16,16 @@
 
 namespace kelvara::app {
 
-using M = ChargeLimitCardModel;
+using LimitModel = ChargeLimitCardModel;
 
 ChargeLimitCardView::ChargeLimitCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::plain, 12, parent) {
     headline_ = new TintLabel({}, careFont::kHeadline, careFont::kHeadlineWeight, Tint::accent);
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), {}, headline_));
-    slider_ = new CareSlider([&model](double v) { M::sliderMoved(model.chargeService(), v); }, this);
+    column()->addWidget(new CareCardHeader(LimitModel::kSymbol, LimitModel::kSymbolTone, ui::localized(LimitModel::kTitle), {}, headline_));
+    slider_ = new CareSlider([&model](double v) { LimitModel::sliderMoved(model.chargeService(), v); }, this);
     column()->addWidget(slider_);
     auto* explanation =
-        new TintLabel(QString::fromStdString(ui::localized(M::kExplanation)), careFont::kSubheadline, QFont::Normal,
+        new TintLabel(QString::fromStdString(ui::localized(LimitModel::kExplanation)), careFont::kSubheadline, QFont::Normal,
                       Tint::secondary, this);
     explanation->setWraps();
     column()->addWidget(explanation);
@@ -34,7 +34,7 @@ ChargeLimitCardView::ChargeLimitCardView(BatteryCareModel& model, QWidget* paren
     auto* row = new QHBoxLayout(warning_);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
-    auto* symbol = new ui::SymbolView(M::kWarningSymbol, 12, toInk(Tint::orange), QSize(13, 14), warning_);
+    auto* symbol = new ui::SymbolView(LimitModel::kWarningSymbol, 12, toInk(Tint::orange), QSize(13, 14), warning_);
     symbol->setContentsMargins(0, 1, 0, 0);
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -43,18 +43,18 @@ ChargeLimitCardView::ChargeLimitCardView(BatteryCareModel& model, QWidget* paren
     warningText_->setWraps();
     texts->addWidget(warningText_);
     CareButtonStyle style;
-    style.symbol = M::kCalibrateSymbol;
+    style.symbol = LimitModel::kCalibrateSymbol;
     style.symbolSize = 10;
     style.textSize = 11;
     style.foreground = Tint::white;
     style.fill = Tint::purple;
     style.radius = 6;
     style.padding = {10, 5, 10, 5};
-    calibrate_ = new CareButton(ui::localized(M::kCalibrateTitle), style, warning_);
+    calibrate_ = new CareButton(ui::localized(LimitModel::kCalibrateTitle), style, warning_);
     QObject::connect(calibrate_, &QAbstractButton::clicked, calibrate_,
-                     [&model] { M::calibrate(model.chargeService()); });
+                     [&model] { LimitModel::calibrate(model.chargeService()); });
     texts->addWidget(calibrate_, 0, Qt::AlignLeft);
-    adapterHint_ = new TintLabel(QString::fromStdString(ui::localized(M::kAdapterHint)), careFont::kCaption2,
+    adapterHint_ = new TintLabel(QString::fromStdString(ui::localized(LimitModel::kAdapterHint)), careFont::kCaption2,
                                  QFont::Normal, Tint::secondary, warning_);
     texts->addWidget(adapterHint_);
     row->addLayout(texts, 1);
@@ -63,7 +63,7 @@ ChargeLimitCardView::ChargeLimitCardView(BatteryCareModel& model, QWidget* paren
 
 void ChargeLimitCardView::sync(const ChargeLimitCardState& s) {
     headline_->setText(QString::fromStdString(s.headline));
-    slider_->show(s.sliderMinimum, M::kSliderMaximum, 1, s.sliderValue);
+    slider_->show(s.sliderMinimum, LimitModel::kSliderMaximum, 1, s.sliderValue);
     warning_->setVisible(s.showsWarning);
     warningText_->setText(QString::fromStdString(s.warningText));
     calibrate_->setEnabled(s.calibrateEnabled);

@@ -13,7 +13,7 @@
 
 namespace kelvara::app {
 
-using M = ChargeSwitchCardsModel;
+using SwitchesModel = ChargeSwitchCardsModel;
 
 namespace {
 
@@ -35,11 +35,11 @@ ChargeLimitBelow80CardView::ChargeLimitBelow80CardView(BatteryCareModel& model, 
     badge_ = new TonedPanel(Tone(Tint::secondary, 0.12), 6);
     auto* badgeRow = new QHBoxLayout(badge_);
     badgeRow->setContentsMargins(8, 4, 8, 4);
-    badgeRow->addWidget(new TintLabel(QString::fromStdString(ui::localized(M::kBadge)), careFont::kCaption, QFont::Normal,
+    badgeRow->addWidget(new TintLabel(QString::fromStdString(ui::localized(SwitchesModel::kBadge)), careFont::kCaption, QFont::Normal,
                                       Tint::secondary, badge_));
     row->addWidget(switch_);
     row->addWidget(badge_);
-    column()->addWidget(new CareCardHeader(M::kBelow80Symbol, M::kBelow80Tone, ui::localized(M::kBelow80Title), {}, trailing));
+    column()->addWidget(new CareCardHeader(SwitchesModel::kBelow80Symbol, SwitchesModel::kBelow80Tone, ui::localized(SwitchesModel::kBelow80Title), {}, trailing));
     note_ = note({}, this);
     column()->addWidget(note_);
 }
@@ -54,9 +54,9 @@ void ChargeLimitBelow80CardView::sync(const ChargeLimitBelow80CardState& s) {
 AutoDischargeCardView::AutoDischargeCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::plain, 12, parent) {
     switch_ = new SwitchControl([&model](bool on) { model.chargeService().setAutoDischarge(on); });
-    column()->addWidget(new CareCardHeader(M::kAutoDischargeSymbol, M::kAutoDischargeTone,
-                                           ui::localized(M::kAutoDischargeTitle), {}, switch_));
-    column()->addWidget(note(ui::localized(M::kAutoDischargeNote), this));
+    column()->addWidget(new CareCardHeader(SwitchesModel::kAutoDischargeSymbol, SwitchesModel::kAutoDischargeTone,
+                                           ui::localized(SwitchesModel::kAutoDischargeTitle), {}, switch_));
+    column()->addWidget(note(ui::localized(SwitchesModel::kAutoDischargeNote), this));
 }
 
 void AutoDischargeCardView::sync(bool on) { switch_->setOn(on); }

@@ -17,18 +17,18 @@
 
 namespace kelvara::app {
 
-using M = EnergyManagementCardModel;
+using EnergyModel = EnergyManagementCardModel;
 
 namespace {
 
-int indexOf(LowPowerModePolicy policy) {
-    for (std::size_t i = 0; i < M::kPolicies.size(); ++i) {
-        if (M::kPolicies[i] == policy) return int(i);
+int policyIndex(LowPowerModePolicy policy) {
+    for (std::size_t i = 0; i < EnergyModel::kPolicies.size(); ++i) {
+        if (EnergyModel::kPolicies[i] == policy) return int(i);
     }
     return 0;
 }
 
-TintLabel* text(const std::string& t, double size, QFont::Weight weight, Tone tone, QWidget* parent) {
+TintLabel* energyLabel(const std::string& t, double size, QFont::Weight weight, Tone tone, QWidget* parent) {
     return new TintLabel(QString::fromStdString(t), size, weight, tone, parent);
 }
 
@@ -36,29 +36,29 @@ TintLabel* text(const std::string& t, double size, QFont::Weight weight, Tone to
 
 EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::plain, 16, parent) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
+    column()->addWidget(new CareCardHeader(EnergyModel::kSymbol, EnergyModel::kSymbolTone, ui::localized(EnergyModel::kTitle), ui::localized(EnergyModel::kDescription)));
     std::vector<std::string> titles;
-    for (auto policy : M::kPolicies) titles.push_back(M::policyTitle(policy));
+    for (auto policy : EnergyModel::kPolicies) titles.push_back(EnergyModel::policyTitle(policy));
 
     auto* lowRow = new QHBoxLayout;
-    lowRow->addWidget(text(ui::localized(M::kLowPowerLabel), 13, QFont::Medium, Tint::primary, this));
+    lowRow->addWidget(energyLabel(ui::localized(EnergyModel::kLowPowerLabel), 13, QFont::Medium, Tint::primary, this));
     lowRow->addStretch(1);
     lowPower_ = new CarePicker(
         titles,
         [&model](int i) {
-            M::lowPowerChosen(model.chargeService(), model.settingsManager(), M::kPolicies[std::size_t(i)]);
+            EnergyModel::lowPowerChosen(model.chargeService(), model.settingsManager(), EnergyModel::kPolicies[std::size_t(i)]);
         },
         this);
-    lowPower_->setFixedWidth(M::kPickerWidth);
+    lowPower_->setFixedWidth(EnergyModel::kPickerWidth);
     lowRow->addWidget(lowPower_);
     column()->addLayout(lowRow);
 
     auto* highRow = new QHBoxLayout;
-    highRow->addWidget(text(ui::localized(M::kHighPowerLabel), 13, QFont::Medium, Tint::primary, this));
+    highRow->addWidget(energyLabel(ui::localized(EnergyModel::kHighPowerLabel), 13, QFont::Medium, Tint::primary, this));
     highRow->addStretch(1);
     highPower_ = new CarePicker(
-        titles, [&model](int i) { M::highPowerChosen(model.settingsManager(), M::kPolicies[std::size_t(i)]); }, this);
-    highPower_->setFixedWidth(M::kPickerWidth);
+        titles, [&model](int i) { EnergyModel::highPowerChosen(model.settingsManager(), EnergyModel::kPolicies[std::size_t(i)]); }, this);
+    highPower_->setFixedWidth(EnergyModel::kPickerWidth);
     highRow->addWidget(highPower_);
     column()->addLayout(highRow);
 
@@ -66,12 +66,12 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     auto* line = new QHBoxLayout(highPowerLine_);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    line->addWidget(new ui::SymbolView(M::kHighPowerSymbol, 11, toInk(Tint::orange), QSize(13, 13), highPowerLine_));
-    auto* lineText = text(ui::localized(M::kHighPowerLine), 11, QFont::Normal, Tint::secondary, highPowerLine_);
+    line->addWidget(new ui::SymbolView(EnergyModel::kHighPowerSymbol, 11, toInk(Tint::orange), QSize(13, 13), highPowerLine_));
+    auto* lineText = energyLabel(ui::localized(EnergyModel::kHighPowerLine), 11, QFont::Normal, Tint::secondary, highPowerLine_);
     lineText->setWraps();
     line->addWidget(lineText, 1);
     column()->addWidget(highPowerLine_);
-    auto* note = text(ui::localized(M::kPoliciesNote), 11, QFont::Normal, Tint::secondary, this);
+    auto* note = energyLabel(ui::localized(EnergyModel::kPoliciesNote), 11, QFont::Normal, Tint::secondary, this);
     note->setWraps();
     column()->addWidget(note);
 
@@ -79,7 +79,7 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 12, 12, 12);
     boxColumn->setSpacing(10);
-    message_ = text({}, 11, QFont::Normal, Tint::orange, box);
+    message_ = energyLabel({}, 11, QFont::Normal, Tint::orange, box);
     message_->setWraps();
     boxColumn->addWidget(message_);
     CareButtonStyle refreshStyle;
@@ -88,15 +88,15 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     refreshStyle.fill = Tone(Tint::primary, 0.08);
     refreshStyle.radius = 5;
     refreshStyle.padding = {8, 3, 8, 3};
-    refresh_ = new CareButton(ui::localized(M::kRefreshButton), refreshStyle, box);
-    QObject::connect(refresh_, &QAbstractButton::clicked, refresh_, [&model] { M::refresh(model.chargeService()); });
+    refresh_ = new CareButton(ui::localized(EnergyModel::kRefreshButton), refreshStyle, box);
+    QObject::connect(refresh_, &QAbstractButton::clicked, refresh_, [&model] { EnergyModel::refresh(model.chargeService()); });
     boxColumn->addWidget(refresh_, 0, Qt::AlignLeft);
     badge_ = new TonedPanel(Tone(Tint::green, 0.1), 6, box);
     auto* badgeRow = new QHBoxLayout(badge_);
     badgeRow->setContentsMargins(8, 8, 8, 8);
     badgeRow->setSpacing(6);
-    badgeRow->addWidget(new ui::SymbolView(M::kLowPowerBadgeSymbol, 11, toInk(Tint::green), QSize(13, 13), badge_));
-    badgeRow->addWidget(text(ui::localized(M::kLowPowerBadge), 11, QFont::Normal, Tint::green, badge_));
+    badgeRow->addWidget(new ui::SymbolView(EnergyModel::kLowPowerBadgeSymbol, 11, toInk(Tint::green), QSize(13, 13), badge_));
+    badgeRow->addWidget(energyLabel(ui::localized(EnergyModel::kLowPowerBadge), 11, QFont::Normal, Tint::green, badge_));
     badgeRow->addStretch(1);
     boxColumn->addWidget(badge_);
     column()->addWidget(box);
@@ -105,8 +105,8 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
     auto* labelColumn = new QVBoxLayout(label);
     labelColumn->setContentsMargins(0, 0, 0, 0);
     labelColumn->setSpacing(2);
-    labelColumn->addWidget(text(ui::localized(M::kBackgroundTitle), 12, QFont::Normal, Tint::primary, label));
-    auto* backgroundNote = text(ui::localized(M::kBackgroundNote), 10, QFont::Normal, Tint::secondary, label);
+    labelColumn->addWidget(energyLabel(ui::localized(EnergyModel::kBackgroundTitle), 12, QFont::Normal, Tint::primary, label));
+    auto* backgroundNote = energyLabel(ui::localized(EnergyModel::kBackgroundNote), 10, QFont::Normal, Tint::secondary, label);
     backgroundNote->setWraps();
     labelColumn->addWidget(backgroundNote);
     background_ = new LabeledSwitch(
@@ -124,17 +124,17 @@ EnergyManagementCardView::EnergyManagementCardView(BatteryCareModel& model, QWid
         row->addWidget(value);
         readout->addLayout(row);
     };
-    power_ = text({}, 12, QFont::Medium, Tint::primary, this);
-    readoutRow("info.circle", text(ui::localized(M::kPowerLabel), 12, QFont::Normal, Tint::secondary, this), power_);
-    timeLabel_ = text({}, 12, QFont::Normal, Tint::secondary, this);
-    time_ = text({}, 12, QFont::Medium, Tint::primary, this);
+    power_ = energyLabel({}, 12, QFont::Medium, Tint::primary, this);
+    readoutRow("info.circle", energyLabel(ui::localized(EnergyModel::kPowerLabel), 12, QFont::Normal, Tint::secondary, this), power_);
+    timeLabel_ = energyLabel({}, 12, QFont::Normal, Tint::secondary, this);
+    time_ = energyLabel({}, 12, QFont::Medium, Tint::primary, this);
     readoutRow("clock", timeLabel_, time_);
     column()->addLayout(readout);
 }
 
 void EnergyManagementCardView::sync(const EnergyManagementCardState& s) {
-    lowPower_->show(indexOf(s.lowPowerPolicy), s.lowPowerPickerEnabled);
-    highPower_->show(indexOf(s.highPowerPolicy));
+    lowPower_->show(policyIndex(s.lowPowerPolicy), s.lowPowerPickerEnabled);
+    highPower_->show(policyIndex(s.highPowerPolicy));
     highPowerLine_->setVisible(s.showsHighPowerLine);
     message_->setVisible(s.message.has_value());
     message_->setText(QString::fromStdString(s.message.value_or("")));

@@ -12,8 +12,8 @@ namespace kelvara::app {
 
 namespace {
 
-constexpr int kPadX = 10;
-constexpr int kPadY = 6;
+constexpr int kChipPadX = 10;
+constexpr int kChipPadY = 6;
 constexpr int kSymbol = 10;
 constexpr int kGap = 5;
 constexpr int kDot = 5;
@@ -32,7 +32,7 @@ QColor withAlpha(QColor c, double alpha) {
 QSize chipSize(const QFont& font, const std::string& title, int extra) {
     const QFontMetrics m(font);
     const int text = m.horizontalAdvance(QString::fromStdString(title));
-    return {kPadX * 2 + kSymbol + kGap + text + extra, std::max(m.height(), kSymbol) + kPadY * 2};
+    return {kChipPadX * 2 + kSymbol + kGap + text + extra, std::max(m.height(), kSymbol) + kChipPadY * 2};
 }
 
 }  // namespace
@@ -65,10 +65,10 @@ void MenuBarCatalogChip::paintEvent(QPaintEvent*) {
         p.drawPath(capsule(r));
     }
     const double cy = height() / 2.0;
-    ui::SymbolIcons::draw(p, QRectF(kPadX, cy - kSymbol / 2.0, kSymbol, kSymbol), symbol_, fg);
+    ui::SymbolIcons::draw(p, QRectF(kChipPadX, cy - kSymbol / 2.0, kSymbol, kSymbol), symbol_, fg);
     p.setPen(fg);
     p.setFont(font());
-    p.drawText(QRectF(kPadX + kSymbol + kGap, 0, width() - kPadX * 2 - kSymbol - kGap, height()),
+    p.drawText(QRectF(kChipPadX + kSymbol + kGap, 0, width() - kChipPadX * 2 - kSymbol - kGap, height()),
                Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(title_));
 }
 
@@ -100,10 +100,10 @@ void MenuBarStatusChipView::paintEvent(QPaintEvent*) {
     p.setPen(QPen(withAlpha(primary, 0.12), 1));
     p.drawPath(capsule(r));
     const double cy = height() / 2.0;
-    ui::SymbolIcons::draw(p, QRectF(kPadX, cy - kSymbol / 2.0, kSymbol, kSymbol), symbol_, secondary);
+    ui::SymbolIcons::draw(p, QRectF(kChipPadX, cy - kSymbol / 2.0, kSymbol, kSymbol), symbol_, secondary);
     const QFontMetrics m(font());
     const int textWidth = m.horizontalAdvance(QString::fromStdString(title_));
-    const double textX = kPadX + kSymbol + kGap;
+    const double textX = kChipPadX + kSymbol + kGap;
     p.setPen(secondary);
     p.setFont(font());
     p.drawText(QRectF(textX, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -14,8 +14,8 @@
 namespace kelvara::app {
 
 namespace {
-constexpr int kPadX = 7;
-constexpr int kPadY = 3;
+constexpr int kPreviewPadX = 7;
+constexpr int kPreviewPadY = 3;
 }  // namespace
 
 MenuBarPreviewChip::MenuBarPreviewChip(MenuBarSettingsView& page, QWidget* parent) : QWidget(parent), page_(page) {
@@ -43,7 +43,7 @@ void MenuBarPreviewChip::showItem(const MenubarSegment& item, double opacity) {
 
 QSize MenuBarPreviewChip::sizeHint() const {
     const QFontMetrics m(font());
-    return {m.horizontalAdvance(QString::fromStdString(item_.text)) + 2 * kPadX, m.height() + 2 * kPadY};
+    return {m.horizontalAdvance(QString::fromStdString(item_.text)) + 2 * kPreviewPadX, m.height() + 2 * kPreviewPadY};
 }
 
 void MenuBarPreviewChip::paintEvent(QPaintEvent*) {

@@ -8,16 +8,16 @@
 
 namespace kelvara::app {
 
-using M = OptimisedChargingCardModel;
+using OptimisedModel = OptimisedChargingCardModel;
 
 OptimisedChargingCardView::OptimisedChargingCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::outlined, 12, parent) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
-    auto* label = new TintLabel(QString::fromStdString(ui::localized(M::kSwitchLabel)), 13, QFont::Medium, Tint::primary);
+    column()->addWidget(new CareCardHeader(OptimisedModel::kSymbol, OptimisedModel::kSymbolTone, ui::localized(OptimisedModel::kTitle), ui::localized(OptimisedModel::kDescription)));
+    auto* label = new TintLabel(QString::fromStdString(ui::localized(OptimisedModel::kSwitchLabel)), 13, QFont::Medium, Tint::primary);
     switch_ = new LabeledSwitch(
         label,
         [&model](bool disabled) {
-            M::switchFlipped(model.chargeService(), model.settingsManager(), disabled);
+            OptimisedModel::switchFlipped(model.chargeService(), model.settingsManager(), disabled);
         },
         this);
     column()->addWidget(switch_);

@@ -25,7 +25,7 @@ HeatRule rule(const OverheatProtectionCardInput& in) {
 
 // A slider over whole degrees from minimum to maximum showing value; an
 // empty range is drawn disabled at its lower end.
-TemperatureSlider slider(int minimum, int maximum, double value) {
+TemperatureSlider temperatureSlider(int minimum, int maximum, double value) {
     TemperatureSlider s;
     s.minimum = minimum;
     s.enabled = maximum >= minimum;
@@ -86,8 +86,8 @@ OverheatProtectionCardState OverheatProtectionCardModel::make(const OverheatProt
     s.indicatorTone = temperatureIndicatorColor(in);
     s.temperatureText = careFigure(ui::localized("当前温度：%.1f °C").c_str(), in.temperature);
     s.showsPanel = in.enabled;
-    s.threshold = slider(kThresholdMinimum, kThresholdMaximum, in.threshold);
-    s.recovery = slider(kRecoveryMinimum, recoveryMaximum(in.threshold), in.recovery);
+    s.threshold = temperatureSlider(kThresholdMinimum, kThresholdMaximum, in.threshold);
+    s.recovery = temperatureSlider(kRecoveryMinimum, recoveryMaximum(in.threshold), in.recovery);
     for (int i = 0; i < kBarCells; ++i) {
         s.bar[static_cast<std::size_t>(i)] = temperatureBarColor(i, in.threshold, in.recovery);
     }

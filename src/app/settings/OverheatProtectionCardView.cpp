@@ -16,7 +16,7 @@
 
 namespace kelvara::app {
 
-using M = OverheatProtectionCardModel;
+using OverheatModel = OverheatProtectionCardModel;
 
 namespace {
 
@@ -39,9 +39,9 @@ QHBoxLayout* sliderRow(const char* label, CareSlider* slider, TintLabel* value, 
 
 OverheatProtectionCardView::OverheatProtectionCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::plain, 16, parent) {
-    switch_ = new SwitchControl([&model](bool on) { M::setEnabled(model.chargeService(), on); });
+    switch_ = new SwitchControl([&model](bool on) { OverheatModel::setEnabled(model.chargeService(), on); });
     column()->addWidget(
-        new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription), switch_));
+        new CareCardHeader(OverheatModel::kSymbol, OverheatModel::kSymbolTone, ui::localized(OverheatModel::kTitle), ui::localized(OverheatModel::kDescription), switch_));
 
     auto* status = new QHBoxLayout;
     status->setSpacing(8);
@@ -58,12 +58,12 @@ OverheatProtectionCardView::OverheatProtectionCardView(BatteryCareModel& model, 
     auto* stack = new QVBoxLayout(panel_);
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(12);
-    threshold_ = new CareSlider([&model](double v) { M::thresholdMoved(model.chargeService(), v); }, panel_);
+    threshold_ = new CareSlider([&model](double v) { OverheatModel::thresholdMoved(model.chargeService(), v); }, panel_);
     thresholdValue_ = new TintLabel({}, careFont::kCaption, QFont::Normal, Tint::red, panel_);
-    stack->addLayout(sliderRow(M::kThresholdLabel, threshold_, thresholdValue_, panel_));
-    recovery_ = new CareSlider([&model](double v) { M::recoveryMoved(model.chargeService(), v); }, panel_);
+    stack->addLayout(sliderRow(OverheatModel::kThresholdLabel, threshold_, thresholdValue_, panel_));
+    recovery_ = new CareSlider([&model](double v) { OverheatModel::recoveryMoved(model.chargeService(), v); }, panel_);
     recoveryValue_ = new TintLabel({}, careFont::kCaption, QFont::Normal, Tint::green, panel_);
-    stack->addLayout(sliderRow(M::kRecoveryLabel, recovery_, recoveryValue_, panel_));
+    stack->addLayout(sliderRow(OverheatModel::kRecoveryLabel, recovery_, recoveryValue_, panel_));
     bar_ = new SegmentBar(4, panel_);
     stack->addWidget(bar_);
     column()->addWidget(panel_);

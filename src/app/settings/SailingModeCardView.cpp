@@ -16,13 +16,13 @@
 
 namespace kelvara::app {
 
-using M = SailingModeCardModel;
+using SailingModel = SailingModeCardModel;
 
 SailingModeCardView::SailingModeCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::plain, 16, parent) {
-    switch_ = new SwitchControl([&model](bool on) { M::setEnabled(model.chargeService(), on); });
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription),
-                                           switch_, M::kSymbolSize));
+    switch_ = new SwitchControl([&model](bool on) { SailingModel::setEnabled(model.chargeService(), on); });
+    column()->addWidget(new CareCardHeader(SailingModel::kSymbol, SailingModel::kSymbolTone, ui::localized(SailingModel::kTitle), ui::localized(SailingModel::kDescription),
+                                           switch_, SailingModel::kSymbolSize));
 
     statusRow_ = new QWidget(this);
     auto* status = new QHBoxLayout(statusRow_);
@@ -41,9 +41,9 @@ SailingModeCardView::SailingModeCardView(BatteryCareModel& model, QWidget* paren
     stack->setSpacing(12);
     auto* range = new QHBoxLayout;
     range->setSpacing(10);
-    range->addWidget(new TintLabel(QString::fromStdString(ui::localized(M::kDifferenceLabel)), careFont::kSubheadline,
+    range->addWidget(new TintLabel(QString::fromStdString(ui::localized(SailingModel::kDifferenceLabel)), careFont::kSubheadline,
                                    QFont::Normal, Tint::primary, panel));
-    slider_ = new CareSlider([&model](double v) { M::differenceChanged(model.chargeService(), v); }, panel);
+    slider_ = new CareSlider([&model](double v) { SailingModel::differenceChanged(model.chargeService(), v); }, panel);
     slider_->setFixedWidth(110);
     range->addWidget(slider_);
     difference_ = new TintLabel({}, careFont::kSubheadline, QFont::DemiBold, Tint::primary, panel);
@@ -64,7 +64,7 @@ void SailingModeCardView::sync(const SailingModeCardState& s) {
     dot_->setTone(s.dotTone);
     status_->setText(QString::fromStdString(s.statusText));
     status_->setTone(s.statusTone);
-    slider_->show(M::kSliderMinimum, M::kSliderMaximum, 1, s.sliderValue);
+    slider_->show(SailingModel::kSliderMinimum, SailingModel::kSliderMaximum, 1, s.sliderValue);
     difference_->setText(QString::fromStdString(s.differenceText));
     target_->setText(QString::fromStdString(s.targetText));
     bar_->setCells(std::vector<Tone>(s.bar.begin(), s.bar.end()));

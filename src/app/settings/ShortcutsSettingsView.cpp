@@ -18,10 +18,10 @@ namespace kelvara::app {
 
 namespace {
 
-QString text(const std::string& key) { return QString::fromStdString(ui::localized(key)); }
+QString shortcutsText(const std::string& key) { return QString::fromStdString(ui::localized(key)); }
 
 TintLabel* wrapped(const std::string& key, double size, QFont::Weight weight, Tone tone, QWidget* parent) {
-    auto* label = new TintLabel(text(key), size, weight, tone, parent);
+    auto* label = new TintLabel(shortcutsText(key), size, weight, tone, parent);
     label->setWraps();
     return label;
 }
@@ -34,7 +34,7 @@ QWidget* actionRow(const ShortcutsActionRow& row, QWidget* parent) {
     layout->addWidget(new ui::SymbolView(row.symbol, 14, toInk(Tint::accent), QSize(22, 18), widget), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new TintLabel(text(row.title), 13, QFont::Medium, Tint::primary, widget));
+    texts->addWidget(new TintLabel(shortcutsText(row.title), 13, QFont::Medium, Tint::primary, widget));
     texts->addWidget(wrapped(row.explanation, 11, QFont::Normal, Tint::secondary, widget));
     layout->addLayout(texts, 1);
     return widget;
@@ -61,7 +61,7 @@ QWidget* divider(QWidget* parent) {
 
 ShortcutsSettingsView::ShortcutsSettingsView(ShortcutsSettingsModel model, QWidget* parent)
     : QScrollArea(parent), model_(std::move(model)) {
-    setWindowTitle(text("捷径"));
+    setWindowTitle(shortcutsText("捷径"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -23,7 +23,7 @@
 
 namespace kelvara::app {
 
-using M = SleepBehaviorCardModel;
+using SleepModel = SleepBehaviorCardModel;
 
 namespace {
 
@@ -94,17 +94,17 @@ void SleepModeRowView::paintEvent(QPaintEvent*) {
 
 SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* parent)
     : SettingsCard(CardFrame::plain, 16, parent), model_(model) {
-    column()->addWidget(new CareCardHeader(M::kSymbol, M::kSymbolTone, ui::localized(M::kTitle), ui::localized(M::kDescription)));
+    column()->addWidget(new CareCardHeader(SleepModel::kSymbol, SleepModel::kSymbolTone, ui::localized(SleepModel::kTitle), ui::localized(SleepModel::kDescription)));
 
     auto* modes = new QVBoxLayout;
     modes->setSpacing(8);
-    const auto rows = M::modeRows(SleepMode::continueMode);
+    const auto rows = SleepModel::modeRows(SleepMode::continueMode);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const SleepMode mode = rows[i].mode;
         modes_[i] = new SleepModeRowView(
             rows[i],
             [&model, mode] {
-                if (auto* sleep = model.sleepService()) M::modeClicked(*sleep, mode);
+                if (auto* sleep = model.sleepService()) SleepModel::modeClicked(*sleep, mode);
             },
             this);
         modes->addWidget(modes_[i]);
@@ -115,9 +115,9 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(8, 8, 8, 8);
     bannerRow->setSpacing(6);
-    bannerRow->addWidget(new ui::SymbolView(M::kBannerSymbol, 12, toInk(Tint::purple), QSize(14, 14), banner_));
+    bannerRow->addWidget(new ui::SymbolView(SleepModel::kBannerSymbol, 12, toInk(Tint::purple), QSize(14, 14), banner_));
     bannerRow->addWidget(
-        new TintLabel(QString::fromStdString(ui::localized(M::kBanner)), careFont::kCaption, QFont::Normal, Tint::purple, banner_));
+        new TintLabel(QString::fromStdString(ui::localized(SleepModel::kBanner)), careFont::kCaption, QFont::Normal, Tint::purple, banner_));
     bannerRow->addStretch(1);
     column()->addWidget(banner_);
 
@@ -129,38 +129,38 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     const auto settingSwitch = [group](const char* text, std::function<void(bool)> set) {
         return new LabeledSwitch(ui::localized(text), 12, std::move(set), group);
     };
-    stopOnSleep_ = settingSwitch(M::kStopOnSleep, [&model](bool on) {
+    stopOnSleep_ = settingSwitch(SleepModel::kStopOnSleep, [&model](bool on) {
         if (auto* sleep = model.sleepService()) sleep->setStopChargingOnSleep(on);
     });
     g->addWidget(stopOnSleep_);
-    g->addWidget(explanation(ui::localized(M::kStopOnSleepNote), false, group));
-    clamshell_ = settingSwitch(M::kClamshell, [&model](bool on) { model.clamshell().switchFlipped(on); });
+    g->addWidget(explanation(ui::localized(SleepModel::kStopOnSleepNote), false, group));
+    clamshell_ = settingSwitch(SleepModel::kClamshell, [&model](bool on) { model.clamshell().switchFlipped(on); });
     g->addWidget(clamshell_);
-    g->addWidget(explanation(ui::localized(M::kClamshellNote), false, group));
+    g->addWidget(explanation(ui::localized(SleepModel::kClamshellNote), false, group));
     clamshellMessage_ = new TintLabel({}, 10, QFont::Normal, Tint::secondary, group);
     clamshellMessage_->setWraps();
     g->addWidget(clamshellMessage_);
     g->addWidget(new Divider(group));
-    disableSleep_ = settingSwitch(M::kDisableSleep, [&settings](bool on) { settings.completelyDisableSleep = on; });
+    disableSleep_ = settingSwitch(SleepModel::kDisableSleep, [&settings](bool on) { settings.completelyDisableSleep = on; });
     g->addWidget(disableSleep_);
-    g->addWidget(explanation(ui::localized(M::kDisableSleepNote), true, group));
+    g->addWidget(explanation(ui::localized(SleepModel::kDisableSleepNote), true, group));
     g->addWidget(new Divider(group));
-    stopOnQuit_ = settingSwitch(M::kStopOnQuit, [&settings](bool on) { settings.stopChargingOnAppQuit = on; });
+    stopOnQuit_ = settingSwitch(SleepModel::kStopOnQuit, [&settings](bool on) { settings.stopChargingOnAppQuit = on; });
     g->addWidget(stopOnQuit_);
-    g->addWidget(explanation(ui::localized(M::kStopOnQuitNote), false, group));
+    g->addWidget(explanation(ui::localized(SleepModel::kStopOnQuitNote), false, group));
     noChargeAsleep_ =
-        settingSwitch(M::kNoChargeAsleep, [&settings](bool on) { settings.stopChargingWhenSleeping = on; });
+        settingSwitch(SleepModel::kNoChargeAsleep, [&settings](bool on) { settings.stopChargingWhenSleeping = on; });
     g->addWidget(noChargeAsleep_);
-    g->addWidget(explanation(ui::localized(M::kNoChargeAsleepNote), true, group));
+    g->addWidget(explanation(ui::localized(SleepModel::kNoChargeAsleepNote), true, group));
 
     auto* displayRow = new QHBoxLayout;
     displayRow->addWidget(
-        new TintLabel(QString::fromStdString(ui::localized(M::kDisplayOff)), 12, QFont::Normal, Tint::primary, group));
+        new TintLabel(QString::fromStdString(ui::localized(SleepModel::kDisplayOff)), 12, QFont::Normal, Tint::primary, group));
     displayRow->addStretch(1);
     std::vector<std::string> labels;
-    for (const auto& option : M::kDisplayOffOptions) labels.emplace_back(option.label);
+    for (const auto& option : SleepModel::kDisplayOffOptions) labels.emplace_back(option.label);
     displayOff_ = new CarePicker(
-        labels, [&settings](int i) { settings.displayOffWhenInactivePolicy = M::kDisplayOffOptions[std::size_t(i)].policy; },
+        labels, [&settings](int i) { settings.displayOffWhenInactivePolicy = SleepModel::kDisplayOffOptions[std::size_t(i)].policy; },
         group);
     displayOff_->setFixedWidth(130);
     displayRow->addWidget(displayOff_);
@@ -173,17 +173,17 @@ SleepBehaviorCardView::SleepBehaviorCardView(BatteryCareModel& model, QWidget* p
     lockRow->setContentsMargins(0, 0, 0, 0);
     lockRow->setSpacing(4);
     lockRow->addWidget(
-        new TintLabel(QString::fromStdString(ui::localized(M::kLockScreen)), 12, QFont::Normal, Tint::primary, lockLabel));
-    help_ = new ui::SymbolView(M::kHelpSymbol, 9, toInk(Tint::secondary), QSize(11, 11), lockLabel);
-    help_->setToolTip(QString::fromStdString(ui::localized(M::kLockScreenHelp)));
+        new TintLabel(QString::fromStdString(ui::localized(SleepModel::kLockScreen)), 12, QFont::Normal, Tint::primary, lockLabel));
+    help_ = new ui::SymbolView(SleepModel::kHelpSymbol, 9, toInk(Tint::secondary), QSize(11, 11), lockLabel);
+    help_->setToolTip(QString::fromStdString(ui::localized(SleepModel::kLockScreenHelp)));
     lockRow->addWidget(help_, 0, Qt::AlignVCenter);
     lockRow->addStretch(1);
     lockScreen_ = new LabeledSwitch(lockLabel, [&settings](bool on) { settings.lockScreenWhenClosed = on; }, group);
     g->addWidget(lockScreen_);
     lockSettings_ =
-        settingSwitch(M::kLockSettings, [&settings](bool on) { settings.lockSettingsWhileSleepDisabled = on; });
+        settingSwitch(SleepModel::kLockSettings, [&settings](bool on) { settings.lockSettingsWhileSleepDisabled = on; });
     g->addWidget(lockSettings_);
-    g->addWidget(explanation(ui::localized(M::kLockSettingsNote), true, group));
+    g->addWidget(explanation(ui::localized(SleepModel::kLockSettingsNote), true, group));
     column()->addWidget(group);
 }
 

@@ -24,8 +24,8 @@ namespace kelvara::app {
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
-QString key(const char* k) { return QString::fromStdString(ui::localized(k)); }
+QString editorText(const std::string& s) { return QString::fromStdString(s); }
+QString editorKey(const char* k) { return QString::fromStdString(ui::localized(k)); }
 
 // A choice row: rounded, tinted when selected, the whole row a button.
 class ChoiceRow final : public QWidget {
@@ -40,7 +40,7 @@ public:
             row->addWidget(
                 new ui::SymbolView(symbol, 14, toInk(selected ? Tint::accent : Tint::secondary), QSize(24, 16), this));
         }
-        row->addWidget(new TintLabel(text(title), 13, QFont::Normal, selected ? Tint::primary : Tint::secondary, this));
+        row->addWidget(new TintLabel(editorText(title), 13, QFont::Normal, selected ? Tint::primary : Tint::secondary, this));
         row->addStretch();
         if (selected) row->addWidget(new ui::SymbolView("checkmark", 12, toInk(Tint::accent), QSize(14, 14), this));
         setCursor(Qt::PointingHandCursor);
@@ -65,7 +65,7 @@ private:
     std::function<void()> onPress_;
 };
 
-TintLabel* caption(const char* k, QWidget* parent) { return new TintLabel(key(k), 12, QFont::Medium, Tint::secondary, parent); }
+TintLabel* editorCaption(const char* k, QWidget* parent) { return new TintLabel(editorKey(k), 12, QFont::Medium, Tint::secondary, parent); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ TaskEditorView::TaskEditorView(TaskScheduler& scheduler, std::optional<Scheduled
     ui::followParentAppearance(this);
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    setWindowTitle(text(model_.title()));
+    setWindowTitle(editorText(model_.title()));
     rebuild();
 }
 
@@ -96,7 +96,7 @@ void TaskEditorView::rebuild() {
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(new TintLabel(text(model_.title()), 15, QFont::DemiBold, Tint::primary, body_));
+    header->addWidget(new TintLabel(editorText(model_.title()), 15, QFont::DemiBold, Tint::primary, body_));
     header->addStretch();
     auto* close = new QToolButton(body_);
     close->setAutoRaise(true);
@@ -118,16 +118,16 @@ void TaskEditorView::rebuild() {
 
     auto* nameSection = new QVBoxLayout;
     nameSection->setSpacing(6);
-    nameSection->addWidget(caption("任务名称", sections));
-    auto* name = new QLineEdit(text(model_.taskName), sections);
-    name->setPlaceholderText(key("输入任务名称（可选）"));
+    nameSection->addWidget(editorCaption("任务名称", sections));
+    auto* name = new QLineEdit(editorText(model_.taskName), sections);
+    name->setPlaceholderText(editorKey("输入任务名称（可选）"));
     QObject::connect(name, &QLineEdit::textChanged, [this](const QString& t) { model_.taskName = t.toStdString(); });
     nameSection->addWidget(name);
     column->addLayout(nameSection);
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(8);
-    actions->addWidget(caption("执行操作", sections));
+    actions->addWidget(editorCaption("执行操作", sections));
     for (auto action : allCases<TaskActionType>()) {
         actions->addWidget(new ChoiceRow(std::string(iconName(action)), std::string(displayName(action)),
                                          action == model_.actionType, [this, action] {
@@ -142,9 +142,9 @@ void TaskEditorView::rebuild() {
         auto* value = new QVBoxLayout;
         value->setSpacing(8);
         auto* line = new QHBoxLayout;
-        line->addWidget(new TintLabel(text(model_.valueCaption()), 12, QFont::Medium, Tint::secondary, sections));
+        line->addWidget(new TintLabel(editorText(model_.valueCaption()), 12, QFont::Medium, Tint::secondary, sections));
         line->addStretch();
-        auto* shown = new TintLabel(text(model_.valueText()), 14, QFont::Bold, Tint::accent, sections);
+        auto* shown = new TintLabel(editorText(model_.valueText()), 14, QFont::Bold, Tint::accent, sections);
         line->addWidget(shown);
         value->addLayout(line);
         auto* slider = new QSlider(Qt::Horizontal, sections);
@@ -154,7 +154,7 @@ void TaskEditorView::rebuild() {
         slider->setValue(static_cast<int>(model_.actionValue / TaskEditorModel::kSliderStep));
         QObject::connect(slider, &QSlider::valueChanged, [this, shown](int stop) {
             model_.setSliderPosition(stop * static_cast<double>(TaskEditorModel::kSliderStep));
-            shown->setText(text(model_.valueText()));
+            shown->setText(editorText(model_.valueText()));
         });
         value->addWidget(slider);
         column->addLayout(value);
@@ -162,8 +162,8 @@ void TaskEditorView::rebuild() {
 
     auto* timeSection = new QVBoxLayout;
     timeSection->setSpacing(8);
-    timeSection->addWidget(caption("执行时间", sections));
-    auto* time = new QTimeEdit(QTime::fromString(text(model_.timeText()), "HH:mm"), sections);
+    timeSection->addWidget(editorCaption("执行时间", sections));
+    auto* time = new QTimeEdit(QTime::fromString(editorText(model_.timeText()), "HH:mm"), sections);
     time->setDisplayFormat("HH:mm");
     QObject::connect(time, &QTimeEdit::timeChanged, [this](const QTime& t) { model_.setTimeOfDay(t.hour(), t.minute()); });
     timeSection->addWidget(time, 0, Qt::AlignLeft);
@@ -171,7 +171,7 @@ void TaskEditorView::rebuild() {
 
     auto* repeats = new QVBoxLayout;
     repeats->setSpacing(8);
-    repeats->addWidget(caption("重复周期", sections));
+    repeats->addWidget(editorCaption("重复周期", sections));
     for (auto repeat : allCases<TaskRepeatType>()) {
         repeats->addWidget(new ChoiceRow("", std::string(displayName(repeat)), repeat == model_.repeatType,
                                          [this, repeat] {
@@ -184,7 +184,7 @@ void TaskEditorView::rebuild() {
 
     auto* enable = new QHBoxLayout;
     enable->setContentsMargins(12, 12, 12, 12);
-    enable->addWidget(new TintLabel(key("启用此任务"), 13, QFont::Medium, Tint::primary, sections));
+    enable->addWidget(new TintLabel(editorKey("启用此任务"), 13, QFont::Medium, Tint::primary, sections));
     enable->addStretch();
     // The switch draws what it is given: it shows the field once set.
     auto shown = std::make_shared<SwitchControl*>(nullptr);
@@ -203,8 +203,8 @@ void TaskEditorView::rebuild() {
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
     footer->setSpacing(10);
-    auto* cancel = new QPushButton(key("取消"), body_);
-    auto* save = new QPushButton(text(model_.saveTitle()), body_);
+    auto* cancel = new QPushButton(editorKey("取消"), body_);
+    auto* save = new QPushButton(editorText(model_.saveTitle()), body_);
     ui::applyPrimaryButtonStyle(save);
     QObject::connect(cancel, &QPushButton::clicked, [this] { model_.dismiss(); });
     QObject::connect(save, &QPushButton::clicked, [this] { model_.save(); });

@@ -12,18 +12,18 @@
 
 namespace kelvara::app {
 
-using M = UpcomingFeaturesModel;
+using UpcomingModel = UpcomingFeaturesModel;
 
 UpcomingFeaturesCardView::UpcomingFeaturesCardView(QWidget* parent) : SettingsCard(CardFrame::plain, 12, parent) {
-    column()->addWidget(new TintLabel(QString::fromStdString(ui::localized(M::kHeading)), careFont::kHeadline,
+    column()->addWidget(new TintLabel(QString::fromStdString(ui::localized(UpcomingModel::kHeading)), careFont::kHeadline,
                                       careFont::kHeadlineWeight, Tint::primary, this));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    for (const auto& item : M::kItems) {
+    for (const auto& item : UpcomingModel::kItems) {
         auto* stack = new QVBoxLayout;
         stack->setSpacing(6);
         stack->addWidget(
-            new ui::SymbolView(item.systemName, 24, toInk(Tone(item.color, M::kSymbolOpacity)), QSize(28, 28), this), 0,
+            new ui::SymbolView(item.systemName, 24, toInk(Tone(item.color, UpcomingModel::kSymbolOpacity)), QSize(28, 28), this), 0,
             Qt::AlignHCenter);
         stack->addWidget(new TintLabel(QString::fromUtf8(item.title), careFont::kSubheadline, QFont::Medium,
                                        Tint::primary, this),

@@ -15,10 +15,10 @@ namespace kelvara::app {
 namespace {
 
 constexpr int kPadding = 10;
-constexpr int kHeaderHeight = 14;
+constexpr int kGraphHeaderHeight = 14;
 constexpr int kSpacing = 6;
 constexpr double kLineWidth = 1.5;
-const QColor kOrange(255, 149, 0);
+const QColor kGraphOrange(255, 149, 0);
 const QColor kSecondary(200, 200, 206);
 
 QFont headerFont(QFont::Weight weight) {
@@ -38,9 +38,9 @@ DesktopPowerGraphView::DesktopPowerGraphView(std::shared_ptr<BatteryService> bat
     closeButton_ = new QToolButton(this);
     closeButton_->setAutoRaise(true);
     closeButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    closeButton_->setFixedSize(kHeaderHeight, kHeaderHeight);
-    closeButton_->setIcon(ui::SymbolIcons::icon("xmark.circle.fill", kSecondary, 11, kHeaderHeight));
-    closeButton_->setIconSize(QSize(kHeaderHeight, kHeaderHeight));
+    closeButton_->setFixedSize(kGraphHeaderHeight, kGraphHeaderHeight);
+    closeButton_->setIcon(ui::SymbolIcons::icon("xmark.circle.fill", kSecondary, 11, kGraphHeaderHeight));
+    closeButton_->setIconSize(QSize(kGraphHeaderHeight, kGraphHeaderHeight));
     closeButton_->hide();
     connect(closeButton_, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose) onClose();
@@ -72,25 +72,25 @@ void DesktopPowerGraphView::paintEvent(QPaintEvent*) {
 
     const int headerTop = kPadding;
     int x = kPadding;
-    ui::SymbolIcons::draw(p, QRectF(x, headerTop + 1, 12, 12), "bolt.fill", kOrange);
+    ui::SymbolIcons::draw(p, QRectF(x, headerTop + 1, 12, 12), "bolt.fill", kGraphOrange);
     x += 12 + 5;
     p.setPen(QColor(245, 245, 247));
     p.setFont(headerFont(QFont::DemiBold));
     const QString title = QString::fromStdString(ui::localized("功耗"));
-    p.drawText(QRectF(x, headerTop, 80, kHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
-    const int right = width() - kPadding - (hovered_ ? kHeaderHeight + 5 : 0);
+    p.drawText(QRectF(x, headerTop, 80, kGraphHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
+    const int right = width() - kPadding - (hovered_ ? kGraphHeaderHeight + 5 : 0);
     QFont numberFont = headerFont(QFont::Medium);
     numberFont.setStyleHint(QFont::Monospace);
     numberFont.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     p.setFont(numberFont);
     p.setPen(kSecondary);
-    p.drawText(QRectF(x, headerTop, right - x, kHeaderHeight), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(x, headerTop, right - x, kGraphHeaderHeight), Qt::AlignRight | Qt::AlignVCenter,
                QString::fromStdString(DesktopPowerGraphModel::currentText(history)));
-    closeButton_->move(width() - kPadding - kHeaderHeight, headerTop);
+    closeButton_->move(width() - kPadding - kGraphHeaderHeight, headerTop);
 
-    const QRectF graph(kPadding, headerTop + kHeaderHeight + kSpacing, width() - 2 * kPadding,
-                       height() - 2 * kPadding - kHeaderHeight - kSpacing);
-    QColor fill = kOrange;
+    const QRectF graph(kPadding, headerTop + kGraphHeaderHeight + kSpacing, width() - 2 * kPadding,
+                       height() - 2 * kPadding - kGraphHeaderHeight - kSpacing);
+    QColor fill = kGraphOrange;
     fill.setAlphaF(0.06);
     p.fillRect(graph, fill);
     // The line keeps its whole width inside the plot, also at the extremes.
@@ -101,7 +101,7 @@ void DesktopPowerGraphView::paintEvent(QPaintEvent*) {
     QPainterPath line;
     line.moveTo(plot.left() + points[0].x, plot.top() + points[0].y);
     for (std::size_t i = 1; i < points.size(); ++i) line.lineTo(plot.left() + points[i].x, plot.top() + points[i].y);
-    QPen pen(kOrange, kLineWidth);
+    QPen pen(kGraphOrange, kLineWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kApprovalNeeded = "需要用户在系统设置中批准";
 constexpr const char* kNoLaunchAgents = "无法获取 LaunchAgents 目录";
 
-std::string describe(const std::error_code& error) { return error.message(); }
+std::string describeLoginError(const std::error_code& error) { return error.message(); }
 
 // The agent's property list: the executable itself, started once at login.
 std::optional<std::string> agentPlist(const std::string& label, const std::string& program, std::string* error) {
@@ -164,7 +164,7 @@ bool LaunchAtLoginService::enableAgent() {
     if (!std::filesystem::is_directory(folder, error)) {
         std::filesystem::create_directories(folder, error);
         if (error) {
-            status = LaunchAtLoginStatus::error("创建 LaunchAgents 目录失败：" + describe(error));
+            status = LaunchAtLoginStatus::error("创建 LaunchAgents 目录失败：" + describeLoginError(error));
             return false;
         }
     }
@@ -194,7 +194,7 @@ bool LaunchAtLoginService::disableAgent() {
     if (std::filesystem::exists(*plist, error)) {
         std::filesystem::remove(*plist, error);
         if (error) {
-            status = LaunchAtLoginStatus::error("删除 plist 文件失败：" + describe(error));
+            status = LaunchAtLoginStatus::error("删除 plist 文件失败：" + describeLoginError(error));
             return false;
         }
     }

@@ -9,7 +9,7 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::optional<std::int64_t> wholeNumber(std::string_view piece) {
+std::optional<std::int64_t> versionNumber(std::string_view piece) {
     if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
     if (piece.empty() || piece.front() == '+') return std::nullopt;
     std::int64_t value = 0;
@@ -31,7 +31,7 @@ std::optional<SemanticVersion> SemanticVersion::parse(std::string_view text) {
         const std::string_view piece = text.substr(0, dot);
         text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
         if (piece.empty()) continue;
-        auto number = wholeNumber(piece);
+        auto number = versionNumber(piece);
         if (!number) break;
         numbers.push_back(*number);
     }

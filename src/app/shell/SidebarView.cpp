@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kSectionRole = Qt::UserRole + 1;
 constexpr int kRowHeight = 28;
-constexpr int kHeaderHeight = 28;
+constexpr int kSidebarHeaderHeight = 28;
 constexpr double kSelectionRadius = 6;
 
 QFont pixelFont(const QFont& base, int size, QFont::Weight weight) {
@@ -81,7 +81,7 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
-        return QSize(0, index.data(kSectionRole).isValid() ? kRowHeight : kHeaderHeight);
+        return QSize(0, index.data(kSectionRole).isValid() ? kRowHeight : kSidebarHeaderHeight);
     }
 };
 

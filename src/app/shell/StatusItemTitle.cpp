@@ -9,13 +9,13 @@ namespace kelvara::app {
 namespace {
 
 // Half away from zero; a figure that is not finite shows as 0.
-long long wholeNumber(double value) { return std::isfinite(value) ? static_cast<long long>(std::round(value)) : 0; }
+long long roundedWhole(double value) { return std::isfinite(value) ? static_cast<long long>(std::round(value)) : 0; }
 
 }  // namespace
 
 std::vector<MenubarSegment> StatusItemTitle::segments(const BatteryStatus& s, const SettingsManager& settings) {
     std::vector<MenubarSegment> out;
-    if (settings.showMaxCapacity()) out.push_back({"maxCapacity", format("%lld%%", wholeNumber(s.healthPercentage))});
+    if (settings.showMaxCapacity()) out.push_back({"maxCapacity", format("%lld%%", roundedWhole(s.healthPercentage))});
     if (settings.showCycleCount()) out.push_back({"cycles", format("%lld次", static_cast<long long>(s.cycleCount))});
     if (settings.showTemperature()) out.push_back({"temp", format("%.1f°C", s.temperature)});
     if (settings.showTimeRemaining()) out.push_back({"time", s.menubarTimeText()});

@@ -13,7 +13,7 @@ namespace kelvara::app {
 namespace {
 
 // What the user reads after "检查更新失败：".
-std::string describe(QNetworkReply::NetworkError error) {
+std::string describeNetworkError(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::ConnectionRefusedError: return "无法连接到服务器";
         case QNetworkReply::RemoteHostClosedError: return "服务器断开了连接";
@@ -99,7 +99,7 @@ void UpdateFeedWorker::finished(std::uint64_t id) {
     if (pending.tooLarge || (status.isValid() && (code < 200 || code > 299))) {
         response.accepted = false;
     } else if (reply->error() != QNetworkReply::NoError) {
-        response.transportError = describe(reply->error());
+        response.transportError = describeNetworkError(reply->error());
     } else {
         const QByteArray body = reply->read(UpdateFeedFetcher::kMaxBodyBytes + 1);
         response.accepted = status.isValid() && body.size() <= UpdateFeedFetcher::kMaxBodyBytes;

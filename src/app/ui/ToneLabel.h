@@ -8,6 +8,9 @@
 
 namespace kelvara::ui {
 
+// The opacity secondary text is drawn at.
+inline constexpr double kSecondaryOpacity = 0.55;
+
 class ToneLabel final : public QLabel {
 public:
     // opacity: of the palette's text colour (1: primary text).

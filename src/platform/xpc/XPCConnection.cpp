@@ -16,7 +16,7 @@ namespace kelvara::platform {
 
 namespace {
 
-constexpr const char* kLog = "XPC";
+constexpr const char* kConnectionLog = "XPC";
 
 nlohmann::json greeting() { return nlohmann::json{{"accepted", true}}; }
 
@@ -149,7 +149,7 @@ bool XPCConnection::startLinkIfNeededLocked() {
     auto path = xpcsocket::servicePath(serviceName_);
     int fd = path.empty() ? -1 : xpcsocket::connectTo(path);
     if (fd < 0) {
-        Log::writef(kLog, "无法连接到服务 %s：%s", serviceName_.c_str(),
+        Log::writef(kConnectionLog, "无法连接到服务 %s：%s", serviceName_.c_str(),
                     path.empty() ? "服务名无效" : std::strerror(errno));
         return false;
     }
@@ -199,7 +199,7 @@ void XPCConnection::readLoop(std::weak_ptr<XPCConnection> weak, std::shared_ptr<
         if (!self) return;
         if (!self->fromAdmittedProcess(sender)) {
             auto admitted = self->peer();
-            Log::writef(kLog, "来自 pid %d 的消息不是被接纳的进程（pid %d）以原程序发出的，连接已关闭",
+            Log::writef(kConnectionLog, "来自 pid %d 的消息不是被接纳的进程（pid %d）以原程序发出的，连接已关闭",
                         sender ? sender->pid : 0, admitted ? admitted->pid : 0);
             self->invalidate();
             return;
@@ -258,7 +258,7 @@ void XPCConnection::frameTimedOut(const std::shared_ptr<Link>& link, std::uint64
         std::lock_guard lock(mutex_);
         if (link != link_) return;
     }
-    Log::writef(kLog, "消息在 %lld 秒内未收完，连接已关闭", static_cast<long long>(kXPCFrameTimeout.count()));
+    Log::writef(kConnectionLog, "消息在 %lld 秒内未收完，连接已关闭", static_cast<long long>(kXPCFrameTimeout.count()));
     invalidate();
 }
 
@@ -286,7 +286,7 @@ bool XPCConnection::receiveGreeting(const std::shared_ptr<Link>& link) {
     std::optional<XPCPeer> peer = link->sender;
     if (peer && codeSigning) peer->identity = codeSigning->identityOfProcess(peer->pid);
     if (requirement && (!peer || !requirement(*peer))) {
-        Log::writef(kLog, "服务 %s 的进程未通过校验（pid %d），连接已关闭", serviceName_.c_str(), peer ? peer->pid : 0);
+        Log::writef(kConnectionLog, "服务 %s 的进程未通过校验（pid %d），连接已关闭", serviceName_.c_str(), peer ? peer->pid : 0);
         invalidate();
         return true;
     }
@@ -358,11 +358,11 @@ void XPCConnection::handleRequest(const std::shared_ptr<Link>& link, std::uint64
         try {
             taken = handler(method, args, std::move(reply));
         } catch (const std::exception& e) {
-            Log::writef(kLog, "处理请求 %s 时出错：%s", method.c_str(), e.what());
+            Log::writef(kConnectionLog, "处理请求 %s 时出错：%s", method.c_str(), e.what());
         }
     }
     if (!taken) {
-        Log::writef(kLog, "无法处理的请求 %s，连接已关闭", method.c_str());
+        Log::writef(kConnectionLog, "无法处理的请求 %s，连接已关闭", method.c_str());
         invalidate();
     }
 }
@@ -375,7 +375,7 @@ void XPCConnection::sendReply(const std::shared_ptr<Link>& link, std::uint64_t i
     auto frame = encodeXPCFrame(nlohmann::json{{"id", id}, {"reply", std::move(values)}});
     if (frame.size() - 4 > kXPCMaxMessageSize) {
         // The client would refuse it anyway; closing gives it its failure now.
-        Log::writef(kLog, "回复过大（%zu 字节），连接已关闭", frame.size());
+        Log::writef(kConnectionLog, "回复过大（%zu 字节），连接已关闭", frame.size());
         invalidate();
         return;
     }
@@ -475,10 +475,10 @@ void XPCConnection::linkEnded(const std::shared_ptr<Link>& link, bool malformed)
     }
     if (malformed) {
         if (isClient()) {
-            Log::writef(kLog, "收到无效消息，与服务 %s 的连接已关闭", serviceName_.c_str());
+            Log::writef(kConnectionLog, "收到无效消息，与服务 %s 的连接已关闭", serviceName_.c_str());
         } else {
             auto who = peer();
-            Log::writef(kLog, "收到无效消息，来自 pid %d 的连接已关闭", who ? who->pid : 0);
+            Log::writef(kConnectionLog, "收到无效消息，来自 pid %d 的连接已关闭", who ? who->pid : 0);
         }
     }
     if (interrupt) {

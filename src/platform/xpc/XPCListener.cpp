@@ -16,10 +16,10 @@ namespace kelvara::platform {
 
 namespace {
 
-constexpr const char* kLog = "XPC";
+constexpr const char* kListenerLog = "XPC";
 
 void setError(std::string* error, std::string text) {
-    Log::write(kLog, text);
+    Log::write(kListenerLog, text);
     if (error) *error = std::move(text);
 }
 
@@ -176,7 +176,7 @@ void XPCListener::startAdmission(int fd) {
 }
 
 void XPCListener::refuse(int fd, std::int32_t pid, const char* why) {
-    Log::writef(kLog, "拒绝了来自 pid %d 的连接：%s", pid, why);
+    Log::writef(kListenerLog, "拒绝了来自 pid %d 的连接：%s", pid, why);
     ::close(fd);
 }
 
@@ -215,7 +215,7 @@ void XPCListener::admit(int fd, std::int32_t pid, std::uint32_t uid, std::uint32
     auto connection = std::make_shared<XPCConnection>(XPCConnection::Private{}, "accepted", &timers_, fd, peer);
     bool accepted = delegate_ && delegate_->shouldAcceptNewConnection(*this, connection);
     if (!accepted) {
-        Log::writef(kLog, "拒绝了来自 pid %d 的连接", pid);
+        Log::writef(kListenerLog, "拒绝了来自 pid %d 的连接", pid);
         connection->invalidate();
         return;
     }

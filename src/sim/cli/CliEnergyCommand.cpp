@@ -9,15 +9,15 @@ namespace kelvara::sim {
 
 namespace {
 
-struct Bad {
+struct BadEnergyCommand {
     std::string message;
 };
 
-[[noreturn]] void bad(const std::string& message) { throw Bad{message}; }
+[[noreturn]] void badEnergyCommand(const std::string& message) { throw BadEnergyCommand{message}; }
 
 double number(const std::string& what, const std::string& text, double min, double max) {
     auto v = platform::sim::remote::parseNumber(text);
-    if (!v || *v < min || *v > max) bad(what + ": expected a number from " + std::to_string(min) + " to " + std::to_string(max));
+    if (!v || *v < min || *v > max) badEnergyCommand(what + ": expected a number from " + std::to_string(min) + " to " + std::to_string(max));
     return *v;
 }
 
@@ -26,13 +26,13 @@ long long whole(const std::string& what, const std::string& text, long long min,
     errno = 0;
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || v < min || v > max) {
-        bad(what + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+        badEnergyCommand(what + ": expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
     }
     return v;
 }
 
 bool onOff(const std::vector<std::string>& w, const std::string& form) {
-    if (w.size() != 3 || (w[2] != "on" && w[2] != "off")) bad("usage: kelvara-sim " + form);
+    if (w.size() != 3 || (w[2] != "on" && w[2] != "off")) badEnergyCommand("usage: kelvara-sim " + form);
     return w[2] == "on";
 }
 
@@ -43,45 +43,45 @@ CliEnergyCommand parseProcess(const std::vector<std::string>& w) {
         "process list [--json] | process add PATH [--name N] [--watts W] [--cpu PCT] [--app-name N] | "
         "process set PID --watts W --cpu PCT | process kill PID | process spawn N";
     CliEnergyCommand c;
-    if (w.size() < 2) bad("usage: kelvara-sim " + form);
+    if (w.size() < 2) badEnergyCommand("usage: kelvara-sim " + form);
     const std::string& sub = w[1];
     if (sub == "list") {
         c.op = "process.list";
         c.output = CliEnergyCommand::Output::processes;
         for (std::size_t i = 2; i < w.size(); ++i) {
-            if (w[i] != "--json") bad("usage: kelvara-sim " + form);
+            if (w[i] != "--json") badEnergyCommand("usage: kelvara-sim " + form);
             c.json = true;
         }
     } else if (sub == "add") {
-        if (w.size() < 3 || w[2].empty() || w[2].front() != '/') bad("process add: the path must be absolute");
+        if (w.size() < 3 || w[2].empty() || w[2].front() != '/') badEnergyCommand("process add: the path must be absolute");
         c.op = "process.add";
         c.output = CliEnergyCommand::Output::pid;
         c.args = {{"path", w[2]}, {"watts", 0.5}, {"cpu", 2.0}};
         for (std::size_t i = 3; i < w.size(); i += 2) {
-            if (i + 1 >= w.size()) bad("usage: kelvara-sim " + form);
+            if (i + 1 >= w.size()) badEnergyCommand("usage: kelvara-sim " + form);
             if (w[i] == "--name") c.args["name"] = w[i + 1];
             else if (w[i] == "--watts") c.args["watts"] = number("--watts", w[i + 1], 0, kMaxProcessWatts);
             else if (w[i] == "--cpu") c.args["cpu"] = number("--cpu", w[i + 1], 0, 6400);
             else if (w[i] == "--app-name") c.args["appName"] = w[i + 1];
-            else bad("usage: kelvara-sim " + form);
+            else badEnergyCommand("usage: kelvara-sim " + form);
         }
     } else if (sub == "set") {
-        if (w.size() != 7 || w[3] != "--watts" || w[5] != "--cpu") bad("usage: kelvara-sim " + form);
+        if (w.size() != 7 || w[3] != "--watts" || w[5] != "--cpu") badEnergyCommand("usage: kelvara-sim " + form);
         c.op = "process.set";
         c.args = {{"pid", whole("PID", w[2], 1, 99999)},
                   {"watts", number("--watts", w[4], 0, kMaxProcessWatts)},
                   {"cpu", number("--cpu", w[6], 0, 6400)}};
     } else if (sub == "kill") {
-        if (w.size() != 3) bad("usage: kelvara-sim " + form);
+        if (w.size() != 3) badEnergyCommand("usage: kelvara-sim " + form);
         c.op = "process.kill";
         c.args = {{"pid", whole("PID", w[2], 1, 99999)}};
     } else if (sub == "spawn") {
-        if (w.size() != 3) bad("usage: kelvara-sim " + form);
+        if (w.size() != 3) badEnergyCommand("usage: kelvara-sim " + form);
         c.op = "process.spawn";
         c.output = CliEnergyCommand::Output::pids;
         c.args = {{"count", whole("N", w[2], 1, 5000)}};
     } else {
-        bad("usage: kelvara-sim " + form);
+        badEnergyCommand("usage: kelvara-sim " + form);
     }
     return c;
 }
@@ -99,7 +99,7 @@ CliEnergyCommand parseIOReport(const std::vector<std::string>& w) {
     }
     const std::string& sub = w[1];
     if (sub == "library") {
-        if (w.size() != 3 || (w[2] != "present" && w[2] != "absent")) bad("usage: kelvara-sim " + form);
+        if (w.size() != 3 || (w[2] != "present" && w[2] != "absent")) badEnergyCommand("usage: kelvara-sim " + form);
         c.op = "ioreport.library";
         c.args = {{"present", w[2] == "present"}};
     } else if (sub == "drop-symbol" && w.size() == 3) {
@@ -115,7 +115,7 @@ CliEnergyCommand parseIOReport(const std::vector<std::string>& w) {
         c.op = "ioreport.reset";
         c.args = {{"channel", w[2]}};
     } else {
-        bad("usage: kelvara-sim " + form);
+        badEnergyCommand("usage: kelvara-sim " + form);
     }
     return c;
 }
@@ -124,13 +124,13 @@ CliEnergyCommand parseDisplay(const std::vector<std::string>& w) {
     const std::string form = "display list [--json] | display add ID [--builtin] [--main] | display remove ID | "
                              "display topology-error on|off";
     CliEnergyCommand c;
-    if (w.size() < 2) bad("usage: kelvara-sim " + form);
+    if (w.size() < 2) badEnergyCommand("usage: kelvara-sim " + form);
     const std::string& sub = w[1];
     if (sub == "list") {
         c.op = "display.list";
         c.output = CliEnergyCommand::Output::displays;
         for (std::size_t i = 2; i < w.size(); ++i) {
-            if (w[i] != "--json") bad("usage: kelvara-sim " + form);
+            if (w[i] != "--json") badEnergyCommand("usage: kelvara-sim " + form);
             c.json = true;
         }
     } else if (sub == "add" && w.size() >= 3) {
@@ -139,7 +139,7 @@ CliEnergyCommand parseDisplay(const std::vector<std::string>& w) {
         for (std::size_t i = 3; i < w.size(); ++i) {
             if (w[i] == "--builtin") c.args["builtIn"] = true;
             else if (w[i] == "--main") c.args["main"] = true;
-            else bad("usage: kelvara-sim " + form);
+            else badEnergyCommand("usage: kelvara-sim " + form);
         }
     } else if (sub == "remove" && w.size() == 3) {
         c.op = "display.remove";
@@ -148,7 +148,7 @@ CliEnergyCommand parseDisplay(const std::vector<std::string>& w) {
         c.op = "display.topologyError";
         c.args = {{"on", onOff(w, form)}};
     } else {
-        bad("usage: kelvara-sim " + form);
+        badEnergyCommand("usage: kelvara-sim " + form);
     }
     return c;
 }
@@ -161,12 +161,12 @@ bool CliEnergyCommand::handles(const std::string& command) {
 
 std::optional<CliEnergyCommand> CliEnergyCommand::parse(const std::vector<std::string>& words, std::string* error) {
     try {
-        if (words.empty()) bad("missing command");
+        if (words.empty()) badEnergyCommand("missing command");
         if (words[0] == "process") return parseProcess(words);
         if (words[0] == "ioreport") return parseIOReport(words);
         if (words[0] == "display") return parseDisplay(words);
-        bad("unknown command: " + words[0]);
-    } catch (const Bad& e) {
+        badEnergyCommand("unknown command: " + words[0]);
+    } catch (const BadEnergyCommand& e) {
         if (error) *error = e.message;
     }
     return std::nullopt;

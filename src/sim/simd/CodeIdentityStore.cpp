@@ -21,7 +21,7 @@ using platform::sim::SimCodeSigning;
 
 namespace {
 
-constexpr const char* kLog = "kelvara-simd";
+constexpr const char* kIdentityStoreLog = "kelvara-simd";
 constexpr std::size_t kMaxCacheEntries = 256;
 
 }  // namespace
@@ -60,7 +60,7 @@ void CodeIdentityStore::load() {
         identities_.clear();
         std::error_code ec;
         std::filesystem::rename(file_, file_.string() + ".corrupt", ec);
-        Log::writef(kLog, "code identity store %s unreadable (%s); set aside", file_.c_str(), e.what());
+        Log::writef(kIdentityStoreLog, "code identity store %s unreadable (%s); set aside", file_.c_str(), e.what());
     }
 }
 
@@ -134,7 +134,7 @@ std::optional<std::string> CodeIdentityStore::sign(const std::filesystem::path& 
         return std::nullopt;
     }
     const std::string signer = team.empty() ? "self-signed" : "team " + team;
-    Log::writef(kLog, "signed %s as %s (%s%s), sha256 %s", executable.c_str(), identifier.c_str(), signer.c_str(),
+    Log::writef(kIdentityStoreLog, "signed %s as %s (%s%s), sha256 %s", executable.c_str(), identifier.c_str(), signer.c_str(),
                 developerID ? ", Developer ID" : "", hash->c_str());
     return hash;
 }

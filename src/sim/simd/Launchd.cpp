@@ -29,7 +29,7 @@ namespace kelvara::sim {
 
 namespace {
 
-constexpr const char* kLog = "launchd";
+constexpr const char* kLaunchdLog = "launchd";
 constexpr auto kScanInterval = std::chrono::seconds(1);
 constexpr auto kStopGrace = std::chrono::seconds(3);
 // Descriptors are moved this high in the child before they are placed, so
@@ -64,7 +64,7 @@ int openOutput(const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path(), ec);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        Log::writef(kLog, "cannot open %s: %s; output discarded", path.c_str(), std::strerror(errno));
+        Log::writef(kLaunchdLog, "cannot open %s: %s; output discarded", path.c_str(), std::strerror(errno));
         fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     }
     return fd;
@@ -161,7 +161,7 @@ std::filesystem::path Launchd::hostPathOf(const std::string& macPlistPath) const
 
 void Launchd::start() {
     if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Log::writef(kLog, "cannot create a pipe: %s", std::strerror(errno));
+        Log::writef(kLaunchdLog, "cannot create a pipe: %s", std::strerror(errno));
         return;
     }
     {
@@ -175,7 +175,7 @@ void Launchd::start() {
                     awaitingApproval_.insert(p.get<std::string>());
                 }
             } catch (const nlohmann::json::exception&) {
-                Log::write(kLog, "registrations unreadable; starting with none");
+                Log::write(kLaunchdLog, "registrations unreadable; starting with none");
             }
         }
         rescanLocked();
@@ -252,7 +252,7 @@ void Launchd::rescanLocked() {
         }
     }
     for (const auto& label : gone) {
-        Log::writef(kLog, "%s: property list changed or removed; unloading", label.c_str());
+        Log::writef(kLaunchdLog, "%s: property list changed or removed; unloading", label.c_str());
         unloadLocked(label);
     }
     std::erase_if(failed_, [&](const auto& entry) {
@@ -265,7 +265,7 @@ void Launchd::rescanLocked() {
         if (loaded || failed_.count(source)) continue;
         std::string error;
         if (!loadLocked(source, info.second, info.first, &error)) {
-            Log::writef(kLog, "not loading %s: %s", source.c_str(), error.c_str());
+            Log::writef(kLaunchdLog, "not loading %s: %s", source.c_str(), error.c_str());
             failed_[source] = info.first;
         }
     }
@@ -309,7 +309,7 @@ bool Launchd::loadLocked(const std::filesystem::path& source, bool registered, c
     job.registered = registered;
     job.stamp = stamp;
     if (!bindLocked(job, error)) return false;
-    Log::writef(kLog, "loaded %s (%s)", job.definition.label.c_str(), job.definition.program.c_str());
+    Log::writef(kLaunchdLog, "loaded %s (%s)", job.definition.label.c_str(), job.definition.program.c_str());
     std::string label = job.definition.label;
     jobs_.emplace(label, std::move(job));
     wake();
@@ -367,14 +367,14 @@ void Launchd::unloadLocked(const std::string& label) {
     for (const auto& p : job.socketPaths) ::unlink(p.c_str());
     stopProcessLocked(label, job);
     jobs_.erase(it);
-    Log::writef(kLog, "unloaded %s", label.c_str());
+    Log::writef(kLaunchdLog, "unloaded %s", label.c_str());
 }
 
 void Launchd::stopProcessLocked(const std::string& label, Job& job) {
     if (job.pid <= 0) return;
     ::kill(job.pid, SIGTERM);
     stopping_.push_back({job.pid, job.pidfd, std::chrono::steady_clock::now() + kStopGrace});
-    Log::writef(kLog, "%s: stopping pid %d", label.c_str(), job.pid);
+    Log::writef(kLaunchdLog, "%s: stopping pid %d", label.c_str(), job.pid);
     job.pid = -1;
     job.pidfd = -1;
 }
@@ -387,7 +387,7 @@ void Launchd::reapLocked() {
         pid_t got = ::waitpid(job.pid, &status, WNOHANG);
         if (got != job.pid) continue;
         job.lastExit = exitCodeOf(status);
-        Log::writef(kLog, "%s: pid %d exited with status %d", label.c_str(), job.pid, job.lastExit.value_or(-1));
+        Log::writef(kLaunchdLog, "%s: pid %d exited with status %d", label.c_str(), job.pid, job.lastExit.value_or(-1));
         job.pid = -1;
         closeFd(job.pidfd);
     }
@@ -441,7 +441,7 @@ void Launchd::spawnLocked(Job& job) {
     std::string refusal;
     int image = sealedCopyOf(definition.program, definition.label, judge, &refusal);
     if (image < 0) {
-        Log::writef(kLog, "%s: not started: %s: %s", definition.label.c_str(), programPath.c_str(), refusal.c_str());
+        Log::writef(kLaunchdLog, "%s: not started: %s: %s", definition.label.c_str(), programPath.c_str(), refusal.c_str());
         job.lastExit = 127;
         drainBacklog(job);
         return;
@@ -451,7 +451,7 @@ void Launchd::spawnLocked(Job& job) {
         auto identity = identities_.identityOfContent(image);
         privileged = identity && CodeIdentityStore::verifies(*identity);
         if (!privileged) {
-            Log::writef(kLog, "%s: the signature of %s does not verify; started without the privileged channel",
+            Log::writef(kLaunchdLog, "%s: the signature of %s does not verify; started without the privileged channel",
                         definition.label.c_str(), programPath.c_str());
         }
     }
@@ -491,7 +491,7 @@ void Launchd::spawnLocked(Job& job) {
     if (in < 0 || out < 0 || err < 0 ||
         (privileged && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) ||
         ::pipe2(report, O_CLOEXEC) != 0) {
-        Log::writef(kLog, "%s: cannot prepare the start: %s", definition.label.c_str(), std::strerror(errno));
+        Log::writef(kLaunchdLog, "%s: cannot prepare the start: %s", definition.label.c_str(), std::strerror(errno));
         closeAll();
         drainBacklog(job);
         return;
@@ -539,7 +539,7 @@ void Launchd::spawnLocked(Job& job) {
     closeFd(out);
     closeFd(err);
     if (pid < 0) {
-        Log::writef(kLog, "%s: cannot fork: %s", definition.label.c_str(), std::strerror(forkErrno));
+        Log::writef(kLaunchdLog, "%s: cannot fork: %s", definition.label.c_str(), std::strerror(forkErrno));
         closeAll();
         drainBacklog(job);
         return;
@@ -552,7 +552,7 @@ void Launchd::spawnLocked(Job& job) {
     if (got > 0) {
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        Log::writef(kLog, "%s: cannot start %s: %s", definition.label.c_str(), programPath.c_str(), std::strerror(execErrno));
+        Log::writef(kLaunchdLog, "%s: cannot start %s: %s", definition.label.c_str(), programPath.c_str(), std::strerror(execErrno));
         job.lastExit = 127;
         closeAll();
         drainBacklog(job);
@@ -563,7 +563,7 @@ void Launchd::spawnLocked(Job& job) {
     job.privileged = privileged;
     if (privileged) servePrivileged_(channel[0], pid);
     channel[0] = -1;
-    Log::writef(kLog, "%s: started %s as pid %d", definition.label.c_str(), programPath.c_str(), pid);
+    Log::writef(kLaunchdLog, "%s: started %s as pid %d", definition.label.c_str(), programPath.c_str(), pid);
 }
 
 void Launchd::loop() {
@@ -664,12 +664,12 @@ void Launchd::saveRegistrationsLocked() {
         std::ofstream out(temp, std::ios::trunc);
         out << nlohmann::json{{"plists", registered_}, {"awaitingApproval", awaitingApproval_}}.dump(2) << "\n";
         if (!out) {
-            Log::writef(kLog, "cannot write %s", temp.c_str());
+            Log::writef(kLaunchdLog, "cannot write %s", temp.c_str());
             return;
         }
     }
     std::filesystem::rename(temp, file, ec);
-    if (ec) Log::writef(kLog, "cannot write %s: %s", file.c_str(), ec.message().c_str());
+    if (ec) Log::writef(kLaunchdLog, "cannot write %s: %s", file.c_str(), ec.message().c_str());
 }
 
 bool Launchd::registerDaemon(const std::string& macPlistPath, std::string* error) {
@@ -695,7 +695,7 @@ bool Launchd::registerDaemon(const std::string& macPlistPath, std::string* error
         registered_.insert(key);
         awaitingApproval_.insert(key);
         saveRegistrationsLocked();
-        Log::writef(kLog, "registered %s; it waits for the user's approval", key.c_str());
+        Log::writef(kLaunchdLog, "registered %s; it waits for the user's approval", key.c_str());
         return true;
     }
     std::string why;
@@ -704,7 +704,7 @@ bool Launchd::registerDaemon(const std::string& macPlistPath, std::string* error
     if (!loadLocked(host, true, *stamp, &why)) return fail("无法注册守护进程：" + why);
     registered_.insert(key);
     saveRegistrationsLocked();
-    Log::writef(kLog, "registered %s", key.c_str());
+    Log::writef(kLaunchdLog, "registered %s", key.c_str());
     return true;
 }
 
@@ -724,14 +724,14 @@ bool Launchd::unregisterDaemon(const std::string& macPlistPath, std::string* err
     }
     for (const auto& label : labels) unloadLocked(label);
     failed_.erase(host);
-    Log::writef(kLog, "unregistered %s", key.c_str());
+    Log::writef(kLaunchdLog, "unregistered %s", key.c_str());
     return true;
 }
 
 void Launchd::setApprovalRequired(bool required) {
     std::lock_guard lock(mutex_);
     approvalRequired_ = required;
-    Log::writef(kLog, "new registrations %s", required ? "wait for the user's approval" : "are approved at once");
+    Log::writef(kLaunchdLog, "new registrations %s", required ? "wait for the user's approval" : "are approved at once");
 }
 
 bool Launchd::approvalRequired() {
@@ -748,7 +748,7 @@ bool Launchd::approve(const std::string& label, std::string* error) {
         if (!job || job->label != label || !stamp) continue;
         awaitingApproval_.erase(mac);
         saveRegistrationsLocked();
-        Log::writef(kLog, "the user approved %s", label.c_str());
+        Log::writef(kLaunchdLog, "the user approved %s", label.c_str());
         failed_.erase(host);
         std::string why;
         if (!loadLocked(host, true, *stamp, &why)) {

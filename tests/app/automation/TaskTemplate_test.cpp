@@ -11,7 +11,7 @@ using testing::local;
 using testing::show;
 using testing::zone;
 
-constexpr const char* B = "Europe/Berlin";
+constexpr const char* Berlin = "Europe/Berlin";
 
 const TaskTemplate& preset(std::string_view name) {
     for (const auto& t : TaskTemplate::presets()) {
@@ -36,20 +36,20 @@ TEST(TaskTemplate, TimeIsTodayOrTheTemplatesDayAtItsTime) {
     };
     // 3 March 2025 is a Monday.
     const Case cases[] = {
-        {"Monday 06:00", "周一早晨充满", local(B, 2025, 3, 3, 6, 0), local(B, 2025, 3, 3, 7, 0)},
-        {"Monday 10:00 keeps the passed time", "周一早晨充满", local(B, 2025, 3, 3, 10, 0), local(B, 2025, 3, 3, 7, 0)},
-        {"Tuesday", "周一早晨充满", local(B, 2025, 3, 4, 9, 0), local(B, 2025, 3, 10, 7, 0)},
-        {"23:30", "恢复充电限制 80%（每日 08:00）", local(B, 2025, 3, 4, 23, 30), local(B, 2025, 3, 4, 8, 0)},
-        {"monthly on the 15th", "启动校准（每月 1 日 02:00）", local(B, 2025, 3, 15, 12, 0), local(B, 2025, 3, 1, 2, 0)},
+        {"Monday 06:00", "周一早晨充满", local(Berlin, 2025, 3, 3, 6, 0), local(Berlin, 2025, 3, 3, 7, 0)},
+        {"Monday 10:00 keeps the passed time", "周一早晨充满", local(Berlin, 2025, 3, 3, 10, 0), local(Berlin, 2025, 3, 3, 7, 0)},
+        {"Tuesday", "周一早晨充满", local(Berlin, 2025, 3, 4, 9, 0), local(Berlin, 2025, 3, 10, 7, 0)},
+        {"23:30", "恢复充电限制 80%（每日 08:00）", local(Berlin, 2025, 3, 4, 23, 30), local(Berlin, 2025, 3, 4, 8, 0)},
+        {"monthly on the 15th", "启动校准（每月 1 日 02:00）", local(Berlin, 2025, 3, 15, 12, 0), local(Berlin, 2025, 3, 1, 2, 0)},
         // The clock skips 02:00 that day: the fortnight's earlier day keeps the time of day.
-        {"02:00 on the spring-forward day", "启动校准（每两周 02:00）", local(B, 2025, 3, 30, 12, 0),
-         local(B, 2025, 3, 16, 2, 0)},
+        {"02:00 on the spring-forward day", "启动校准（每两周 02:00）", local(Berlin, 2025, 3, 30, 12, 0),
+         local(Berlin, 2025, 3, 16, 2, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const WallTime now = c.now + std::chrono::milliseconds(1234);
-        ScheduledTask task = preset(c.name).makeTask(now, zone(B));
-        EXPECT_EQ(show(task.time, B), show(c.time, B));
+        ScheduledTask task = preset(c.name).makeTask(now, zone(Berlin));
+        EXPECT_EQ(show(task.time, Berlin), show(c.time, Berlin));
         EXPECT_EQ(task.time, c.time) << "seconds are 0";
         EXPECT_EQ(task.createdAt, now);
         EXPECT_EQ(task.name, c.name);
@@ -59,14 +59,14 @@ TEST(TaskTemplate, TimeIsTodayOrTheTemplatesDayAtItsTime) {
 }
 
 TEST(TaskTemplate, TheMonthlyPresetRecursOnTheFirstAndTwoChoicesAreTwoTasks) {
-    const WallTime now = local(B, 2025, 3, 15, 12, 0);
+    const WallTime now = local(Berlin, 2025, 3, 15, 12, 0);
     const auto& monthly = preset("启动校准（每月 1 日 02:00）");
-    ScheduledTask a = monthly.makeTask(now, zone(B));
-    ScheduledTask b = monthly.makeTask(now, zone(B));
+    ScheduledTask a = monthly.makeTask(now, zone(Berlin));
+    ScheduledTask b = monthly.makeTask(now, zone(Berlin));
     EXPECT_NE(a.id, b.id);
     EXPECT_EQ(a.actionType, TaskActionType::startCalibration);
     EXPECT_EQ(a.repeatType, TaskRepeatType::monthly);
-    EXPECT_EQ(a.nextRunDate(now, zone(B)), local(B, 2025, 4, 1, 2, 0));
+    EXPECT_EQ(a.nextRunDate(now, zone(Berlin)), local(Berlin, 2025, 4, 1, 2, 0));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLabel = "com.kelvara.KelvaraHelper";
-const std::string kTeam = "KELVARA000";
+const std::string kHelperLabel = "com.kelvara.KelvaraHelper";
+const std::string kHelperTeam = "KELVARA000";
 
 struct FakeServiceManagement final : platform::ServiceManagement {
     DaemonServiceStatus status = DaemonServiceStatus::NotRegistered;
@@ -99,8 +99,8 @@ struct HelperInstallationTest : ::testing::Test {
         d.systemInfo = &info;
         d.codeSigning = &signing;
         d.runner = runner;
-        d.label = kLabel;
-        d.teamIdentifier = kTeam;
+        d.label = kHelperLabel;
+        d.teamIdentifier = kHelperTeam;
         d.temporaryFolder = temp;
         installation = std::make_unique<HelperInstallation>(main, std::move(d));
     }
@@ -118,10 +118,10 @@ struct HelperInstallationTest : ::testing::Test {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << "helper";
         fs::permissions(file, fs::perms(0755));
-        signing.code = platform::StaticCode{{kLabel, kTeam, true, {}}, "ab12"};
+        signing.code = platform::StaticCode{{kHelperLabel, kHelperTeam, true, {}}, "ab12"};
     }
     void deploy() {
-        auto file = root / "Library/PrivilegedHelperTools" / kLabel;
+        auto file = root / "Library/PrivilegedHelperTools" / kHelperLabel;
         fs::create_directories(file.parent_path());
         std::ofstream(file) << "helper";
         fs::permissions(file, fs::perms(0755));
@@ -172,8 +172,8 @@ TEST_F(HelperInstallationTest, AdministratorInstallChecksTheBundlesHelperFirst) 
     EXPECT_EQ(result, std::make_pair(false, std::string("App 包内缺少 Helper 可执行文件，请重新安装 Kelvara")));
 
     placeBundleHelper();
-    for (auto identity : {platform::CodeIdentity{kLabel, "OTHERTEAM0", true, {}},
-                          platform::CodeIdentity{"com.example.other", kTeam, true, {}}}) {
+    for (auto identity : {platform::CodeIdentity{kHelperLabel, "OTHERTEAM0", true, {}},
+                          platform::CodeIdentity{"com.example.other", kHelperTeam, true, {}}}) {
         signing.code = platform::StaticCode{identity, "ab12"};
         installation->installHelperWithAdminPrivileges(record());
         main.runUntilIdle();

@@ -5,22 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/charge/ChargeServiceFixture.h"
+#include "app/charge/SentSystemEvents.h"
 #include "platform/sim/InProcessPowerAssertions.h"
 
 namespace kelvara::app::testing {
 namespace {
-
-class SentSystemEvents final : public platform::SystemEvents {
-public:
-    Subscription observe(Executor&, std::function<void(platform::SystemEvent)> fn) override {
-        observer = std::move(fn);
-        return {};
-    }
-    void send(platform::SystemEvent event) {
-        if (observer) observer(event);
-    }
-    std::function<void(platform::SystemEvent)> observer;
-};
 
 struct ReferenceBehaviorTest : ChargeEngineTest {
     SentSystemEvents events;

@@ -5,18 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/charge/ChargeServiceFixture.h"
+#include "app/charge/SentSystemEvents.h"
 
 namespace kelvara::app::testing {
 namespace {
-
-class SentSystemEvents final : public platform::SystemEvents {
-public:
-    Subscription observe(Executor&, std::function<void(platform::SystemEvent)> fn) override {
-        observer = std::move(fn);
-        return {};
-    }
-    std::function<void(platform::SystemEvent)> observer;
-};
 
 struct SleepServiceTest : ChargeEngineTest {
     SentSystemEvents events;

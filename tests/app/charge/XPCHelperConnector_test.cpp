@@ -23,7 +23,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kTeam = "TEAM123456";
+constexpr const char* kConnectorTeam = "TEAM123456";
 
 // Both ends live in this process, so one identity stands for whichever
 // process asks: the helper's, or an impostor's.
@@ -31,7 +31,7 @@ class Signing final : public CodeSigning {
 public:
     std::atomic<bool> impostor{false};
     std::optional<CodeIdentity> identityOfProcess(std::int32_t) override {
-        return CodeIdentity{impostor ? "com.example.Impostor" : kHelperBundleIdentifier, kTeam, true, {{kTeam, {}}}};
+        return CodeIdentity{impostor ? "com.example.Impostor" : kHelperBundleIdentifier, kConnectorTeam, true, {{kConnectorTeam, {}}}};
     }
 };
 
@@ -85,7 +85,7 @@ protected:
         listener_->resume();
         client = std::make_unique<XPCClient>(
             main, XPCClientDependencies{std::make_shared<XPCHelperConnector>(
-                                            timers, signing, helperPeerRequirement(kHelperBundleIdentifier, kTeam)),
+                                            timers, signing, helperPeerRequirement(kHelperBundleIdentifier, kConnectorTeam)),
                                         nullptr, nullptr, nullptr, nullptr, kHelperBundleIdentifier});
     }
     void TearDown() override {

@@ -14,14 +14,14 @@ namespace {
 
 using M = DashboardChartMetric;
 
-WallTime t(double s) {
+WallTime moment(double s) {
     return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(1.7e9 + s)));
 }
 
 std::vector<DashboardChartSample> values(M, std::initializer_list<double> list) {
     std::vector<DashboardChartSample> out;
     double at = 0;
-    for (double v : list) out.push_back({t(at++), v});
+    for (double v : list) out.push_back({moment(at++), v});
     return out;
 }
 
@@ -96,25 +96,25 @@ TEST(DashboardChartSeriesTest, AFixedRangeIsUsedOnlyWhenItIsValid) {
 }
 
 TEST(DashboardChartSeriesTest, SamplesAreCleanedOrderedAndOnePerTime) {
-    DashboardChartSeries series({{t(1), 10}, {t(0), 5}, {t(1), 20}, {t(2), NAN}, {t(3), INFINITY}}, M::percentage);
-    EXPECT_EQ(series.samples(), (std::vector<DashboardChartSample>{{t(0), 5}, {t(1), 20}}));
+    DashboardChartSeries series({{moment(1), 10}, {moment(0), 5}, {moment(1), 20}, {moment(2), NAN}, {moment(3), INFINITY}}, M::percentage);
+    EXPECT_EQ(series.samples(), (std::vector<DashboardChartSample>{{moment(0), 5}, {moment(1), 20}}));
 
     // Window ends are inclusive and the window is the time range.
-    DashboardChartSeries windowed({{t(0), 1}, {t(5), 2}, {t(9), 3}, {t(10), 4}}, M::percentage, std::nullopt,
-                                  TimeRange{t(0), t(9)});
+    DashboardChartSeries windowed({{moment(0), 1}, {moment(5), 2}, {moment(9), 3}, {moment(10), 4}}, M::percentage, std::nullopt,
+                                  TimeRange{moment(0), moment(9)});
     EXPECT_EQ(windowed.samples().size(), 3u);
-    EXPECT_EQ(windowed.timeRange(), (TimeRange{t(0), t(9)}));
-    DashboardChartSeries later({{t(3), 1}}, M::percentage, std::nullopt, TimeRange{t(0), t(9)});
-    EXPECT_EQ(later.timeRange(), (TimeRange{t(0), t(9)}));
-    DashboardChartSeries none({{t(20), 1}}, M::percentage, std::nullopt, TimeRange{t(0), t(9)});
+    EXPECT_EQ(windowed.timeRange(), (TimeRange{moment(0), moment(9)}));
+    DashboardChartSeries later({{moment(3), 1}}, M::percentage, std::nullopt, TimeRange{moment(0), moment(9)});
+    EXPECT_EQ(later.timeRange(), (TimeRange{moment(0), moment(9)}));
+    DashboardChartSeries none({{moment(20), 1}}, M::percentage, std::nullopt, TimeRange{moment(0), moment(9)});
     EXPECT_TRUE(none.samples().empty());
-    EXPECT_EQ(none.timeRange(), (TimeRange{t(0), t(9)}));
+    EXPECT_EQ(none.timeRange(), (TimeRange{moment(0), moment(9)}));
     EXPECT_TRUE(none.timeTicks().empty());
     expectRange(none.range(), 0, 12);
     // A window of zero width is ignored.
-    DashboardChartSeries zero({{t(1), 1}, {t(8), 2}}, M::percentage, std::nullopt, TimeRange{t(5), t(5)});
+    DashboardChartSeries zero({{moment(1), 1}, {moment(8), 2}}, M::percentage, std::nullopt, TimeRange{moment(5), moment(5)});
     EXPECT_EQ(zero.samples().size(), 2u);
-    EXPECT_EQ(zero.timeRange(), (TimeRange{t(1), t(8)}));
+    EXPECT_EQ(zero.timeRange(), (TimeRange{moment(1), moment(8)}));
 }
 
 TEST(DashboardChartSeriesTest, ALongShuffledHistoryIsOrderedWithTheLastOfEachTimeKept) {
@@ -151,7 +151,7 @@ TEST(DashboardChartSeriesTest, ABunchedLongHistoryIsOrderedAsAStableSortWould) {
     std::vector<DashboardChartSample> input;
     for (int i = 0; i < 60000; ++i) {
         const WallTime at = i % 1000 == 0 ? WallTime{} + std::chrono::hours(24 * 365 * (i % 3000 == 0 ? 3 : -2))
-                                          : t(0) + std::chrono::nanoseconds(nanos(random) / 1000 * 1000);
+                                          : moment(0) + std::chrono::nanoseconds(nanos(random) / 1000 * 1000);
         input.push_back({at, double(i)});
     }
     DashboardChartSeries series(input, M::percentage);
@@ -163,13 +163,13 @@ TEST(DashboardChartSeriesTest, ALongHistoryIsCleanedAsAShortOneIs) {
     // values unusable; in order and shuffled, with and without a window.
     std::vector<DashboardChartSample> ordered;
     for (int i = 0; i < 90000; ++i) {
-        const WallTime at = t(60.0 * i);
+        const WallTime at = moment(60.0 * i);
         ordered.push_back({at, i % 50 == 0 ? NAN : i % 77 == 0 ? -INFINITY : double(i % 97)});
         if (i % 10 == 0) ordered.push_back({at, double(i % 89) + 1000});
     }
     auto shuffled = ordered;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
-    const std::optional<TimeRange> windows[] = {std::nullopt, TimeRange{t(60.0 * 1000), t(60.0 * 70000)}};
+    const std::optional<TimeRange> windows[] = {std::nullopt, TimeRange{moment(60.0 * 1000), moment(60.0 * 70000)}};
     for (const auto* input : {&ordered, &shuffled}) {
         for (const auto& window : windows) {
             SCOPED_TRACE(testing::Message() << (input == &ordered ? "ordered" : "shuffled") << (window ? ", window" : ""));
@@ -180,18 +180,18 @@ TEST(DashboardChartSeriesTest, ALongHistoryIsCleanedAsAShortOneIs) {
 }
 
 TEST(DashboardChartSeriesTest, NearestIndexTicksAndPoints) {
-    DashboardChartSeries two({{t(0), 50}, {t(10), 60}}, M::percentage);
+    DashboardChartSeries two({{moment(0), 50}, {moment(10), 60}}, M::percentage);
     struct Case {
         double fraction;
         std::optional<std::size_t> index;
     };
     const Case cases[] = {{-3, 0}, {7, 1}, {0.5, 0}, {0.51, 1}, {NAN, std::nullopt}, {INFINITY, std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(two.nearestIndex(c.fraction), c.index) << c.fraction;
-    EXPECT_EQ(two.timeTicks(), (std::vector<TimeTick>{{0, t(0)}, {0.5, t(5)}, {1, t(10)}}));
+    EXPECT_EQ(two.timeTicks(), (std::vector<TimeTick>{{0, moment(0)}, {0.5, moment(5)}, {1, moment(10)}}));
 
-    DashboardChartSeries one({{t(4), 80}}, M::percentage);
+    DashboardChartSeries one({{moment(4), 80}}, M::percentage);
     EXPECT_EQ(one.nearestIndex(0.9), 0u);
-    EXPECT_EQ(one.timeTicks(), (std::vector<TimeTick>{{0.5, t(4)}}));
+    EXPECT_EQ(one.timeTicks(), (std::vector<TimeTick>{{0.5, moment(4)}}));
     EXPECT_EQ(one.point(0, {10, 0, 100, 60}), (ChartPoint{60, 30}));  // centred
 }
 

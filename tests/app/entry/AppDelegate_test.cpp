@@ -14,10 +14,6 @@ namespace {
 
 using Steps = std::vector<std::string>;
 
-long countOf(const std::vector<std::string>& calls, const std::string& name) {
-    return std::count(calls.begin(), calls.end(), name);
-}
-
 TEST_F(EntryTest, LaunchCreatesTheServicesInOrderThenTheWindowsAndOpensSettingsAtHalfASecond) {
     auto delegate = launch();
     EXPECT_EQ(delegate->launchSteps(),

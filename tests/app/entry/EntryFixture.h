@@ -4,6 +4,7 @@
 // own) and windows that record what they are asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -143,5 +144,10 @@ protected:
     // The system's own limit as the engine reaches it; null: the process-wide one.
     std::shared_ptr<shared::NativeChargeLimitController> nativeLimit;
 };
+
+// How many times the recorded calls hold NAME.
+inline long countOf(const std::vector<std::string>& calls, const std::string& name) {
+    return std::count(calls.begin(), calls.end(), name);
+}
 
 }  // namespace kelvara::app::testing

@@ -10,10 +10,6 @@
 namespace kelvara::app::testing {
 namespace {
 
-long countOf(const std::vector<std::string>& calls, const std::string& name) {
-    return std::count(calls.begin(), calls.end(), name);
-}
-
 class ShellWindowsTest : public EntryTest {
 protected:
     ShellWindowsTest() { ui.main = &main; }

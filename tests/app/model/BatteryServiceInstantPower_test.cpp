@@ -18,7 +18,7 @@ using Telemetry = app::InstantPowerReader::Telemetry;
 
 namespace {
 
-class FakeEnergy final : public app::EnergyBreakdownSource {
+class ScriptedBreakdown final : public app::EnergyBreakdownSource {
 public:
     std::optional<app::EnergyBreakdown> currentBreakdown(double systemLoadWatts) override {
         askedFor = systemLoadWatts;
@@ -40,7 +40,7 @@ struct InstantPowerTest : ::testing::Test {
     platform::sim::InProcessPlatform platform{machine, false, main};
     platform::sim::InProcessApplicationEvents appEvents;
     std::shared_ptr<app::SettingsManager> settings = std::make_shared<app::SettingsManager>(nullptr, nullptr, nullptr);
-    std::shared_ptr<FakeEnergy> energy = std::make_shared<FakeEnergy>();
+    std::shared_ptr<ScriptedBreakdown> energy = std::make_shared<ScriptedBreakdown>();
     std::optional<Telemetry> smc;
     bool helperConnected = true;
     std::vector<shared::TelemetryReply> helperCalls;

@@ -26,7 +26,7 @@ namespace {
 using testing::local;
 using testing::zone;
 
-constexpr const char* B = "Europe/Berlin";
+constexpr const char* Berlin = "Europe/Berlin";
 
 QPalette paletteFor(bool dark) {
     QPalette p;
@@ -72,11 +72,11 @@ struct AutomationViewTest : ::testing::Test {
     std::unique_ptr<TaskScheduler> scheduler;
 
     AutomationViewTest() {
-        main.manualClock().setWall(local(B, 2025, 3, 4, 10, 15));
+        main.manualClock().setWall(local(Berlin, 2025, 3, 4, 10, 15));
         TaskSchedulerDependencies deps;
         deps.chargeService = []() -> ChargeService* { return nullptr; };
         deps.defaults = defaults;
-        deps.timeZone = []() -> const date::time_zone& { return zone(B); };
+        deps.timeZone = []() -> const date::time_zone& { return zone(Berlin); };
         scheduler = std::make_unique<TaskScheduler>(main, std::move(deps));
     }
     void settle() {
@@ -87,7 +87,7 @@ struct AutomationViewTest : ::testing::Test {
         daily.name = "每天 02:30 设置充电限制 70%";
         daily.actionValue = 70;
         daily.repeatType = TaskRepeatType::daily;
-        daily.time = local(B, 2025, 3, 4, 2, 30);
+        daily.time = local(Berlin, 2025, 3, 4, 2, 30);
         daily.createdAt = main.wallNow();
         ScheduledTask off = daily;
         off.id = Uuid::random();
@@ -99,7 +99,7 @@ struct AutomationViewTest : ::testing::Test {
         once.name = "";
         once.actionType = TaskActionType::dischargeTo;
         once.repeatType = TaskRepeatType::none;
-        once.time = local(B, 2025, 3, 5, 9, 0);
+        once.time = local(Berlin, 2025, 3, 5, 9, 0);
         for (const auto& t : {daily, off, once}) scheduler->addTask(t);
     }
     void addRecords(int n) {
@@ -107,7 +107,7 @@ struct AutomationViewTest : ::testing::Test {
         for (int i = 0; i < n; ++i) {
             records.push_back({Uuid::random(), Uuid::random(), i % 2 ? "夜间暂停" : "设置充电限制",
                                i % 2 ? TaskActionType::pauseCharging : TaskActionType::setChargeLimit, main.wallNow(),
-                               local(B, 2025, 3, 5, 9, 7) - std::chrono::minutes(i), i % 2 == 0,
+                               local(Berlin, 2025, 3, 5, 9, 7) - std::chrono::minutes(i), i % 2 == 0,
                                i % 2 ? "补做：未连接到 Helper" : "已设置充电限制为 70%", i % 2 == 1});
         }
         scheduler->executionHistory = records;
@@ -259,7 +259,7 @@ TEST_F(AutomationViewTest, TheEditorSavesThroughTheScheduler) {
     settle();
     ASSERT_EQ(scheduler->tasks().size(), 1u);
     EXPECT_FALSE(page.model().showingAddTask);
-    EXPECT_EQ(scheduler->tasks()[0].time, local(B, 2025, 3, 4, 2, 30));
+    EXPECT_EQ(scheduler->tasks()[0].time, local(Berlin, 2025, 3, 4, 2, 30));
 }
 
 }  // namespace
@@ -321,7 +321,7 @@ TEST_F(AutomationViewTest, ADailyLimitTaskIsCreatedByClicks) {
     EXPECT_EQ(task.name, "每天 02:30 设置充电限制 70%");
     EXPECT_EQ(task.actionValue, 70);
     EXPECT_EQ(task.repeatType, TaskRepeatType::daily);
-    EXPECT_EQ(task.time, local(B, 2025, 3, 4, 2, 30));
+    EXPECT_EQ(task.time, local(Berlin, 2025, 3, 4, 2, 30));
     EXPECT_FALSE(page.editor());
     EXPECT_TRUE(widgetShowing(page, "下次执行：03月05日 02:30"));
 }

@@ -17,7 +17,7 @@ namespace {
 
 QString text(const std::string& key) { return QString::fromStdString(ui::localized(key)); }
 
-QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
+QFont diagnosticsFont(double size, QFont::Weight weight = QFont::Normal) {
     QFont font;
     font.setPixelSize(static_cast<int>(size));
     font.setWeight(weight);
@@ -28,7 +28,7 @@ QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
 // details use: the palette's placeholder colour is unreadable on a dark popup.
 QLabel* plainLabel(const QString& value, double size, bool secondary, QWidget* parent) {
     auto* label = new ui::ToneLabel(value, secondary ? 0.55 : 1.0, parent);
-    label->setFont(systemFont(size));
+    label->setFont(diagnosticsFont(size));
     return label;
 }
 
@@ -80,12 +80,12 @@ void DisplayPowerDiagnosticsView::rebuild() {
 
     auto* header = new QHBoxLayout;
     auto* title = plainLabel(text(c.header), 11, false, this);
-    title->setFont(systemFont(11, QFont::DemiBold));
+    title->setFont(diagnosticsFont(11, QFont::DemiBold));
     header->addWidget(title);
     header->addStretch(1);
     auto* button = new QPushButton(text(c.buttonTitle), this);
     button->setFlat(true);
-    button->setFont(systemFont(11));
+    button->setFont(diagnosticsFont(11));
     button->setEnabled(c.buttonEnabled);
     button->setForegroundRole(QPalette::Highlight);
     connect(button, &QPushButton::clicked, this, [this] { model_.refresh(); });
@@ -118,7 +118,7 @@ void DisplayPowerDiagnosticsView::rebuild() {
     if (c.hasCandidateGroup) {
         auto* disclosure = new QToolButton(this);
         disclosure->setText(text(c.candidateTitle));
-        disclosure->setFont(systemFont(10));
+        disclosure->setFont(diagnosticsFont(10));
         disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         disclosure->setArrowType(c.expanded ? Qt::DownArrow : Qt::RightArrow);
         disclosure->setAutoRaise(true);
