@@ -105,6 +105,21 @@ protected:
     }
 
     KeyPanel& panel() { return windows.statusBarController()->panelWindow(); }
+    // The panel open on a Mac drawing 15 W from a 96 W adapter, its diagram
+    // settled: the diagram, or null.
+    PowerFlowSankeyView* openPanelOnItsDiagram() {
+        machine.setAdapterWatts(96);
+        machine.setSystemLoad(15);
+        openPanel();
+        auto* flow = content().findChild<PowerFlowSankeyView*>();
+        if (flow) settle(3);
+        return flow;
+    }
+    // The panel's frame as the user sees it, shadow left out, in global
+    // coordinates.
+    QRect shownPanel() {
+        return QRect(panel().mapToGlobal(panel().contentRect().topLeft()), panel().contentRect().size());
+    }
     // A click on the diagram's last output tile: the power-flow details, or null.
     PowerFlowDetailsPopup* openDetails(PowerFlowSankeyView& flow) {
         const auto rect = flow.tileRect("out.other");
@@ -192,16 +207,12 @@ TEST_P(PanelScreenshotTest, ShowMenuPanelOpensTheRealContentUnderTheStatusItem) 
 TEST_P(PanelScreenshotTest, PowerFlowDetailsOpenBesideThePanel) {
     const bool dark = GetParam();
     AppearanceScope appearance(dark);
-    machine.setAdapterWatts(96);
-    machine.setSystemLoad(15);
-    openPanel();
-    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    auto* flow = openPanelOnItsDiagram();
     ASSERT_NE(flow, nullptr);
-    settle(3);
     auto* popup = openDetails(*flow);
     ASSERT_TRUE(popup && popup->isVisible());
     const QRect details = popup->geometry();
-    const QRect shown(panel().mapToGlobal(panel().contentRect().topLeft()), panel().contentRect().size());
+    const QRect shown = shownPanel();
     EXPECT_FALSE(details.intersects(shown)) << "the details cover the panel";
     EXPECT_GT(details.top(), windows.statusBarController()->strip().geometry().bottom()) << "over the menu bar";
     EXPECT_TRUE(popup->screen()->geometry().contains(details));
@@ -216,19 +227,15 @@ TEST_P(PanelScreenshotTest, PowerFlowDetailsOpenBesideThePanel) {
 // The details keep the panel's own gap from the screen's edge to the frame
 // the user sees, shadow or not, and start level with the panel's top.
 TEST_F(PanelFromStatusItemTest, PowerFlowDetailsKeepThePanelsGapAndTop) {
-    machine.setAdapterWatts(96);
-    machine.setSystemLoad(15);
-    openPanel();
-    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    auto* flow = openPanelOnItsDiagram();
     ASSERT_NE(flow, nullptr);
-    settle(3);
     for (bool composited : {false, true}) {
         SCOPED_TRACE(composited ? "with its shadow" : "without a shadow");
         panel().followCompositing(composited);
         settle(0);
         auto* popup = openDetails(*flow);
         ASSERT_TRUE(popup && popup->isVisible());
-        const QRect shown(panel().mapToGlobal(panel().contentRect().topLeft()), panel().contentRect().size());
+        const QRect shown = shownPanel();
         const QRect details = popup->geometry();
         const int gap = details.left() > shown.left() ? details.left() - (shown.right() + 1)
                                                       : shown.left() - (details.right() + 1);
@@ -255,12 +262,8 @@ TEST_P(PanelScreenshotTest, PowerFlowDetailsListTheMachinesDisplays) {
     AppearanceScope appearance(dark);
     InstalledPlatform installed(simulated);
     machine.displays().add({5, false, false});
-    machine.setAdapterWatts(96);
-    machine.setSystemLoad(15);
-    openPanel();
-    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    auto* flow = openPanelOnItsDiagram();
     ASSERT_NE(flow, nullptr);
-    settle(3);
     for (const char* tile : {"macbook", "macbook", "out.other"}) {
         const auto rect = flow->tileRect(tile);
         ASSERT_TRUE(rect) << tile;
@@ -340,13 +343,9 @@ TEST_F(PanelFromStatusItemTest, EscapeInTheLimitFieldDropsTheDraftThenClosesTheP
 // joins once it has charged for a while, the MacBook tile folds the outputs,
 // an output tile opens the details, and the details never outlive the panel.
 TEST_F(PanelFromStatusItemTest, PowerFlowDiagramFollowsTheMachine) {
-    machine.setAdapterWatts(96);
     machine.setHardwarePercent(50);
-    machine.setSystemLoad(15);
-    openPanel();
-    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    auto* flow = openPanelOnItsDiagram();
     ASSERT_NE(flow, nullptr);
-    settle(3);
     EXPECT_TRUE(flow->model().flowing());
     EXPECT_TRUE(flow->model().batteryNodeShown());
     EXPECT_TRUE(flow->model().sweepTicking());
