@@ -4,11 +4,14 @@
 #include <arpa/inet.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "FuzzRoot.h"
 #include "FuzzSocket.h"
@@ -33,12 +36,47 @@ public:
     }
 };
 
+// Remembers the connection last admitted. The helper may still be handling
+// a request of a connection whose peer already saw it close; an input ends
+// only once the connection is gone, so no request runs on while the program
+// ends and the service is destroyed under it.
+class LastAdmission final : public platform::XPCListenerDelegate {
+public:
+    explicit LastAdmission(platform::XPCListenerDelegate& inner) : inner_(inner) {}
+
+    bool shouldAcceptNewConnection(platform::XPCListener& listener,
+                                   const std::shared_ptr<platform::XPCConnection>& connection) override {
+        const bool admitted = inner_.shouldAcceptNewConnection(listener, connection);
+        std::lock_guard lock(mutex_);
+        last_ = connection;
+        return admitted;
+    }
+
+    void waitUntilGone() {
+        std::weak_ptr<platform::XPCConnection> last;
+        {
+            std::lock_guard lock(mutex_);
+            last = last_;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!last.expired()) {
+            if (std::chrono::steady_clock::now() > deadline) std::abort();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+private:
+    platform::XPCListenerDelegate& inner_;
+    std::mutex mutex_;
+    std::weak_ptr<platform::XPCConnection> last_;
+};
+
 struct Helper {
     Helper() {
         fuzz::fuzzRoot();
         listener = platform::XPCListener::forService(shared::kHelperIdentifier, signing, timers);
         if (!listener) std::abort();
-        listener->setDelegate(&delegate);
+        listener->setDelegate(&admissions);
         listener->resume();
     }
 
@@ -48,6 +86,7 @@ struct Helper {
     helper::DischargeOwnerWatch dischargeWatch{timers, [] {}};
     helper::HelperDelegate delegate{shared::helperClientRequirement(),
                                     [this]() -> shared::HelperProtocol& { return *rig.service; }, &dischargeWatch};
+    LastAdmission admissions{delegate};
     std::unique_ptr<platform::XPCListener> listener;
 };
 
@@ -70,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd < 0 || !admitted(fd)) std::abort();
     fuzz::sendThenDrain(fd, data, size);
     ::close(fd);
+    helper.admissions.waitUntilGone();
     return 0;
 }
