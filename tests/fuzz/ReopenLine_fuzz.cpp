@@ -4,9 +4,9 @@
 // connections share the rest of the input and how large each piece is.
 // Every connection is closed by the reader, and exactly those that began
 // with the reopen line were taken as reopens.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +24,7 @@
 
 #include "FuzzRoot.h"
 #include "app/entry/LaunchHandOff.h"
+#include "platform/xpc/XPCSocket.h"
 #include "shared/HelperIdentity.h"
 
 namespace {
@@ -48,12 +48,8 @@ struct Running {
     }
 
     int connectOne() const {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = (folder / (std::string(shared::kAppIdentifier) + ".reopen")).string();
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::abort();
+        const int fd = platform::xpcsocket::connectTo(folder / (std::string(shared::kAppIdentifier) + ".reopen"));
+        if (fd < 0 || ::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) std::abort();
         return fd;
     }
 
