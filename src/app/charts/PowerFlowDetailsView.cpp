@@ -47,6 +47,16 @@ QLayout* sectionTitle(const std::string& title, const std::string& count, QWidge
     return row;
 }
 
+// Everything but keep, which stays in the body and so is never shown again
+// (showing the diagnostics reads the displays and the SMC once more).
+void clearColumn(QLayout* layout, QWidget* keep) {
+    while (auto* item = layout->takeAt(0)) {
+        if (auto* w = item->widget(); w && w != keep) delete w;
+        if (auto* child = item->layout()) clearColumn(child, keep);
+        delete item;
+    }
+}
+
 QWidget* componentRow(const PowerFlowDetailRow& r, QWidget* parent) {
     auto* cell = new QWidget(parent);
     auto* lines = new QVBoxLayout(cell);
@@ -61,7 +71,12 @@ QWidget* componentRow(const PowerFlowDetailRow& r, QWidget* parent) {
 
 }  // namespace
 
-PowerFlowDetailsView::PowerFlowDetailsView(Executor& main, QWidget* parent) : QScrollArea(parent), main_(main) {
+PowerFlowDetailsView::PowerFlowDetailsView(Executor& main, QWidget* parent)
+    : QScrollArea(parent),
+      main_(main),
+      body_(new QWidget),
+      column_(new QVBoxLayout(body_)),
+      diagnostics_(new DisplayPowerDiagnosticsView(main_, {}, nullptr, body_)) {
     setFixedSize(kWidth, kHeight);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -69,38 +84,41 @@ PowerFlowDetailsView::PowerFlowDetailsView(Executor& main, QWidget* parent) : QS
     setWidgetResizable(true);
     setAccessibleName(QString::fromUtf8(PowerFlowDetailsContent::kTitle));
     viewport()->setAutoFillBackground(false);
+    column_->setContentsMargins(16, 16, 16, 16);
+    column_->setSpacing(12);
+    column_->addWidget(diagnostics_);
+    body_->setAutoFillBackground(false);
+    setWidget(body_);
+    body_->setAutoFillBackground(false);
 }
 
 void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) {
     content_ = PowerFlowDetailsContent::of(components);
     const int scrolled = verticalScrollBar()->value();
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    column->addWidget(label(ui::localized(PowerFlowDetailsContent::kTitle), 15, QFont::DemiBold, 1, body));
-    column->addLayout(sectionTitle(ui::localized("输入"), content_.inputsCount, body));
-    for (const auto& r : content_.inputs) column->addWidget(componentRow(r, body));
-    column->addWidget(divider(body));
-    column->addLayout(line(body, "laptopcomputer", 12,
-                           label(ui::localized("MacBook 总负载"), 12, QFont::Normal, 1, body),
-                           label(content_.loadWatts, 12, QFont::Bold, 1, body)));
+    clearColumn(column_, diagnostics_);
+    column_->addWidget(label(ui::localized(PowerFlowDetailsContent::kTitle), 15, QFont::DemiBold, 1, body_));
+    column_->addLayout(sectionTitle(ui::localized("输入"), content_.inputsCount, body_));
+    for (const auto& r : content_.inputs) column_->addWidget(componentRow(r, body_));
+    column_->addWidget(divider(body_));
+    column_->addLayout(line(body_, "laptopcomputer", 12,
+                           label(ui::localized("MacBook 总负载"), 12, QFont::Normal, 1, body_),
+                           label(content_.loadWatts, 12, QFont::Bold, 1, body_)));
     if (content_.chargingWatts) {
-        column->addLayout(line(body, "battery.100.bolt", 11,
-                               label(ui::localized("流向电池充电"), 11, QFont::Normal, kSecondary, body),
-                               label(*content_.chargingWatts, 11, QFont::Normal, kSecondary, body)));
+        column_->addLayout(line(body_, "battery.100.bolt", 11,
+                               label(ui::localized("流向电池充电"), 11, QFont::Normal, kSecondary, body_),
+                               label(*content_.chargingWatts, 11, QFont::Normal, kSecondary, body_)));
     }
-    column->addLayout(sectionTitle(ui::localized("负载去向"), content_.outputsCount, body));
-    for (const auto& r : content_.outputs) column->addWidget(componentRow(r, body));
+    column_->addLayout(sectionTitle(ui::localized("负载去向"), content_.outputsCount, body_));
+    for (const auto& r : content_.outputs) column_->addWidget(componentRow(r, body_));
 
-    breakdown_ = new PowerChannelBreakdownView(main_, content_.channels, content_.channelsSampleAt, openGroups_, body);
-    column->addWidget(breakdown_);
+    breakdown_ = new PowerChannelBreakdownView(main_, content_.channels, content_.channelsSampleAt, openGroups_, body_);
+    column_->addWidget(breakdown_);
 
-    column->addWidget(new DisplayPowerDiagnosticsView(main_, {}, nullptr, body));
+    column_->addWidget(diagnostics_);
 
     if (content_.usbUnavailable) {
-        auto* usb = new QWidget(body);
+        auto* usb = new QWidget(body_);
         auto* lines = new QVBoxLayout(usb);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
@@ -112,16 +130,14 @@ void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) 
         lines->addWidget(
             label(ui::localized(PowerFlowDetailsContent::kUSBText), 10, QFont::Normal, kSecondary, usb, true));
         usb->setObjectName("usbUnavailable");
-        column->addWidget(usb);
+        column_->addWidget(usb);
     }
-    column->addWidget(divider(body));
-    column->addWidget(label(content_.closingNote, 10, QFont::Normal, kSecondary, body, true));
-    column->addStretch(1);
-
-    body->setAutoFillBackground(false);
-    // The old content goes with setWidget.
-    setWidget(body);
-    body->setAutoFillBackground(false);
+    column_->addWidget(divider(body_));
+    column_->addWidget(label(content_.closingNote, 10, QFont::Normal, kSecondary, body_, true));
+    column_->addStretch(1);
+    // A widget added to a body on screen would otherwise appear only on the
+    // event loop's next turn.
+    for (auto* child : body_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
     verticalScrollBar()->setValue(scrolled);
 }
 

@@ -2,8 +2,10 @@
 // The power-flow details: a 350 × 600 scrolling list of the inputs, the
 // whole-Mac load, the charging flow, the outputs, the channel breakdown, the
 // display diagnostics, the USB notice and a closing note. Rebuilt for each
-// new snapshot; the scroll position and the open breakdown groups stay.
+// new snapshot; the scroll position, the open breakdown groups and the
+// diagnostics (their reading and their open group) stay.
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <set>
 
 #include "app/charts/PowerFlowDetailsContent.h"
@@ -11,6 +13,7 @@
 
 namespace kelvara::app {
 
+class DisplayPowerDiagnosticsView;
 class PowerChannelBreakdownView;
 
 class PowerFlowDetailsView final : public QScrollArea {
@@ -24,12 +27,16 @@ public:
     void setComponents(const PowerFlowComponents& components);
     const PowerFlowDetailsContent& content() const { return content_; }
     PowerChannelBreakdownView* breakdown() const { return breakdown_; }
+    DisplayPowerDiagnosticsView* diagnostics() const { return diagnostics_; }
 
 private:
     Executor& main_;
     PowerFlowDetailsContent content_;
     std::set<PowerChannelCategory> openGroups_;
     PowerChannelBreakdownView* breakdown_ = nullptr;
+    QWidget* body_;
+    QVBoxLayout* column_;
+    DisplayPowerDiagnosticsView* diagnostics_;
 };
 
 }  // namespace kelvara::app

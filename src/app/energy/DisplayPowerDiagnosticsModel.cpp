@@ -19,6 +19,12 @@ DisplayPowerDiagnosticsModel::DisplayPowerDiagnosticsModel(Executor& main, Read 
       read_(std::move(read)),
       queue_(workExecutor ? std::make_shared<SerialQueue>("DisplayPowerDiagnostics", *workExecutor) : utilityQueue()) {}
 
+// A read still running uses the main executor and the platform, both of
+// which may go right after the view: it ends before the model does.
+DisplayPowerDiagnosticsModel::~DisplayPowerDiagnosticsModel() {
+    if (loading_) queue_->sync([] {});
+}
+
 void DisplayPowerDiagnosticsModel::refresh() {
     if (loading_) return;
     loading_ = true;

@@ -1,8 +1,8 @@
 #pragma once
 // What the display-power diagnostics show, and their refresh: the snapshot
-// is read off the main thread, one refresh at a time, and a result arriving
-// after the view is gone touches nothing. The texts are the localisation
-// keys the view looks up.
+// is read off the main thread, one refresh at a time; the model waits for a
+// read still running when it goes, and a result arriving after that touches
+// nothing. The texts are the localisation keys the view looks up.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +50,9 @@ public:
 
     // read runs on workExecutor when given (tests), else on a utility queue.
     DisplayPowerDiagnosticsModel(Executor& main, Read read, Executor* workExecutor = nullptr);
+    ~DisplayPowerDiagnosticsModel();
+    DisplayPowerDiagnosticsModel(const DisplayPowerDiagnosticsModel&) = delete;
+    DisplayPowerDiagnosticsModel& operator=(const DisplayPowerDiagnosticsModel&) = delete;
 
     // Does nothing while a refresh runs.
     void refresh();

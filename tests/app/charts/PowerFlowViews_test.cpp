@@ -8,12 +8,15 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <chrono>
+#include <thread>
 
 #include "app/charts/PowerChannelBreakdownView.h"
 #include "app/charts/PowerFlowDetailsPopup.h"
 #include "app/charts/PowerFlowDetailsView.h"
 #include "app/charts/PowerFlowFixture.h"
 #include "app/charts/PowerFlowSankeyView.h"
+#include "app/energy/views/DisplayPowerDiagnosticsView.h"
 #include "app/ui/SymbolIcons.h"
 #include "base/ManualExecutor.h"
 #include "support/OffscreenApplication.h"
@@ -27,6 +30,7 @@ void setScheme(QWidget& w, bool dark) {
     QPalette palette = w.palette();
     palette.setColor(QPalette::Window, dark ? QColor(38, 38, 42) : QColor(245, 245, 247));
     palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(20, 20, 24));
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::WindowText));
     w.setPalette(palette);
 }
 
@@ -50,6 +54,17 @@ PowerChannelReading reading(std::string id, PowerChannelCategory category, Power
     r.watts = watts;
     r.selectionNote = std::move(note);
     return r;
+}
+
+// The diagnostics read on a thread of their own; the answer comes back
+// through main.
+bool diagnosticsAnswered(PowerFlowDetailsView& details, ManualExecutor& main) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (details.diagnostics()->model().loading() && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::yield();
+        main.runUntilIdle();
+    }
+    return !details.diagnostics()->model().loading();
 }
 
 // The regions a widget paints, as Qt hands them to it.
@@ -109,7 +124,7 @@ TEST_F(PowerFlowViewsTest, TilesActAndDetailsNeverStickOpen) {
     // Hidden host: same, and showing again does not reopen it.
     click(*view, view->tileRect("out.other")->center());
     ASSERT_TRUE(view->detailsPopup());
-    main.runUntilIdle();  // the display diagnostics' one read on opening
+    ASSERT_TRUE(diagnosticsAnswered(*view->detailsPopup()->details(), main));  // their one read on opening
     window.hide();
     EXPECT_FALSE(view->model().showingDetails());
     EXPECT_EQ(main.pendingCount(), 0u) << "nothing runs while hidden";
@@ -358,8 +373,16 @@ TEST_F(PowerFlowViewsTest, OpenGroupsSurviveRebuildsAndScreenshotOfTheDetails) {
         details.show();
         details.breakdown()->toggle(PowerChannelCategory::cpu);
         details.breakdown()->toggle(PowerChannelCategory::memory);
-        // The next snapshot rebuilds the content; the groups stay open.
+        ASSERT_TRUE(diagnosticsAnswered(details, main));
+        auto* diagnostics = details.diagnostics();
+        diagnostics->model().setExpanded(true);
+        // The next snapshot rebuilds the content; the groups stay open, and
+        // the diagnostics keep their reading without reading again.
         details.setComponents(PowerFlowComponents(s, true));
+        EXPECT_EQ(details.diagnostics(), diagnostics);
+        EXPECT_TRUE(diagnostics->model().expanded());
+        EXPECT_FALSE(diagnostics->model().loading());
+        EXPECT_TRUE(details.breakdown()->isVisibleTo(&details)) << "the new content is shown at once";
         EXPECT_TRUE(details.breakdown()->isOpen(PowerChannelCategory::cpu));
         EXPECT_TRUE(details.breakdown()->isOpen(PowerChannelCategory::memory));
         EXPECT_FALSE(details.breakdown()->isOpen(PowerChannelCategory::gpu));
@@ -371,6 +394,7 @@ TEST_F(PowerFlowViewsTest, OpenGroupsSurviveRebuildsAndScreenshotOfTheDetails) {
         details.setParent(&frame);
         details.setFixedSize(PowerFlowDetailsView::kWidth, 1100);
         details.show();
+        QApplication::processEvents();  // the diagnostics' rows, added once their reading came
         const QString file =
             QString(KELVARA_SCREENSHOT_DIR) + (dark ? "/power-flow-details-dark.png" : "/power-flow-details-light.png");
         EXPECT_TRUE(frame.grab().save(file));

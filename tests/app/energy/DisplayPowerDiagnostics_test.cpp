@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include "app/energy/DisplayPowerDiagnosticsModel.h"
 #include "app/energy/DisplayPowerReader.h"
 #include "base/ManualExecutor.h"
@@ -151,6 +155,27 @@ TEST(DisplayPowerDiagnosticsModelTest, ALateResultTouchesNothing) {
     model.reset();
     main.runUntilIdle();  // the result finds the model gone (ASan would catch a touch)
     SUCCEED();
+}
+
+// On the real utility thread: the read uses the main executor and the
+// platform, which the caller destroys right after the view.
+TEST(DisplayPowerDiagnosticsModelTest, AReadStillRunningEndsBeforeTheModel) {
+    ManualExecutor main;
+    std::promise<void> started;
+    std::promise<void> release;
+    std::atomic<bool> finished = false;
+    auto model = std::make_unique<DisplayPowerDiagnosticsModel>(main, [&, go = release.get_future().share()] {
+        started.set_value();
+        go.wait();
+        finished = true;
+        return DisplayPowerDiagnosticSnapshot{};
+    });
+    model->refresh();
+    started.get_future().wait();
+    std::thread releaser([&] { release.set_value(); });
+    model.reset();
+    EXPECT_TRUE(finished);
+    releaser.join();
 }
 
 }  // namespace

@@ -122,9 +122,8 @@ void DisplayPowerDiagnosticsView::rebuild() {
         disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         disclosure->setArrowType(c.expanded ? Qt::DownArrow : Qt::RightArrow);
         disclosure->setAutoRaise(true);
-        disclosure->setCheckable(true);
-        disclosure->setChecked(c.expanded);
-        connect(disclosure, &QToolButton::toggled, this, [this](bool on) { model_.setExpanded(on); });
+        // Not checkable: an open group would otherwise draw as a pressed button.
+        connect(disclosure, &QToolButton::clicked, this, [this] { model_.setExpanded(!model_.expanded()); });
         layout_->addWidget(disclosure);
         if (c.expanded) {
             auto* group = new QVBoxLayout;
