@@ -102,12 +102,12 @@ void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) 
     for (const auto& r : content_.inputs) column_->addWidget(componentRow(r, body_));
     column_->addWidget(divider(body_));
     column_->addLayout(line(body_, "laptopcomputer", 12,
-                           label(ui::localized("MacBook 总负载"), 12, QFont::Normal, 1, body_),
-                           label(content_.loadWatts, 12, QFont::Bold, 1, body_)));
+                            label(ui::localized("MacBook 总负载"), 12, QFont::Normal, 1, body_),
+                            label(content_.loadWatts, 12, QFont::Bold, 1, body_)));
     if (content_.chargingWatts) {
         column_->addLayout(line(body_, "battery.100.bolt", 11,
-                               label(ui::localized("流向电池充电"), 11, QFont::Normal, kSecondary, body_),
-                               label(*content_.chargingWatts, 11, QFont::Normal, kSecondary, body_)));
+                                label(ui::localized("流向电池充电"), 11, QFont::Normal, kSecondary, body_),
+                                label(*content_.chargingWatts, 11, QFont::Normal, kSecondary, body_)));
     }
     column_->addLayout(sectionTitle(ui::localized("负载去向"), content_.outputsCount, body_));
     for (const auto& r : content_.outputs) column_->addWidget(componentRow(r, body_));

@@ -5,11 +5,12 @@
 // new snapshot; the scroll position, the open breakdown groups and the
 // diagnostics (their reading and their open group) stay.
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <set>
 
 #include "app/charts/PowerFlowDetailsContent.h"
 #include "base/Executor.h"
+
+class QVBoxLayout;
 
 namespace kelvara::app {
 
