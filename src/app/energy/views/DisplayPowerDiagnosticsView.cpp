@@ -1,5 +1,6 @@
 #include "app/energy/views/DisplayPowerDiagnosticsView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -74,6 +75,20 @@ void DisplayPowerDiagnosticsView::showEvent(QShowEvent* event) {
     model_.refresh();
 }
 
+void DisplayPowerDiagnosticsView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && refresh_) tintRefreshButton();
+}
+
+// The accent of the palette the view has now; disabled ("读取中…") stays grey.
+void DisplayPowerDiagnosticsView::tintRefreshButton() {
+    QPalette p = refresh_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::ButtonText, palette().color(group, QPalette::Highlight));
+    }
+    refresh_->setPalette(p);
+}
+
 void DisplayPowerDiagnosticsView::rebuild() {
     clear(layout_);
     const auto c = model_.content();
@@ -83,13 +98,13 @@ void DisplayPowerDiagnosticsView::rebuild() {
     title->setFont(diagnosticsFont(11, QFont::DemiBold));
     header->addWidget(title);
     header->addStretch(1);
-    auto* button = new QPushButton(text(c.buttonTitle), this);
-    button->setFlat(true);
-    button->setFont(diagnosticsFont(11));
-    button->setEnabled(c.buttonEnabled);
-    button->setForegroundRole(QPalette::Highlight);
-    connect(button, &QPushButton::clicked, this, [this] { model_.refresh(); });
-    header->addWidget(button);
+    refresh_ = new QPushButton(text(c.buttonTitle), this);
+    refresh_->setFlat(true);
+    refresh_->setFont(diagnosticsFont(11));
+    refresh_->setEnabled(c.buttonEnabled);
+    tintRefreshButton();
+    connect(refresh_, &QPushButton::clicked, this, [this] { model_.refresh(); });
+    header->addWidget(refresh_);
     layout_->addLayout(header);
 
     if (c.intro) layout_->addWidget(plainLabel(text(*c.intro), 10, true, this));

@@ -8,6 +8,7 @@
 
 #include "app/energy/DisplayPowerDiagnosticsModel.h"
 
+class QPushButton;
 class QVBoxLayout;
 
 namespace kelvara::app {
@@ -23,13 +24,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();
+    void tintRefreshButton();
 
     DisplayPowerDiagnosticsModel model_;
     Subscription changed_;
     QVBoxLayout* layout_;
+    QPushButton* refresh_ = nullptr;
 };
 
 }  // namespace kelvara::app

@@ -61,6 +61,18 @@ TEST(DisplayPowerDiagnosticsViewTest, ShownItRefreshesAndTheGroupOpens) {
     EXPECT_TRUE(labels(view).contains(QStringLiteral("键未提供")));
     view.adjustSize();
     EXPECT_TRUE(view.grab().save(QStringLiteral(KELVARA_SCREENSHOT_DIR "/display-diagnostics-expanded.png")));
+
+    // The refresh button is in the accent of the palette the view has now.
+    const auto buttonText = [&] { return view.findChild<QPushButton*>()->palette().color(QPalette::ButtonText); };
+    EXPECT_EQ(buttonText(), view.palette().color(QPalette::Highlight));
+    QPalette other = view.palette();
+    other.setColor(QPalette::Highlight, QColor(255, 45, 85));
+    view.setPalette(other);
+    EXPECT_EQ(buttonText(), QColor(255, 45, 85));
+    view.model().refresh();
+    const auto* reading = view.findChild<QPushButton*>();
+    EXPECT_FALSE(reading->isEnabled());
+    EXPECT_NE(reading->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(255, 45, 85));
 }
 
 }  // namespace
