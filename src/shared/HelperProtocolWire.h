@@ -132,12 +132,11 @@ std::optional<std::tuple<T...>> decodeValues(const nlohmann::json& array) {
     if (!array.is_array() || array.size() != sizeof...(T)) return std::nullopt;
     std::tuple<T...> values;
     bool complete = std::apply(
-        [&array](T&... out) {
+        [&](T&... out) {
             std::size_t i = 0;
             return (Codec<T>::decode(array[i++], out) && ...);
         },
         values);
-    (void)array;
     if (!complete) return std::nullopt;
     return values;
 }

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sim::LaunchdJobSpec::fromFile(file, root, &error);
 
     static std::FILE* sink = std::fopen("/dev/null", "w");
-    sim::LaunchctlTool launchctl([](const std::string&, nlohmann::json, std::string*) { return std::nullopt; }, sink,
-                                 sink);
+    sim::LaunchctlTool launchctl([](const std::string&, nlohmann::json, std::string*) { return std::nullopt; }, sink);
     (void)launchctl.run({"load", file.string()});
     return 0;
 }

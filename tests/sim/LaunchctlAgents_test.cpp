@@ -32,7 +32,7 @@ TEST(LaunchctlAgentsTest, LoadsOnlyAnAgentWhoseProgramCanRun) {
             sent.emplace_back(op, args);
             return nlohmann::json::object();
         },
-        stdout, stderr);
+        stderr);
 
     EXPECT_EQ(tool.run({"load", writeAgent(dir, (dir / "Kelvara.app").string()).string()}), 1);  // a folder
     const auto script = dir / "Kelvara";

@@ -18,7 +18,7 @@ SleepService::SleepService(Executor& main, ChargeService& chargeService,
     // main-queue delivery would be.
     auto later = [this](auto fn) {
         return [this, alive = lifetime_.weak(), fn](const auto& value) {
-            main_.post([this, alive, fn, value] {
+            main_.post([alive, fn, value] {
                 if (!alive.expired()) fn(value);
             });
         };

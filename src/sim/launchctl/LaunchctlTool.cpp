@@ -12,9 +12,8 @@
 
 namespace kelvara::sim {
 
-LaunchctlTool::LaunchctlTool(Request request, std::FILE* out, std::FILE* err)
+LaunchctlTool::LaunchctlTool(Request request, std::FILE* err)
     : request_(std::move(request)),
-      out_(out),
       err_(err),
       subcommands_{{"bootstrap", &LaunchctlTool::bootstrap},
                    {"bootout", &LaunchctlTool::bootout},

@@ -20,7 +20,8 @@ class LaunchctlTool {
 public:
     using Request = ToolRequest;
 
-    LaunchctlTool(Request request, std::FILE* out, std::FILE* err);
+    // Nothing it does prints a result: only errors, to err.
+    LaunchctlTool(Request request, std::FILE* err);
 
     // Exit status: 0 done, 1 failed or refused, 64 bad arguments.
     int run(const std::vector<std::string>& args);
@@ -40,7 +41,6 @@ private:
     int usage();
 
     Request request_;
-    std::FILE* out_;
     std::FILE* err_;
     const std::map<std::string, Subcommand> subcommands_;
 };

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
-    kelvara::sim::LaunchctlTool tool(kelvara::sim::requestAsCaller("cannot reach launchd"), stdout, stderr);
+    kelvara::sim::LaunchctlTool tool(kelvara::sim::requestAsCaller("cannot reach launchd"), stderr);
     int status = tool.run(std::vector<std::string>(argv + 1, argv + argc));
     std::fflush(stdout);
     return status;
