@@ -8,6 +8,7 @@
 #include "app/charts/DetailsWidgets.h"
 #include "app/charts/PowerChannelBreakdownView.h"
 #include "app/energy/views/DisplayPowerDiagnosticsView.h"
+#include "app/ui/LayoutClearing.h"
 #include "app/ui/StringTable.h"
 
 namespace kelvara::app {
@@ -45,16 +46,6 @@ QLayout* sectionTitle(const std::string& title, const std::string& count, QWidge
     row->addStretch(1);
     row->addWidget(label(count, 10, QFont::Normal, kSecondary, parent));
     return row;
-}
-
-// Everything but keep, which stays in the body and so is never shown again
-// (showing the diagnostics reads the displays and the SMC once more).
-void clearColumn(QLayout* layout, QWidget* keep) {
-    while (auto* item = layout->takeAt(0)) {
-        if (auto* w = item->widget(); w && w != keep) delete w;
-        if (auto* child = item->layout()) clearColumn(child, keep);
-        delete item;
-    }
 }
 
 QWidget* componentRow(const PowerFlowDetailRow& r, QWidget* parent) {
@@ -96,7 +87,9 @@ void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) 
     content_ = PowerFlowDetailsContent::of(components);
     const int scrolled = verticalScrollBar()->value();
 
-    clearColumn(column_, diagnostics_);
+    // The diagnostics stay in the body, so they are never shown again (showing
+    // them reads the displays and the SMC once more).
+    ui::clearLayout(column_, diagnostics_);
     column_->addWidget(label(ui::localized(PowerFlowDetailsContent::kTitle), 15, QFont::DemiBold, 1, body_));
     column_->addLayout(sectionTitle(ui::localized("输入"), content_.inputsCount, body_));
     for (const auto& r : content_.inputs) column_->addWidget(componentRow(r, body_));

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ui/LayoutClearing.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolView.h"
 #include "app/ui/ToneLabel.h"
@@ -31,19 +32,6 @@ QLabel* plainLabel(const QString& value, double size, bool secondary, QWidget* p
     auto* label = new ui::ToneLabel(value, secondary ? 0.55 : 1.0, parent);
     label->setFont(diagnosticsFont(size));
     return label;
-}
-
-void clear(QLayout* layout) {
-    while (auto* item = layout->takeAt(0)) {
-        if (auto* w = item->widget()) {
-            // Out of the tree at once; deleted once the event that led here is done.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (auto* child = item->layout()) clear(child);
-        delete item;
-    }
 }
 
 QLabel* monospaced(const QString& value, QWidget* parent) {
@@ -90,7 +78,7 @@ void DisplayPowerDiagnosticsView::tintRefreshButton() {
 }
 
 void DisplayPowerDiagnosticsView::rebuild() {
-    clear(layout_);
+    ui::clearLayout(layout_);
     const auto c = model_.content();
 
     auto* header = new QHBoxLayout;
