@@ -6,7 +6,11 @@
 namespace kelvara::app {
 
 std::shared_ptr<ChargeHandBack> giveBackClamshellSleep(Executor& main, std::shared_ptr<XPCClient> xpcClient) {
-    auto handBack = std::make_shared<ChargeHandBack>(main, std::vector{HandBackPart::lidSleep});
+    // The helper is asked either way, but lid sleep is reported left off
+    // only when this application may have switched it off.
+    std::vector<HandBackPart> parts;
+    if (xpcClient && xpcClient->mayHaveDisabledClamshellSleep()) parts.push_back(HandBackPart::lidSleep);
+    auto handBack = std::make_shared<ChargeHandBack>(main, std::move(parts));
     if (!xpcClient) {
         handBack->finish();
         return handBack;

@@ -75,7 +75,7 @@ void NotificationService::helperInstallSuccess() {
 }
 
 void NotificationService::handBackUnfinished(bool lidSleepToo, std::function<void()> done) {
-    std::string body = "退出时 Helper 未应答，充电可能仍受限制，直到 Helper 恢复响应或再次打开本应用。";
+    std::string body = "退出时 Helper 未应答，充电可能仍受限制，直到再次打开本应用。";
     if (lidSleepToo) body += "合盖睡眠也可能仍处于关闭状态。";
     send("充电控制未交还", std::move(body), "handback-unfinished", std::move(done));
 }

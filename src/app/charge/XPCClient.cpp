@@ -490,14 +490,30 @@ void XPCClient::postDarwinNotification(const std::string& name, std::function<vo
 
 void XPCClient::setClamshellSleepDisabled(bool disabled, shared::FlagTextReply completion) {
     completion = orNothing(std::move(completion));
-    call([&](shared::HelperProtocol& p) { p.setClamshellSleepDisabled(disabled, completion); },
-         [&] { completion(false, kNotConnected); });
+    call(
+        [&](shared::HelperProtocol& p) {
+            // A request the helper never answers may still have been carried out.
+            if (disabled) *clamshellSleepMaybeOff_ = true;
+            p.setClamshellSleepDisabled(disabled, [maybeOff = clamshellSleepMaybeOff_, disabled,
+                                                   completion](bool ok, std::string message) {
+                if (ok && !disabled) *maybeOff = false;
+                completion(ok, std::move(message));
+            });
+        },
+        [&] { completion(false, kNotConnected); });
 }
 
 void XPCClient::getClamshellSleepDisabled(shared::FlagReply completion) {
     completion = orNothing(std::move(completion));
-    call([&](shared::HelperProtocol& p) { p.getClamshellSleepDisabledWithReply(completion); },
-         [&] { completion(std::nullopt); });
+    call(
+        [&](shared::HelperProtocol& p) {
+            p.getClamshellSleepDisabledWithReply(
+                [maybeOff = clamshellSleepMaybeOff_, completion](std::optional<bool> disabled) {
+                    if (disabled) *maybeOff = *disabled;
+                    completion(disabled);
+                });
+        },
+        [&] { completion(std::nullopt); });
 }
 
 void XPCClient::restoreOriginalSMCValues(shared::IntegerTextReply completion) {

@@ -12,6 +12,7 @@
 // helper's reply (or the method's failure values when the link fails) on
 // the connection's own queue. Callbacks of a connection that is no longer
 // the current one are ignored.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -134,6 +135,10 @@ public:
     void postDarwinNotification(const std::string& name, std::function<void(bool)> completion);
     void setClamshellSleepDisabled(bool disabled, shared::FlagTextReply completion);
     void getClamshellSleepDisabled(shared::FlagReply completion);
+    // Whether lid-closed sleep may be off through this application: from a
+    // request to switch it off (or the helper saying it is off) until the
+    // helper says it is back. Any thread.
+    bool mayHaveDisabledClamshellSleep() const { return *clamshellSleepMaybeOff_; }
     void restoreOriginalSMCValues(shared::IntegerTextReply completion);
 
 private:
@@ -179,6 +184,8 @@ private:
     std::uint64_t healthCheckToken_ = 0;
     Subscription activationObserver_;
     bool hasAttemptedAutoInstall_ = false;
+    // Shared with the replies, which may arrive after this client is gone.
+    std::shared_ptr<std::atomic<bool>> clamshellSleepMaybeOff_ = std::make_shared<std::atomic<bool>>(false);
     Lifetime lifetime_;
 };
 

@@ -22,6 +22,27 @@ TEST_F(ClamshellHandBackTest, ClearsOnlyTheHelpersOwnFlag) {
     }
 }
 
+// A helper that does not answer leaves lid sleep as it is; that is worth
+// reporting only while this application may have switched it off.
+TEST_F(ClamshellHandBackTest, LidSleepIsLeftUndoneOnlyAfterASwitchOff) {
+    start();
+    const std::vector<HandBackPart> none;
+    const std::vector<HandBackPart> lidSleep{HandBackPart::lidSleep};
+    const std::pair<std::optional<bool>, std::vector<HandBackPart>> steps[] = {
+        {std::nullopt, none}, {true, lidSleep}, {false, none}};
+    for (const auto& [request, unfinished] : steps) {
+        helper->hung = false;
+        if (request) xpc->setClamshellSleepDisabled(*request, nullptr);
+        main.advance(seconds(1));
+        helper->hung = true;
+        auto handBack = giveBackClamshellSleep(main, xpc);
+        EXPECT_FALSE(handBack->waitFor(seconds(0)));
+        EXPECT_EQ(handBack->unfinished(), unfinished);
+    }
+    link->killHelper();  // the questions left unanswered fail with the link
+    main.runUntilIdle();
+}
+
 TEST_F(ClamshellHandBackTest, WithoutAHelperItFinishesAtOnce) {
     link->present = false;
     build();

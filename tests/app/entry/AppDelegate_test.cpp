@@ -154,24 +154,31 @@ TEST_F(EntryTest, QuitStopsPollingAndReleasesTheEngineWhateverTheQuitPreference)
 
 // A helper that stops answering before the quit: the quit still ends
 // within its bound, and says what it could not hand back; a notice only
-// when charging may stay held.
+// when charging may stay held, naming lid sleep only when this run
+// switched it off.
 TEST_F(EntryTest, AQuitTheHelperLeavesUnansweredSaysWhatStaysAsItIs) {
     struct Case {
         const char* name;
         double level;
         bool discharge;  // discharge to the limit
+        bool lidSleepOff;  // switched off through the sleep card before the quit
         bool hung;
         const char* line;  // none: nothing is logged
-        bool notice;
+        const char* notice;  // none: no notice
     };
+    const char* heldNotice = "退出时 Helper 未应答，充电可能仍受限制，直到再次打开本应用。";
+    const std::string heldAndLidNotice = std::string(heldNotice) + "合盖睡眠也可能仍处于关闭状态。";
     const Case cases[] = {
-        {"held at the limit", 85, false, true,
-         "[ChargeService] 退出时交还未完成：恢复充电、恢复合盖睡眠（Helper 未应答）", true},
-        {"discharging to the limit", 85, true, true,
-         "[ChargeService] 退出时交还未完成：结束放电、恢复充电、恢复合盖睡眠（Helper 未应答）", true},
-        {"charging below the limit", 70, false, true, "[ChargeService] 退出时交还未完成：恢复合盖睡眠（Helper 未应答）",
-         false},
-        {"answered", 85, false, false, nullptr, false},
+        {"held at the limit", 85, false, false, true, "[ChargeService] 退出时交还未完成：恢复充电（Helper 未应答）",
+         heldNotice},
+        {"held, lid sleep switched off", 85, false, true, true,
+         "[ChargeService] 退出时交还未完成：恢复充电、恢复合盖睡眠（Helper 未应答）", heldAndLidNotice.c_str()},
+        {"discharging to the limit", 85, true, false, true,
+         "[ChargeService] 退出时交还未完成：结束放电、恢复充电（Helper 未应答）", heldNotice},
+        {"charging below the limit", 70, false, false, true, nullptr, nullptr},
+        {"charging below the limit, lid sleep switched off", 70, false, true, true,
+         "[ChargeService] 退出时交还未完成：恢复合盖睡眠（Helper 未应答）", nullptr},
+        {"answered", 85, false, true, false, nullptr, nullptr},
     };
     auto center = std::make_shared<platform::sim::InProcessUserNotifications>();
     center->setAuthorizationStatus(platform::NotificationAuthorizationStatus::Authorized);
@@ -189,6 +196,11 @@ TEST_F(EntryTest, AQuitTheHelperLeavesUnansweredSaysWhatStaysAsItIs) {
         const bool held = c.level > 80 && !c.discharge;
         ASSERT_EQ(machine.status().chargeInhibited, held);
         ASSERT_EQ(machine.status().dischargeForced, c.discharge);
+        if (c.lidSleepOff) {
+            delegate->xpcClient().setClamshellSleepDisabled(true, nullptr);
+            main.advance(seconds(1));
+            ASSERT_TRUE(helper->clamshellSleepDisabled);
+        }
         const auto postedBefore = center->posted().size();
 
         helper->hung = c.hung;
@@ -203,13 +215,12 @@ TEST_F(EntryTest, AQuitTheHelperLeavesUnansweredSaysWhatStaysAsItIs) {
         if (c.notice) {
             EXPECT_EQ(posted.back().identifier, "handback-unfinished");
             EXPECT_EQ(posted.back().content.title, "充电控制未交还");
-            EXPECT_EQ(posted.back().content.body,
-                      "退出时 Helper 未应答，充电可能仍受限制，直到 Helper 恢复响应或再次打开本应用。"
-                      "合盖睡眠也可能仍处于关闭状态。");
+            EXPECT_EQ(posted.back().content.body, c.notice);
         }
         // What the helper did not answer for stays as it was.
         EXPECT_EQ(machine.status().chargeInhibited, held && c.hung);
         EXPECT_EQ(machine.status().dischargeForced, c.discharge && c.hung);
+        EXPECT_EQ(helper->clamshellSleepDisabled, c.lidSleepOff && c.hung);
         delegate.reset();
         for (auto& connection : link->connections) connection->invalidate();
     }
