@@ -203,8 +203,14 @@ int xmlDepth(std::string_view text) {
             pending = true;
             pendingPlain = true;
         } else if (c == '>' && pending) {
-            if (!pendingPlain || text[i - 1] != '/') open();
-            pending = false;
+            // An empty container is a level too; an empty root takes in
+            // what follows it.
+            if (!pendingPlain || text[i - 1] != '/' || depth == 0) {
+                open();
+            } else {
+                pending = false;
+                deepest = std::max(deepest, depth + 1);
+            }
         }
         if (hold > 0) {
             --hold;

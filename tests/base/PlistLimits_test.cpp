@@ -160,6 +160,12 @@ TEST(PlistLimits, MeasuresSizeAndNestingOfBothFormatsBeforeLibplistReadsThem) {
              return s + "-->";
          }()),
          PlistRefusal::tooDeep},
+        {"an empty root takes in what follows", [] {
+             std::string s = "<array/>";
+             for (int i = 0; i < 16; ++i) s += "<array>";
+             return s;
+         }(),
+         PlistRefusal::tooDeep},
         {"self-closing behind a quote", xmlPlist([] {
              std::string s;
              for (int i = 0; i < 17; ++i) s += "<array a=\"/>\">";
