@@ -1,22 +1,15 @@
 #include "helper/BinaryPlistFile.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <limits>
 
 #include "base/AtomicFile.h"
 
 namespace kelvara::helper {
 
 Plist BinaryPlistFile::readDictionary(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return nullptr;
-    plist_t raw = nullptr;
-    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &raw);
-    Plist root(raw);
+    auto bytes = kLimits.readFile(path);
+    if (!bytes) return nullptr;
+    Plist root(kLimits.parse(*bytes));
     if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return nullptr;
     return root;
 }

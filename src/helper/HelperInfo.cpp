@@ -49,7 +49,7 @@ __attribute__((used, section("__info_plist"))) const char kInfoPlist[] =
     "</dict>\n</plist>\n";
 
 std::optional<platform::PropertyValue> convert(plist_t node, int depth = 0) {
-    if (!node || depth > 8) return std::nullopt;
+    if (!node || depth > HelperInfo::kPlistLimits.maxDepth) return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
         auto text = plistString(node);
@@ -97,6 +97,7 @@ std::optional<platform::PropertyValue> convert(plist_t node, int depth = 0) {
 }
 
 std::optional<platform::PropertyDict> parseDictionary(const std::string& text) {
+    if (HelperInfo::kPlistLimits.check(text)) return std::nullopt;
     plist_t root = nullptr;
     plist_from_xml(text.data(), static_cast<std::uint32_t>(text.size()), &root);
     if (!root) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/PlistLimits.h"
 #include "platform/PropertyValue.h"
 
 namespace kelvara::helper {
@@ -15,6 +16,8 @@ class HelperInfo {
 public:
     // The executable's section that holds the property list (XML text).
     static constexpr const char* kSectionName = "__info_plist";
+    // What it holds: about a dozen entries, an array inside the dictionary.
+    static constexpr PlistLimits kPlistLimits{64 * 1024, 8};
 
     // The property list as compiled into this program.
     static const char* embeddedText();

@@ -6,10 +6,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzMaxLen.h"
 #include "FuzzRoot.h"
+#include "helper/BinaryPlistFile.h"
 #include "helper/ClamshellStateFile.h"
 #include "helper/SMCSavedValuesFile.h"
 #include "helper/SleepBehaviorFile.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    kelvara::fuzz::setMaxLen(argc, argv, kelvara::helper::BinaryPlistFile::kLimits.maxBytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelvara;

@@ -3,8 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzMaxLen.h"
 #include "FuzzRoot.h"
 #include "helper/HelperInfo.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // The section's text, and room for the headers and section table around it.
+    kelvara::fuzz::setMaxLen(argc, argv, kelvara::helper::HelperInfo::kPlistLimits.maxBytes + 4096);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using kelvara::helper::HelperInfo;

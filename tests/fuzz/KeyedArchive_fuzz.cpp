@@ -4,8 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzMaxLen.h"
 #include "FuzzRoot.h"
 #include "app/model/BatterySettingsDetector.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    kelvara::fuzz::setMaxLen(argc, argv, kelvara::app::BatterySettingsDetector::kPolicyFileLimits.maxBytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using kelvara::app::BatterySettingsDetector;

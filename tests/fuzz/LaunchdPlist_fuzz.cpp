@@ -6,9 +6,15 @@
 #include <cstdio>
 #include <string>
 
+#include "FuzzMaxLen.h"
 #include "FuzzRoot.h"
 #include "sim/launchctl/LaunchctlTool.h"
 #include "sim/simd/LaunchdJobSpec.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    kelvara::fuzz::setMaxLen(argc, argv, kelvara::sim::LaunchdJobSpec::kPlistLimits.maxBytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelvara;

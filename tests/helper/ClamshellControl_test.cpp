@@ -119,7 +119,7 @@ TEST(ClamshellControl, ADamagedRecordIsKeptAsideAndTheSystemsSettingIsGivenBackA
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST(ClamshellControl, ARecordWhoseBootSessionIsNotTextIsDamagedAndNoneIsWritten) {
+TEST(ClamshellControl, ARecordWhoseBootSessionIsNotTextOrThatIsNestedTooDeepIsDamagedAndNoneIsWritten) {
     using kelvara::test_support::xmlPlist;
     TempDir dir;
     const auto path = dir.path() / ClamshellStateFile::kFileName;
@@ -136,6 +136,7 @@ TEST(ClamshellControl, ARecordWhoseBootSessionIsNotTextIsDamagedAndNoneIsWritten
                            "<key>bootSessionUUID</key><string>5F1C\0" "0B7A</string>"s)},
         {"not UTF-8", xmlPlist("<key>clamshellSleepDisabledByUs</key><true/>"
                                "<key>bootSessionUUID</key><string>5F1C\x9F\x90" "0B7A</string>")},
+        {"nested too deep to be read", kelvara::test_support::nestedBinaryPlist(5000, "bootSessionUUID")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,6 +19,8 @@ using namespace kelvara::platform;
 using kelvara::platform::sim::PlistUserDefaults;
 using kelvara::platform::sim::PlistUserDefaultsProvider;
 using kelvara::test_support::binaryPlistWithNulsForEAcute;
+using kelvara::test_support::nestedBinaryPlist;
+using kelvara::test_support::nestedXmlPlist;
 using kelvara::test_support::xmlPlist;
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -137,6 +139,43 @@ TEST_F(UserDefaultsTest, ADamagedFileReadsEmptyAndIsKeptAsideOnTheFirstWrite) {
         d.set("chargeLimit", PropertyValue::integer(81));
         EXPECT_EQ(filesInPreferences(), (std::vector<std::string>{"com.example.app.plist", "com.example.app.plist.corrupt"}));
     }
+}
+
+TEST_F(UserDefaultsTest, AFileTooLargeOrTooDeepIsNotParsedAndIsKeptAsideLikeADamagedOne) {
+    const auto& limits = PlistUserDefaults::kLimits;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"30,000 nested arrays", nestedBinaryPlist(30000), "偏好设置文件嵌套超过 16 层，未读取"},
+        {"nested one level too deep", nestedBinaryPlist(limits.maxDepth), "偏好设置文件嵌套超过 16 层，未读取"},
+        {"XML nested too deep", nestedXmlPlist(1000), "偏好设置文件嵌套超过 16 层，未读取"},
+        {"too large", xmlPlist("<key>a</key><string>" + std::string(limits.maxBytes, 'x') + "</string>"),
+         "偏好设置文件超过 256 KB，未读取"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(prefs("x").parent_path());
+        writeFile(prefs("com.example.app"), c.file);
+        writeFile(prefs("com.example.other"), xmlPlist("<key>kept</key><true/>"));
+        LogCapture log;
+        PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+        EXPECT_TRUE(d.dictionaryRepresentation().empty());
+        EXPECT_TRUE(log.contains("[UserDefaults] " + c.logged)) << testing::PrintToString(log.lines());
+        d.set("chargeLimit", PropertyValue::integer(80));
+        EXPECT_EQ(readFile(prefs("com.example.app").string() + ".corrupt"), c.file);
+        EXPECT_EQ(readFile(prefs("com.example.other")), xmlPlist("<key>kept</key><true/>"));
+        EXPECT_EQ(PlistUserDefaults("com.example.app", prefs("com.example.app")).dictionaryRepresentation(),
+                  (PropertyDict{{"chargeLimit", PropertyValue::integer(80)}}));
+    }
+
+    // The deepest file within the limits reads whole.
+    writeFile(prefs("com.example.app"), nestedBinaryPlist(limits.maxDepth - 1));
+    PropertyValue nested = PropertyValue::array({});
+    for (int level = 1; level < limits.maxDepth - 1; ++level) nested = PropertyValue::array({nested});
+    EXPECT_EQ(PlistUserDefaults("com.example.app", prefs("com.example.app")).object("chargeLimit"), nested);
 }
 
 TEST_F(UserDefaultsTest, AnEntryHoldingTextThatIsNotTextIsDroppedAndTheOthersKept) {

@@ -1,9 +1,11 @@
 #pragma once
 // Property-list files as another program might write them, for the tests of
 // the readers.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <plist/plist.h>
 
@@ -31,6 +33,57 @@ inline std::string binaryPlistWithNulsForEAcute(plist_t root) {
         out[at + 1] = '\0';
     }
     return out;
+}
+
+// A binary property list written by hand: objects (each its marker and body,
+// references two bytes wide) laid out in order, then the offset table (four
+// bytes an entry) and the trailer naming the root.
+inline std::string binaryPlistOf(const std::vector<std::string>& objects, std::uint64_t root = 0) {
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(out.size());
+        out += object;
+    }
+    const std::uint64_t table = out.size();
+    auto bigEndian = [&out](std::uint64_t value, int width) {
+        for (int i = width - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    for (auto offset : offsets) bigEndian(offset, 4);
+    out += std::string(6, '\0');
+    out += '\x04';
+    out += '\x02';
+    bigEndian(objects.size(), 8);
+    bigEndian(root, 8);
+    bigEndian(table, 8);
+    return out;
+}
+
+// A reference to object `index`, as binaryPlistOf writes them.
+inline std::string plistRef(std::uint64_t index) {
+    return {static_cast<char>(index >> 8 & 0xFF), static_cast<char>(index & 0xFF)};
+}
+
+// A dictionary whose entry `key` (ASCII, under 256 bytes) holds `depth`
+// arrays, each inside the one before: some seven bytes a level.
+inline std::string nestedBinaryPlist(int depth, std::string_view key = "chargeLimit") {
+    std::vector<std::string> objects;
+    objects.push_back("\xD1" + plistRef(1) + plistRef(2));
+    const std::string length = key.size() < 15 ? std::string(1, static_cast<char>(0x50 | key.size()))
+                                               : std::string("\x5F\x10") + static_cast<char>(key.size());
+    objects.push_back(length + std::string(key));
+    for (int level = 0; level < depth; ++level) {
+        objects.push_back(level + 1 < depth ? "\xA1" + plistRef(static_cast<std::uint64_t>(level) + 3) : "\xA0");
+    }
+    return binaryPlistOf(objects);
+}
+
+// The same nesting in XML.
+inline std::string nestedXmlPlist(int depth, std::string_view key = "chargeLimit") {
+    std::string body = "<key>" + std::string(key) + "</key>";
+    for (int level = 0; level < depth; ++level) body += "<array>";
+    for (int level = 0; level < depth; ++level) body += "</array>";
+    return xmlPlist(body);
 }
 
 }  // namespace kelvara::test_support

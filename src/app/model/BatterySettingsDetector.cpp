@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include <plist/plist.h>
@@ -63,24 +62,9 @@ std::optional<std::int64_t> integerOf(const platform::PropertyValue& value) {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> readCapped(const std::filesystem::path& path, std::uintmax_t cap) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    char buffer[4096];
-    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > cap) return std::nullopt;
-    }
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 // The "policies" entry's data of the policy file's top-level dictionary.
-std::optional<std::vector<std::uint8_t>> policiesData(const std::vector<std::uint8_t>& file) {
-    if (file.empty()) return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(file.data()), static_cast<std::uint32_t>(file.size()), &root);
+std::optional<std::vector<std::uint8_t>> policiesData(const std::string& file) {
+    plist_t root = BatterySettingsDetector::kPolicyFileLimits.parse(file);
     if (!root) return std::nullopt;
     std::optional<std::vector<std::uint8_t>> out;
     plist_t entry = plist_get_node_type(root) == PLIST_DICT ? plist_dict_get_item(root, "policies") : nullptr;
@@ -127,7 +111,7 @@ std::optional<OptimizedChargingDetectionResult> BatterySettingsDetector::detectO
 }
 
 std::optional<std::vector<PowerdChargePolicy>> BatterySettingsDetector::decodePowerdPolicies() {
-    auto file = readCapped(platform::SimulationRoot::map(kPolicyFilePath), kMaxPolicyFileBytes);
+    auto file = kPolicyFileLimits.readFile(platform::SimulationRoot::map(kPolicyFilePath));
     if (!file) return std::nullopt;
     auto data = policiesData(*file);
     if (!data) return std::nullopt;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/model/PowerdChargePolicy.h"
+#include "base/PlistLimits.h"
 #include "platform/PowerUI.h"
 #include "platform/PropertyValue.h"
 
@@ -34,8 +35,10 @@ struct ChargeLimitDetectionResult {
 class BatterySettingsDetector {
 public:
     static constexpr const char* kPolicyFilePath = "/Library/Preferences/com.apple.powerd.charging.plist";
-    // Larger files are not the system's policy file and are not read.
-    static constexpr std::uintmax_t kMaxPolicyFileBytes = 64 * 1024;
+    // The policy file is a dictionary holding its archive as data, a few
+    // KiB one level deep: a larger or deeper file is not the system's and
+    // is not read.
+    static constexpr PlistLimits kPolicyFileLimits{64 * 1024, 8};
 
     BatterySettingsDetector() = delete;
 

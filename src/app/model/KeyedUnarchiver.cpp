@@ -149,9 +149,7 @@ private:
 }  // namespace
 
 std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::open(const std::vector<std::uint8_t>& data) {
-    if (data.empty() || data.size() > kMaxBytes) return nullptr;
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()), &root);
+    plist_t root = kLimits.parse(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     if (!root) return nullptr;
     std::unique_ptr<KeyedUnarchiver> archive(new KeyedUnarchiver(root));
     if (plist_get_node_type(root) != PLIST_DICT) return nullptr;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PlistLimits.h"
 #include "platform/PropertyValue.h"
 
 namespace kelvara::app {
@@ -43,6 +44,9 @@ class KeyedUnarchiver {
 public:
     static constexpr std::size_t kMaxBytes = 64 * 1024;
     static constexpr int kMaxDepth = 8;
+    // An archive's list is flat: its root dictionary, "$objects", an object,
+    // its "NS.objects", and in XML a UID's dictionary: five levels.
+    static constexpr PlistLimits kLimits{kMaxBytes, 8};
 
     // Nothing when the data is too large, not a property list, or lacks
     // "$objects" or "$top".

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,9 +28,10 @@ struct PlistDeleter {
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 // Node kinds that user defaults do not hold (keys, UIDs) give nothing and
-// are left out of their container. Text that is not plist text, at any
-// depth, sets `damaged`: the entry that holds it is lost, not the file.
-std::optional<PropertyValue> decode(plist_t node, bool& damaged) {
+// are left out of their container. Text that is not plist text, or nesting
+// beyond the limit, at any depth, sets `damaged`: the entry that holds it is
+// lost, not the file. The root dictionary is depth 1.
+std::optional<PropertyValue> decode(plist_t node, bool& damaged, int depth) {
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t b = 0;
@@ -73,20 +72,28 @@ std::optional<PropertyValue> decode(plist_t node, bool& damaged) {
             return PropertyValue::date(fromSecondsSinceReferenceDate(sec + usec / 1e6));
         }
         case PLIST_ARRAY: {
+            if (depth > PlistUserDefaults::kLimits.maxDepth) {
+                damaged = true;
+                return std::nullopt;
+            }
             PropertyArray items;
             uint32_t n = plist_array_get_size(node);
             for (uint32_t i = 0; i < n && !damaged; ++i) {
-                if (auto v = decode(plist_array_get_item(node, i), damaged)) items.push_back(std::move(*v));
+                if (auto v = decode(plist_array_get_item(node, i), damaged, depth + 1)) items.push_back(std::move(*v));
             }
             if (damaged) return std::nullopt;
             return PropertyValue::array(std::move(items));
         }
         case PLIST_DICT: {
+            if (depth > PlistUserDefaults::kLimits.maxDepth) {
+                damaged = true;
+                return std::nullopt;
+            }
             PropertyDict entries;
             for (const auto& [keyNode, valueNode] : plistEntries(node)) {
                 auto key = plistKey(keyNode);
                 damaged = !key;
-                auto value = key ? decode(valueNode, damaged) : std::nullopt;
+                auto value = key ? decode(valueNode, damaged, depth + 1) : std::nullopt;
                 if (damaged) return std::nullopt;
                 if (value) entries.emplace(std::move(*key), std::move(*value));
             }
@@ -168,23 +175,14 @@ void PlistUserDefaults::load() {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
 
-    std::ifstream in(file_, std::ios::binary);
-    std::string bytes;
-    bool readOk = false;
-    if (in) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        readOk = !in.bad();
-    }
-    plist_t raw = nullptr;
-    if (readOk && !bytes.empty() && bytes.size() <= UINT32_MAX) {
-        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
-    }
-    PlistPtr root(raw);
+    auto bytes = kLimits.readFile(file_);
+    std::optional<PlistRefusal> refusal;
+    PlistPtr root(bytes ? kLimits.parse(*bytes, &refusal) : nullptr);
     if (root && plist_get_node_type(root.get()) == PLIST_DICT) {
         for (const auto& [keyNode, valueNode] : plistEntries(root.get())) {
             auto key = plistKey(keyNode);
             bool damaged = !key;
-            auto value = key ? decode(valueNode, damaged) : std::nullopt;
+            auto value = key ? decode(valueNode, damaged, 2) : std::nullopt;
             if (damaged) {
                 Log::writef(kLog, "偏好设置项含无效文本，已丢弃：%s",
                             loggedText(key ? *key : plistTextPrefix(keyNode)).c_str());
@@ -195,7 +193,13 @@ void PlistUserDefaults::load() {
         return;
     }
     damagedFileOnDisk_ = true;
-    Log::writef(kLog, "偏好设置文件无法读取，使用默认值：%s", file_.c_str());
+    if (refusal == PlistRefusal::tooLarge) {
+        Log::writef(kLog, "偏好设置文件超过 %zu KB，未读取，使用默认值：%s", kLimits.maxBytes / 1024, file_.c_str());
+    } else if (refusal == PlistRefusal::tooDeep) {
+        Log::writef(kLog, "偏好设置文件嵌套超过 %d 层，未读取，使用默认值：%s", kLimits.maxDepth, file_.c_str());
+    } else {
+        Log::writef(kLog, "偏好设置文件无法读取，使用默认值：%s", file_.c_str());
+    }
 }
 
 std::optional<PropertyValue> PlistUserDefaults::object(const std::string& key) const {

@@ -8,15 +8,20 @@
 #include <mutex>
 #include <string>
 
+#include "base/PlistLimits.h"
 #include "platform/UserDefaults.h"
 
 namespace kelvara::platform::sim {
 
 class PlistUserDefaults final : public UserDefaults {
 public:
+    // A domain holds some fifty settings and a few short lists, a few KiB
+    // nested two deep; a file beyond these is no domain's.
+    static constexpr PlistLimits kLimits{256 * 1024, 16};
+
     // Reads the file now. A missing file is an empty domain; an unreadable
-    // one is logged, treated as empty and moved aside (never overwritten)
-    // before the domain is first written. An entry whose key or text is not
+    // one, or one beyond kLimits, is logged, treated as empty and moved
+    // aside (never overwritten) before the domain is first written. An entry whose key or text is not
     // plist text is dropped with a log line, and `set` refuses one, so no
     // write holds what a read would refuse.
     PlistUserDefaults(std::string domain, std::filesystem::path file);

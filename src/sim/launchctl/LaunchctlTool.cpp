@@ -5,9 +5,8 @@
 #include <plist/plist.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "base/PlistLimits.h"
 #include "base/PlistText.h"
 
 namespace kelvara::sim {
@@ -84,13 +83,15 @@ struct AgentJob {
     std::string program;
 };
 
+// An agent's list, as a daemon's, names a label, a program and its
+// arguments: a few KiB, two or three levels deep.
+constexpr PlistLimits kAgentLimits{256 * 1024, 16};
+
 // The label and the first program argument of an agent's property list.
 std::optional<AgentJob> readAgent(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    auto bytes = kAgentLimits.readFile(path);
+    if (!bytes) return std::nullopt;
+    plist_t root = kAgentLimits.parse(*bytes);
     if (!root) return std::nullopt;
     auto text = [](plist_t node) { return plistString(node).value_or(""); };
     AgentJob job;

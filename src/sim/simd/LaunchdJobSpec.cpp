@@ -1,6 +1,5 @@
 #include "sim/simd/LaunchdJobSpec.h"
 
-#include <fstream>
 #include <memory>
 
 #include <plist/plist.h>
@@ -14,7 +13,6 @@ namespace kelvara::sim {
 
 namespace {
 
-constexpr std::uintmax_t kMaxPlistBytes = 256 * 1024;
 constexpr std::size_t kMaxArguments = 64;
 
 struct PlistFree {
@@ -58,16 +56,15 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
         if (error) *error = plistFile.filename().string() + ": " + why;
         return std::nullopt;
     };
-    std::error_code ec;
-    auto size = std::filesystem::file_size(plistFile, ec);
-    if (ec) return fail("cannot read: " + ec.message());
-    if (size == 0 || size > kMaxPlistBytes) return fail("empty or too large");
-    std::ifstream in(plistFile, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return fail("cannot read");
-    plist_t raw = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
-    PlistPtr plist(raw);
+    auto bytes = kPlistLimits.readFile(plistFile);
+    if (!bytes) return fail("cannot read");
+    std::optional<PlistRefusal> refusal;
+    PlistPtr plist(kPlistLimits.parse(*bytes, &refusal));
+    if (refusal == PlistRefusal::tooLarge) return fail("larger than " + std::to_string(kPlistLimits.maxBytes) + " bytes");
+    if (refusal == PlistRefusal::tooDeep) {
+        return fail("nested deeper than " + std::to_string(kPlistLimits.maxDepth) + " levels");
+    }
+    plist_t raw = plist.get();
     if (!raw || plist_get_node_type(raw) != PLIST_DICT) return fail("not a property list dictionary");
 
     LaunchdJobSpec definition;
@@ -114,6 +111,7 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
         }
         program = *b;
         auto candidate = bundle / relative;
+        std::error_code ec;
         auto resolved = std::filesystem::weakly_canonical(candidate, ec);
         auto canonicalBundle = std::filesystem::weakly_canonical(bundle, ec);
         definition.program = !ec && isUnder(resolved, canonicalBundle) ? candidate : std::filesystem::path();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/PlistLimits.h"
+
 namespace kelvara::sim {
 
 struct LaunchdJobSpec {
@@ -15,6 +17,10 @@ struct LaunchdJobSpec {
     std::vector<std::string> services;      // MachServices names
     std::filesystem::path standardOut;      // empty: /dev/null
     std::filesystem::path standardError;
+
+    // A daemon's list names a label, a program, its arguments, services and
+    // output files: a few KiB, two or three levels deep.
+    static constexpr PlistLimits kPlistLimits{256 * 1024, 16};
 
     // Reads an XML or binary property list. The root is where Mac paths
     // map; nullopt with the reason for anything missing, malformed or

@@ -205,10 +205,14 @@ TEST_F(PolicyFileTest, DamagedFilesGiveNoAnswer) {
     }
     writeArchive(archive(nested + "<string>end</string>"));
     EXPECT_FALSE(BatterySettingsDetector::decodePowerdPolicies());
+    // Nesting of the list itself, which libplist is not given.
+    writeArchive(kelvara::test_support::nestedBinaryPlist(5000, "$objects"));
+    EXPECT_FALSE(BatterySettingsDetector::decodePowerdPolicies());
 
     for (const std::string& file : {std::string("not a property list"), std::string("<plist><array/></plist>"),
                                     std::string("<plist><dict><key>policies</key><string>x</string></dict></plist>"),
-                                    std::string(BatterySettingsDetector::kMaxPolicyFileBytes + 1, ' ')}) {
+                                    std::string(BatterySettingsDetector::kPolicyFileLimits.maxBytes + 1, ' '),
+                                    kelvara::test_support::nestedBinaryPlist(5000, "policies")}) {
         writeFile(file);
         EXPECT_FALSE(BatterySettingsDetector::decodePowerdPolicies()) << file.substr(0, 40);
     }

@@ -1,0 +1,23 @@
+#pragma once
+// A file reader's target fuzzes inputs up to one byte past the largest file
+// its reader accepts: libFuzzer's -max_len, set from the reader's own limit
+// in LLVMFuzzerInitialize, which libFuzzer runs before it reads its flags.
+// A -max_len given on the command line comes later and wins.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kelvara::fuzz {
+
+inline void setMaxLen(int* argc, char*** argv, std::size_t largestAccepted) {
+    static std::string flag;
+    static std::vector<char*> args;
+    flag = "-max_len=" + std::to_string(largestAccepted + 1);
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, flag.data());
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+}
+
+}  // namespace kelvara::fuzz
