@@ -1,9 +1,11 @@
 #pragma once
 // The popup that holds the power-flow details beside the diagram's window,
-// in that window's appearance and with its corners. Esc or a click
+// in that window's appearance and with its corners; beside a panel on glass,
+// on that glass. Esc or a click
 // elsewhere closes it; whatever closes it, onClosed is told.
 #include <QFrame>
 #include <functional>
+#include <optional>
 
 #include "app/charts/PowerFlowDetailsPlacement.h"
 #include "app/energy/PowerFlowComponents.h"
@@ -23,6 +25,8 @@ public:
     void showBeside(QPoint anchor);
     PowerFlowDetailsView* details() const { return details_; }
     double cornerRadius() const { return cornerRadius_; }
+    // The glass it is drawn on, beside a panel on glass.
+    std::optional<QColor> glassSurface() const { return glassSurface_; }
 
     std::function<void()> onClosed;
 
@@ -33,6 +37,7 @@ protected:
 private:
     PowerFlowDetailsView* details_;
     double cornerRadius_ = PowerFlowDetailsHost::kWindowCornerRadius;
+    std::optional<QColor> glassSurface_;
 };
 
 }  // namespace kelvara::app
