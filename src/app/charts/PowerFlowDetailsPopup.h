@@ -1,8 +1,8 @@
 #pragma once
 // The popup that holds the power-flow details beside the diagram's window,
-// in that window's appearance and with its corners; beside a panel on glass,
-// on that glass. Esc or a click
-// elsewhere closes it; whatever closes it, onClosed is told.
+// in that window's appearance and with its corners (beside a panel on glass,
+// on that glass). Esc or a click elsewhere closes it; whatever closes it,
+// onClosed is told.
 #include <QFrame>
 #include <functional>
 #include <optional>
@@ -25,8 +25,6 @@ public:
     void showBeside(QPoint anchor);
     PowerFlowDetailsView* details() const { return details_; }
     double cornerRadius() const { return cornerRadius_; }
-    // The glass it is drawn on, beside a panel on glass.
-    std::optional<QColor> glassSurface() const { return glassSurface_; }
 
     std::function<void()> onClosed;
 
