@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -11,6 +12,7 @@
 #include "app/charts/PowerFlowDetailsView.h"
 #include "app/shell/KeyPanel.h"
 #include "app/shell/MenuBarPanel.h"
+#include "app/shell/NativeMenuGlassView.h"
 #include "app/shell/WindowCompositing.h"
 #include "app/ui/UsableScreenArea.h"
 #include "app/ui/WindowAppearance.h"
@@ -38,6 +40,12 @@ PowerFlowDetailsHost hostOf(const QWidget& window) {
     return {window.frameGeometry()};
 }
 
+// The panel's glass host, when the panel sits on glass.
+const NativeMenuGlassView* glassOf(const QWidget& window) {
+    const auto* panel = qobject_cast<const KeyPanel*>(&window);
+    return panel ? qobject_cast<const NativeMenuGlassView*>(panel->installedContent()) : nullptr;
+}
+
 }  // namespace
 
 PowerFlowDetailsPopup::PowerFlowDetailsPopup(Executor& main, QWidget* anchor)
@@ -60,9 +68,15 @@ void PowerFlowDetailsPopup::showBeside(QPoint anchor) {
     if (!screen) screen = parentWidget()->screen();
     const PowerFlowDetailsHost host = hostOf(*parentWidget()->window());
     cornerRadius_ = host.cornerRadius;
+    // Beside a panel on glass the details are on the same glass.
+    const NativeMenuGlassView* glass = glassOf(*parentWidget()->window());
+    glassSurface_ = glass ? std::optional(glass->surfaceColor()) : std::nullopt;
     // The corners keep clear of the list inside.
     const int inset = std::max(kInset, int(cornerRadius_ * 0.3));
     layout()->setContentsMargins(inset, inset, inset, inset);
+    // Its scroll bar runs along the straight part of the edge only, as far
+    // from the corners' curve as from the edge.
+    details_->setScrollBarEndInset(int(std::ceil(cornerRadius_)) - inset);
     const QSize full(PowerFlowDetailsView::kWidth + 2 * inset, PowerFlowDetailsView::kHeight + 2 * inset);
     const QRect frame = placePowerFlowDetails(full, host, anchor, ui::usableScreenArea(*screen));
     // A short screen shortens the list; it scrolls.
@@ -86,6 +100,11 @@ void PowerFlowDetailsPopup::hideEvent(QHideEvent* e) {
 void PowerFlowDetailsPopup::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (glassSurface_) {
+        // The panel's glass: its fill, no outline.
+        p.fillPath(outline(QRectF(rect()), cornerRadius_), *glassSurface_);
+        return;
+    }
     const QPainterPath shape = outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_);
     p.fillPath(shape, palette().color(QPalette::Window));
     p.setPen(QPen(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f), 1));

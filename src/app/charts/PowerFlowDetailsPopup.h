@@ -1,9 +1,11 @@
 #pragma once
 // The popup that holds the power-flow details beside the diagram's window,
-// in that window's appearance and with its corners. Esc or a click
-// elsewhere closes it; whatever closes it, onClosed is told.
+// in that window's appearance and with its corners (beside a panel on glass,
+// on that glass). Esc or a click elsewhere closes it; whatever closes it,
+// onClosed is told.
 #include <QFrame>
 #include <functional>
+#include <optional>
 
 #include "app/charts/PowerFlowDetailsPlacement.h"
 #include "app/energy/PowerFlowComponents.h"
@@ -33,6 +35,7 @@ protected:
 private:
     PowerFlowDetailsView* details_;
     double cornerRadius_ = PowerFlowDetailsHost::kWindowCornerRadius;
+    std::optional<QColor> glassSurface_;
 };
 
 }  // namespace kelvara::app

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/charts/DetailsWidgets.h"
 #include "app/charts/PowerChannelBreakdownView.h"
@@ -81,6 +82,16 @@ PowerFlowDetailsView::PowerFlowDetailsView(Executor& main, QWidget* parent)
     body_->setAutoFillBackground(false);
     setWidget(body_);
     body_->setAutoFillBackground(false);
+    // Empty ends beside the scroll bar: the bar keeps between them.
+    scrollBarTop_ = new QWidget;
+    scrollBarBottom_ = new QWidget;
+    addScrollBarWidget(scrollBarTop_, Qt::AlignTop);
+    addScrollBarWidget(scrollBarBottom_, Qt::AlignBottom);
+    setScrollBarEndInset(0);
+}
+
+void PowerFlowDetailsView::setScrollBarEndInset(int inset) {
+    for (QWidget* end : {scrollBarTop_, scrollBarBottom_}) end->setFixedHeight(std::max(inset, 0));
 }
 
 void PowerFlowDetailsView::setComponents(const PowerFlowComponents& components) {

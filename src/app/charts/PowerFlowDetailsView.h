@@ -26,6 +26,8 @@ public:
     explicit PowerFlowDetailsView(Executor& main, QWidget* parent = nullptr);
 
     void setComponents(const PowerFlowComponents& components);
+    // Keeps the scroll bar this far from the top and bottom edges.
+    void setScrollBarEndInset(int inset);
     const PowerFlowDetailsContent& content() const { return content_; }
     PowerChannelBreakdownView* breakdown() const { return breakdown_; }
     DisplayPowerDiagnosticsView* diagnostics() const { return diagnostics_; }
@@ -38,6 +40,8 @@ private:
     QWidget* body_;
     QVBoxLayout* column_;
     DisplayPowerDiagnosticsView* diagnostics_;
+    QWidget* scrollBarTop_;
+    QWidget* scrollBarBottom_;
 };
 
 }  // namespace kelvara::app

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ui/SymbolIcons.h"
 #include "app/ui/ToneLabel.h"
@@ -18,7 +19,7 @@ namespace {
 const QColor kBannerOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 constexpr int kSymbol = 10;
 
-QLabel* orangeLabel(QWidget* parent, int size, bool wrap) {
+QLabel* orangeLabel(QWidget* parent, const QColor& ink, int size, bool wrap) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
@@ -26,7 +27,7 @@ QLabel* orangeLabel(QWidget* parent, int size, bool wrap) {
     f.setPixelSize(size);
     label->setFont(f);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kBannerOrange);
+    pal.setColor(QPalette::WindowText, ink);
     label->setPalette(pal);
     return label;
 }
@@ -34,18 +35,20 @@ QLabel* orangeLabel(QWidget* parent, int size, bool wrap) {
 // A fixed-size slot that draws one symbol.
 class SymbolSlot final : public QWidget {
 public:
-    SymbolSlot(std::string symbol, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)) {
+    SymbolSlot(std::string symbol, QColor ink, QWidget* parent)
+        : QWidget(parent), symbol_(std::move(symbol)), ink_(ink) {
         setFixedSize(kSymbol, kSymbol);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        ui::SymbolIcons::draw(p, QRectF(rect()), symbol_, kBannerOrange);
+        ui::SymbolIcons::draw(p, QRectF(rect()), symbol_, ink_);
     }
 
 private:
     std::string symbol_;
+    QColor ink_;
 };
 
 void fillRounded(QWidget* w, double alpha) {
@@ -60,14 +63,23 @@ void fillRounded(QWidget* w, double alpha) {
 
 }  // namespace
 
-HelperBannerView::HelperBannerView(HelperBannerModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+QColor bannerInk(const std::optional<GlassPalette>& glass) {
+    if (!glass) return kBannerOrange;
+    QColor strongest = kBannerOrange;
+    strongest.setAlphaF(float(std::max({HelperBannerModel::kDarkFillOpacity, HelperBannerModel::kLightFillOpacity,
+                                        SystemCheckBannerView::kFillOpacity})));
+    return glass->inkOn(kBannerOrange, strongest);
+}
+
+HelperBannerView::HelperBannerView(HelperBannerModel& model, QColor ink, QWidget* parent)
+    : QWidget(parent), model_(model), ink_(ink) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(6);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    top->addWidget(new SymbolSlot(HelperBannerModel::kSymbol, this), 0, Qt::AlignVCenter);
-    text_ = orangeLabel(this, 10, true);
+    top->addWidget(new SymbolSlot(HelperBannerModel::kSymbol, ink_, this), 0, Qt::AlignVCenter);
+    text_ = orangeLabel(this, ink_, 10, true);
     top->addWidget(text_, 1);
     column->addLayout(top);
     buttonRow_ = new QWidget(this);
@@ -114,7 +126,7 @@ void HelperBannerView::rebuildButtons(std::vector<HelperBannerModel::Button> wan
         f.setWeight(QFont::Medium);
         button->setFont(f);
         button->setStyleSheet(
-            "QPushButton { color: rgb(255,149,0); border: none; padding: 0; background: transparent; }");
+            QString("QPushButton { color: %1; border: none; padding: 0; background: transparent; }").arg(ink_.name()));
         const auto action = b.action;
         connect(button, &QPushButton::clicked, this, [this, action] { model_.press(action); });
         buttons_->addWidget(button);
@@ -133,16 +145,16 @@ void HelperBannerView::paintEvent(QPaintEvent*) {
     fillRounded(this, dark_ ? HelperBannerModel::kDarkFillOpacity : HelperBannerModel::kLightFillOpacity);
 }
 
-SystemCheckBannerView::SystemCheckBannerView(std::function<void()> onClick, QWidget* parent)
+SystemCheckBannerView::SystemCheckBannerView(std::function<void()> onClick, QColor ink, QWidget* parent)
     : QWidget(parent), onClick_(std::move(onClick)) {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(6);
-    row->addWidget(new SymbolSlot("exclamationmark.triangle.fill", this), 0, Qt::AlignVCenter);
-    text_ = orangeLabel(this, 10, true);
+    row->addWidget(new SymbolSlot("exclamationmark.triangle.fill", ink, this), 0, Qt::AlignVCenter);
+    text_ = orangeLabel(this, ink, 10, true);
     row->addWidget(text_, 1);
-    row->addWidget(new SymbolSlot("arrow.up.right.square", this), 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolSlot("arrow.up.right.square", ink, this), 0, Qt::AlignVCenter);
 }
 
 void SystemCheckBannerView::setResult(const BannerCheckResult& result) {
@@ -151,7 +163,7 @@ void SystemCheckBannerView::setResult(const BannerCheckResult& result) {
 
 QString SystemCheckBannerView::text() const { return text_->text(); }
 
-void SystemCheckBannerView::paintEvent(QPaintEvent*) { fillRounded(this, 0.12); }
+void SystemCheckBannerView::paintEvent(QPaintEvent*) { fillRounded(this, kFillOpacity); }
 
 void SystemCheckBannerView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) onClick_();

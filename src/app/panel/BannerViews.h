@@ -4,19 +4,26 @@
 // system's battery settings when clicked.
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "app/panel/BannerCheckResult.h"
 #include "app/panel/HelperBannerModel.h"
+#include "app/shell/GlassPalette.h"
 
 class QLabel;
 class QHBoxLayout;
 
 namespace kelvara::app {
 
+// What the notices draw their texts and symbols in: orange, or on the
+// panel's glass the orange deepened until it reads on the strongest of
+// their fills whatever shows through the glass.
+QColor bannerInk(const std::optional<GlassPalette>& glass);
+
 class HelperBannerView final : public QWidget {
     Q_OBJECT
 public:
-    HelperBannerView(HelperBannerModel& model, QWidget* parent = nullptr);
+    HelperBannerView(HelperBannerModel& model, QColor ink, QWidget* parent = nullptr);
     void sync(bool dark);
     // For tests: the button with this title, or null.
     QWidget* button(const std::string& title) const;
@@ -33,13 +40,16 @@ private:
     QWidget* buttonRow_;
     QHBoxLayout* buttons_;
     QLabel* message_;
+    QColor ink_;
     bool dark_ = false;
 };
 
 class SystemCheckBannerView final : public QWidget {
     Q_OBJECT
 public:
-    SystemCheckBannerView(std::function<void()> onClick, QWidget* parent = nullptr);
+    static constexpr double kFillOpacity = 0.12;
+
+    SystemCheckBannerView(std::function<void()> onClick, QColor ink, QWidget* parent = nullptr);
     void setResult(const BannerCheckResult& result);
     QString text() const;
 

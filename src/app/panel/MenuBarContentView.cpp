@@ -45,7 +45,6 @@ namespace {
 using ContentModel = MenuBarContentModel;
 constexpr int kContentShadowReserve = PopoverCard::kShadowReserve;
 const QColor kContentGreen = QColor::fromRgbF(0.204f, 0.78f, 0.349f);
-const QColor kContentOrange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
 
 QFont font(int size, QFont::Weight weight = QFont::Normal) {
     QFont f;
@@ -162,10 +161,14 @@ MenuBarContentView::MenuBarContentView(MenuBarContentServices services, QWidget*
     editPanelSlot_->hide();
     column->addWidget(editPanelSlot_);
 
-    notice_ = contentLabel("", 10, QFont::Normal, kContentOrange, list_);
+    // On glass the notices' orange is deepened to read whatever shows through.
+    std::optional<GlassPalette> glass;
+    if (glassBridge_) glass = GlassPalette::of(GlassPalette::contentPalette(palette()));
+    const QColor ink = bannerInk(glass);
+    notice_ = contentLabel("", 10, QFont::Normal, ink, list_);
     notice_->setWordWrap(true);
-    helperBanner_ = new HelperBannerView(model_->helperBanner(), list_);
-    systemCheckBanner_ = new SystemCheckBannerView([this] { model_->openSystemBatterySettings(); }, list_);
+    helperBanner_ = new HelperBannerView(model_->helperBanner(), ink, list_);
+    systemCheckBanner_ = new SystemCheckBannerView([this] { model_->openSystemBatterySettings(); }, ink, list_);
     for (auto* w : std::initializer_list<QWidget*>{notice_, helperBanner_, systemCheckBanner_}) w->hide();
     {
         // The power-flow diagram follows the displayed power figures.

@@ -23,12 +23,21 @@ class GlassLayer final : public QWidget {
 public:
     explicit GlassLayer(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
+    void setFill(const QColor& fill) {
+        if (fill == fill_) return;
+        fill_ = fill;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundedOutline(rect()), ui::toQt(NativeMenuGlassModel::kTint));
+        p.fillPath(roundedOutline(rect()), fill_);
     }
+
+private:
+    QColor fill_;
 };
 
 }  // namespace
@@ -46,34 +55,21 @@ void NativeMenuGlassView::applyBrightPanel() {
     applyPalette();
 }
 
-namespace {
-
-// Every colour of the light look, keeping the accent the palette has.
-QPalette lightLook(QPalette palette) {
-    const QPalette light(Qt::black, QColor(245, 245, 247), Qt::white, QColor(160, 160, 164), QColor(200, 200, 204),
-                         Qt::black, Qt::white, Qt::white, QColor(245, 245, 247));
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        const auto g = static_cast<QPalette::ColorGroup>(group);
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto r = static_cast<QPalette::ColorRole>(role);
-            if (r == QPalette::Highlight || r == QPalette::HighlightedText || r == QPalette::Link ||
-                r == QPalette::LinkVisited) {
-                continue;
-            }
-            palette.setColor(g, r, light.color(g, r));
-        }
-        palette.setColor(g, QPalette::PlaceholderText, QColor(0, 0, 0, 128));
-    }
-    return palette;
-}
-
-}  // namespace
-
 void NativeMenuGlassView::applyPalette() {
     // The light look on the host and its content alike, whatever the
     // system's scheme.
-    setPalette(lightLook(palette()));
-    if (content_) content_->setPalette(lightLook(content_->palette()));
+    setPalette(GlassPalette::contentPalette(palette()));
+    if (content_) content_->setPalette(GlassPalette::contentPalette(content_->palette()));
+    // Worked out again only when the text it must carry changes.
+    const QPalette& shown = content_ ? content_->palette() : palette();
+    if (!look_.fill.isValid() || shown.color(QPalette::WindowText) != look_.primaryText) {
+        look_ = GlassPalette::of(shown);
+        static_cast<GlassLayer*>(glass_)->setFill(look_.fill);
+    }
+}
+
+QColor NativeMenuGlassView::surfaceColor() const {
+    return model_.reduced ? ui::toQt(model_.background) : look_.fill;
 }
 
 void NativeMenuGlassView::configure(bool reduced, bool dark) {

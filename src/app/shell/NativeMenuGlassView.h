@@ -1,9 +1,10 @@
 #pragma once
-// The panel's glass host: the content sits on a tinted glass layer clipped
-// to 28 pt corners, or directly on an opaque light background when
+// The panel's glass host: the content sits on a tinted glass layer (as
+// opaque as GlassPalette says) clipped to 28 pt corners, or directly on an opaque light background when
 // transparency is reduced. Built in code only.
 #include <QWidget>
 
+#include "app/shell/GlassPalette.h"
 #include "app/shell/NativeMenuGlassModel.h"
 
 namespace kelvara::app {
@@ -17,6 +18,11 @@ public:
     const NativeMenuGlassModel& model() const { return model_; }
     QWidget* glass() const { return glass_; }
     QWidget* content() const { return content_; }
+    // The colours of the glass its content is drawn on.
+    const GlassPalette& look() const { return look_; }
+    // What the panel is seen on: the glass, or the opaque background while
+    // transparency is reduced.
+    QColor surfaceColor() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -31,6 +37,7 @@ private:
     QWidget* glass_;
     QWidget* content_;
     NativeMenuGlassModel model_;
+    GlassPalette look_;
 };
 
 // Wraps the panel's content in the glass host; the panel installs it as its

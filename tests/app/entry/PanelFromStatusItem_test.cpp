@@ -9,13 +9,16 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "EntryFixture.h"
 #include "app/charge/ReferenceBehaviorService.h"
 #include "app/entry/QtAppInterface.h"
 #include "app/charts/PowerFlowDetailsPopup.h"
+#include "app/charts/PowerFlowDetailsView.h"
 #include "app/charts/PowerFlowSankeyView.h"
 #include "app/energy/views/DisplayPowerDiagnosticsView.h"
 #include "app/panel/ChargeControlHeader.h"
@@ -29,6 +32,8 @@
 #include "app/shell/NativeMenuGlassView.h"
 #include "app/shell/StatusBarController.h"
 #include "app/shell/TaskbarPresence.h"
+#include "app/ui/Contrast.h"
+#include "app/ui/ToneLabel.h"
 #include "platform/sim/InProcessPowerUI.h"
 #include "support/OffscreenApplication.h"
 
@@ -668,6 +673,138 @@ TEST_P(MacProfilePanelTest, PowerFlowDetailsTakeThePanelsAppearance) {
     EXPECT_EQ(surface.lightness() > 200, onTahoe()) << surface.name().toStdString();
     if (onTahoe()) {
         EXPECT_TRUE(popup->grab().save(QString(KELVARA_SCREENSHOT_DIR) + "/panel_glass-26.4_power_flow_details-dark.png"));
+    }
+}
+
+// The panel on glass over another window, in a light and a dark system.
+class GlassOverWindowTest : public PanelFromStatusItemTest, public ::testing::WithParamInterface<bool> {
+protected:
+    GlassOverWindowTest() : PanelFromStatusItemTest(*sim::MachineProfile::byName("apple-silicon-26.4")) {
+        nativeLimit = std::make_shared<shared::NativeChargeLimitController>(powerUI, simulated.systemInfo());
+    }
+    ~GlassOverWindowTest() override {
+        delegate.reset();
+        nativeLimit.reset();
+    }
+
+    // A window full of text under the panel and the details: black and
+    // white cells, each lettered in the other colour.
+    QImage overBusyWindow(const QRect& area, const std::vector<QWidget*>& windows) {
+        QImage shot(area.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&shot);
+        QFont f;
+        f.setPixelSize(11);
+        p.setFont(f);
+        for (int y = 0; y < area.height(); y += kCell) {
+            for (int x = 0; x < area.width(); x += kCell) {
+                const bool black = ((x + y) / kCell) % 2 == 0;
+                p.fillRect(x, y, kCell, kCell, black ? Qt::black : Qt::white);
+                p.setPen(black ? Qt::white : Qt::black);
+                p.drawText(QRect(x, y, kCell, kCell), Qt::AlignCenter, "Ab按");
+            }
+        }
+        p.translate(-area.topLeft());
+        for (QWidget* w : windows) p.drawPixmap(w->geometry().topLeft(), w->grab());
+        return shot;
+    }
+    static constexpr int kCell = 24;
+
+    platform::sim::InProcessPowerUI powerUI{machine};
+};
+
+// Over a window's text the glass, unblurred, keeps the panel's texts and the
+// orange notice readable: the surface each is drawn on, wherever it lies over
+// black or white, stands 4.5:1 apart from them. The details beside the panel
+// are on the same glass.
+TEST_P(GlassOverWindowTest, PanelAndDetailsReadOverAWindowsText) {
+    const bool dark = GetParam();
+    AppearanceScope appearance(dark);
+    machine.setAdapterWatts(96);
+    machine.setSystemLoad(15);
+    openPanel();
+    auto* host = qobject_cast<NativeMenuGlassView*>(panel().installedContent());
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return delegate->systemCheckService().checkResult().has_value(); }));
+    delegate->bannerCheck() = BannerCheckResult{{{"优化电池充电", true}}};
+    content().refresh();
+    settle();
+    auto* banner = content().systemCheckBanner();
+    ASSERT_TRUE(banner->isVisible());
+    auto* flow = content().findChild<PowerFlowSankeyView*>();
+    ASSERT_NE(flow, nullptr);
+    settle(3);
+    auto* popup = openDetails(*flow);
+    ASSERT_TRUE(popup && popup->isVisible());
+
+    const QRect area = panel().geometry().united(popup->geometry()).adjusted(-kCell, -kCell, kCell, kCell);
+    const QImage shot = overBusyWindow(area, {&panel(), popup});
+    const auto path = std::string(KELVARA_SCREENSHOT_DIR) + "/panel_glass-26.4_over_window-" +
+                      (dark ? "dark" : "light") + ".png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(path))) << path;
+
+    // The surface along a line of a widget's own pixels, in shot coordinates.
+    const auto surfaceAlong = [&](QWidget& w, QPoint from, QPoint to) {
+        std::vector<QColor> seen;
+        const QPoint origin = w.mapToGlobal(QPoint(0, 0)) - area.topLeft();
+        const int n = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+        for (int i = 0; i <= n; ++i) seen.push_back(shot.pixelColor(origin + from + (to - from) * i / n));
+        return seen;
+    };
+    const QColor text = content().palette().color(QPalette::WindowText);
+    QColor secondaryText = text;
+    secondaryText.setAlphaF(float(ui::kSecondaryOpacity));
+    const auto readsOn = [](const QColor& ink, const std::vector<QColor>& surface, const char* what) {
+        double least = 21;
+        for (const QColor& s : surface) least = std::min(least, ui::contrastRatio(ui::composite(ink, s), s));
+        EXPECT_GE(least, ui::kTextContrast) << what;
+    };
+    // Beside the cards, from top to bottom: only the glass lies there.
+    const int side = 4;
+    const auto glass = surfaceAlong(content(), {side, 60}, {side, content().height() - 60});
+    readsOn(text, glass, "primary text on the panel");
+    readsOn(secondaryText, glass, "secondary text on the panel");
+    // The banner's margin above its text.
+    const QColor ink = banner->findChild<QLabel*>()->palette().color(QPalette::WindowText);
+    readsOn(ink, surfaceAlong(*banner, {12, 3}, {banner->width() - 12, 3}), "the banner's text");
+    // The details' margin, on the same glass: over black and over white
+    // alike they look as the panel does.
+    const auto details = surfaceAlong(*popup, {side, 60}, {side, popup->height() - 60});
+    readsOn(text, details, "primary text in the details");
+    readsOn(secondaryText, details, "secondary text in the details");
+    const auto darkest = [](const std::vector<QColor>& colors) {
+        return *std::min_element(colors.begin(), colors.end(),
+                                 [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+    };
+    const auto lightest = [](const std::vector<QColor>& colors) {
+        return *std::max_element(colors.begin(), colors.end(),
+                                 [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+    };
+    EXPECT_NEAR(darkest(details).lightness(), darkest(glass).lightness(), 2) << "the details' glass over black";
+    EXPECT_NEAR(lightest(details).lightness(), lightest(glass).lightness(), 2) << "the details' glass over white";
+    EXPECT_EQ(popup->cornerRadius(), MenuBarPanel::kCornerRadius);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, GlassOverWindowTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
+
+// The details' scroll bar keeps inside their rounded shape: each of its
+// corners lies within the popup's rounded outline.
+TEST_F(PanelFromStatusItemTest, DetailsScrollBarStaysInsideTheRoundedCorners) {
+    auto* flow = openPanelOnItsDiagram();
+    ASSERT_NE(flow, nullptr);
+    auto* popup = openDetails(*flow);
+    ASSERT_TRUE(popup && popup->isVisible());
+    // A list longer than the popup, as with every group open on a short screen.
+    popup->details()->widget()->setMinimumHeight(3 * popup->height());
+    settle(0);
+    QScrollBar* bar = popup->details()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(popup->rect()), popup->cornerRadius(), popup->cornerRadius());
+    const QRectF r(bar->mapTo(popup, QPoint(0, 0)), bar->size());
+    for (const QPointF& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+        EXPECT_TRUE(shape.contains(corner)) << corner.x() << "," << corner.y() << " in " << popup->width() << "x"
+                                            << popup->height();
     }
 }
 

@@ -5,7 +5,10 @@
 #include <QPainter>
 
 #include "MenuBarContentFixture.h"
+#include "app/panel/BannerViews.h"
 #include "app/panel/MenuBarContentView.h"
+#include "app/shell/GlassPalette.h"
+#include "app/ui/Contrast.h"
 #include "app/energy/PowerFlowNode.h"
 #include "app/ui/SymbolIcons.h"
 #include "support/OffscreenApplication.h"
@@ -129,6 +132,48 @@ TEST_F(PanelAppearanceTest, EverySymbolThePanelDrawsIsKnown) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) ink += qAlpha(image.pixel(x, y)) > 60;
         EXPECT_GT(ink, 6) << name;
+    }
+}
+
+// Nothing behind the glass is blurred: every text the panel draws on it
+// keeps 4.5:1 from the glass laid over black and over white, the extremes of
+// whatever window shows through, in a light and a dark system alike. The
+// glass is no more opaque than that takes.
+TEST(GlassPaletteTest, TextsReadOnTheGlassOverAnyBackground) {
+    QPalette darkSystem;
+    darkSystem.setColor(QPalette::Window, QColor(38, 38, 42));
+    darkSystem.setColor(QPalette::WindowText, QColor(235, 235, 240));
+    const QColor orange = QColor::fromRgbF(1.0f, 0.584f, 0.0f);
+    const auto orangeAt = [&](double opacity) {
+        QColor c = orange;
+        c.setAlphaF(float(opacity));
+        return c;
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark system" : "light system");
+        const GlassPalette glass = GlassPalette::of(GlassPalette::contentPalette(dark ? darkSystem : QPalette()));
+        const QColor ink = bannerInk(glass);
+        const struct {
+            const char* text;
+            QColor color;
+            std::optional<QColor> backing;
+        } cases[] = {
+            {"primary", glass.primaryText, std::nullopt},
+            {"secondary", glass.secondaryText, std::nullopt},
+            {"native limit notice", ink, std::nullopt},
+            {"system-check banner", ink, orangeAt(SystemCheckBannerView::kFillOpacity)},
+            {"helper banner, light", ink, orangeAt(HelperBannerModel::kLightFillOpacity)},
+            {"helper banner, dark", ink, orangeAt(HelperBannerModel::kDarkFillOpacity)},
+        };
+        double least = 21;
+        for (const auto& c : cases) {
+            const double contrast = c.backing ? GlassPalette::worstContrast(c.color, {glass.fill, *c.backing})
+                                              : GlassPalette::worstContrast(c.color, {glass.fill});
+            EXPECT_GE(contrast, ui::kTextContrast) << c.text;
+            if (!c.backing) least = std::min(least, contrast);
+        }
+        EXPECT_LT(least, ui::kTextContrast + 0.2) << "more opaque than reading needs";
+        EXPECT_LT(glass.fill.alphaF(), 1.0f);
     }
 }
 
