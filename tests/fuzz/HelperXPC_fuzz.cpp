@@ -84,7 +84,7 @@ struct Helper {
     helper::test::HelperServiceRig rig;
     SignedApplication signing;
     helper::DischargeOwnerWatch dischargeWatch{timers, [] {}};
-    helper::HelperDelegate delegate{shared::helperClientRequirement(),
+    helper::HelperDelegate delegate{timers, shared::helperClientRequirement(),
                                     [this]() -> shared::HelperProtocol& { return *rig.service; }, &dischargeWatch};
     LastAdmission admissions{delegate};
     std::unique_ptr<platform::XPCListener> listener;
