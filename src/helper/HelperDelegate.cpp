@@ -1,5 +1,6 @@
 #include "helper/HelperDelegate.h"
 
+#include "base/Format.h"
 #include "base/Log.h"
 #include "helper/HelperInfo.h"
 #include "helper/HelperService.h"
@@ -8,13 +9,16 @@
 
 namespace kelvara::helper {
 
-HelperDelegate::HelperDelegate(DischargeOwnerWatch* dischargeWatch)
-    : HelperDelegate(HelperInfo::authorizedClientRequirement().value_or(""),
+HelperDelegate::HelperDelegate(Executor& timers, DischargeOwnerWatch* dischargeWatch)
+    : HelperDelegate(timers, HelperInfo::authorizedClientRequirement().value_or(""),
                      []() -> shared::HelperProtocol& { return HelperService::shared(); }, dischargeWatch) {}
 
-HelperDelegate::HelperDelegate(const std::string& requirementText, ServiceProvider service,
+HelperDelegate::HelperDelegate(Executor& timers, const std::string& requirementText, ServiceProvider service,
                                DischargeOwnerWatch* dischargeWatch)
-    : service_(std::move(service)), dischargeWatch_(dischargeWatch) {
+    : service_(std::move(service)),
+      dischargeWatch_(dischargeWatch),
+      refusals_(timers, "KelvaraHelper",
+                [](std::size_t n) { return format("另有 %zu 次未通过签名校验的客户端被拒绝，未逐条记录", n); }) {
     std::string error;
     requirement_ = platform::CodeRequirement::parse(requirementText, &error);
     if (!requirement_) Log::writef("KelvaraHelper", "客户端要求无法解析，所有连接都将被拒绝：%s", error.c_str());
@@ -24,7 +28,8 @@ bool HelperDelegate::shouldAcceptNewConnection(platform::XPCListener&,
                                                const std::shared_ptr<platform::XPCConnection>& connection) {
     auto peer = connection->peer();
     if (!peer || !peer->identity || !requirement_ || !requirement_->isSatisfiedBy(*peer->identity)) {
-        Log::writef("KelvaraHelper", "拒绝未通过签名校验的客户端（pid %d）", peer ? peer->pid : 0);
+        const std::int32_t pid = peer ? peer->pid : 0;
+        refusals_.write(pid, format("拒绝未通过签名校验的客户端（pid %d）", pid));
         return false;
     }
     auto dispatcher = std::make_shared<shared::HelperProtocolDispatcher>(service_());

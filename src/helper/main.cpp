@@ -57,7 +57,7 @@ int main() {
     platform::sim::SimCodeSigning codeSigning;
     helper::DischargeOwnerWatch dischargeWatch(mainLoop,
                                                [] { helper::HelperService::shared().endAbandonedDischarge(); });
-    helper::HelperDelegate delegate(&dischargeWatch);
+    helper::HelperDelegate delegate(mainLoop, &dischargeWatch);
     std::string error;
     std::unique_ptr<platform::XPCListener> listener;
     if (auto fd = platform::LaunchActivation::claimListeningSocket(shared::kHelperIdentifier)) {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "helper/DischargeOwnerWatch.h"
 #include "helper/HelperDelegate.h"
 #include "helper/HelperServiceFixture.h"
+#include "platform/xpc/XPCConnection.h"
 #include "platform/xpc/XPCListener.h"
 #include "platform/xpc/XPCSocket.h"
 #include "shared/HelperIdentity.h"
@@ -36,47 +36,12 @@ public:
     }
 };
 
-// Remembers the connection last admitted. The helper may still be handling
-// a request of a connection whose peer already saw it close; an input ends
-// only once the connection is gone, so no request runs on while the program
-// ends and the service is destroyed under it.
-class LastAdmission final : public platform::XPCListenerDelegate {
-public:
-    explicit LastAdmission(platform::XPCListenerDelegate& inner) : inner_(inner) {}
-
-    bool shouldAcceptNewConnection(platform::XPCListener& listener,
-                                   const std::shared_ptr<platform::XPCConnection>& connection) override {
-        const bool admitted = inner_.shouldAcceptNewConnection(listener, connection);
-        std::lock_guard lock(mutex_);
-        last_ = connection;
-        return admitted;
-    }
-
-    void waitUntilGone() {
-        std::weak_ptr<platform::XPCConnection> last;
-        {
-            std::lock_guard lock(mutex_);
-            last = last_;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!last.expired()) {
-            if (std::chrono::steady_clock::now() > deadline) std::abort();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-private:
-    platform::XPCListenerDelegate& inner_;
-    std::mutex mutex_;
-    std::weak_ptr<platform::XPCConnection> last_;
-};
-
 struct Helper {
     Helper() {
         fuzz::fuzzRoot();
         listener = platform::XPCListener::forService(shared::kHelperIdentifier, signing, timers);
         if (!listener) std::abort();
-        listener->setDelegate(&admissions);
+        listener->setDelegate(&delegate);
         listener->resume();
     }
 
@@ -84,9 +49,8 @@ struct Helper {
     helper::test::HelperServiceRig rig;
     SignedApplication signing;
     helper::DischargeOwnerWatch dischargeWatch{timers, [] {}};
-    helper::HelperDelegate delegate{shared::helperClientRequirement(),
+    helper::HelperDelegate delegate{timers, shared::helperClientRequirement(),
                                     [this]() -> shared::HelperProtocol& { return *rig.service; }, &dischargeWatch};
-    LastAdmission admissions{delegate};
     std::unique_ptr<platform::XPCListener> listener;
 };
 
@@ -99,6 +63,18 @@ bool admitted(int fd) {
     return fuzz::receiveAll(fd, greeting.data(), greeting.size());
 }
 
+// The helper may still be handling a request of a connection whose peer
+// already saw it close, and its threads end after it. An input ends only
+// once nothing of the connection is left: no request runs on while the
+// program ends, and a leak reported is a leak.
+void waitUntilNoConnectionIsLeft() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (platform::XPCConnection::liveCount() > 0) {
+        if (std::chrono::steady_clock::now() > deadline) std::abort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,6 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd < 0 || !admitted(fd)) std::abort();
     fuzz::sendThenDrain(fd, data, size);
     ::close(fd);
-    helper.admissions.waitUntilGone();
+    waitUntilNoConnectionIsLeft();
     return 0;
 }

@@ -4,9 +4,11 @@
 #include <sys/un.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <thread>
 
+#include "base/RateLimitedLog.h"
 #include "platform/sim/RemoteConnection.h"
 #include "platform/sim/RemotePlatform.h"
 #include "platform/sim/RemoteWire.h"
@@ -226,6 +228,30 @@ TEST(SimdDaemon, OneProcessHoldsAFewSessionsHoweverManyItSubscribesOn) {
     auto c = connectTo(daemon);
     ASSERT_TRUE(c);
     EXPECT_FALSE(statusOf(*c).empty());
+}
+
+TEST(SimdDaemon, AFloodOfRefusedConnectionsLogsAFewLinesAndTheirCount) {
+    SimdTestDaemon daemon;
+    ASSERT_TRUE(daemon.ready()) << daemon.startupLog();
+    constexpr std::size_t kFlood = 80;
+    constexpr std::size_t kRefused = kFlood - sim::SocketServer::kMaxSessionsPerProcess;
+    {
+        HeldConnections greedy(daemon.socketPath(), kFlood, "ask");
+        ASSERT_EQ(greedy.open(), static_cast<int>(sim::SocketServer::kMaxSessionsPerProcess));
+    }
+    // What was left out is counted by the time the daemon ends.
+    daemon.stop();
+    std::ifstream in(daemon.root() / "Library/Logs/kelvara-simd.log");
+    std::size_t refusals = 0;
+    std::vector<std::string> counts;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("refused, its process holds as many connections as one may") != std::string::npos) ++refusals;
+        if (line.find("not logged one by one") != std::string::npos) counts.push_back(line);
+    }
+    const std::size_t logged = RateLimitedLog::Limits{}.linesPerPeer;
+    EXPECT_EQ(refusals, logged);
+    EXPECT_EQ(counts, std::vector<std::string>{"[kelvara-simd] " + std::to_string(kRefused - logged) +
+                                               " more connections refused or dropped; not logged one by one"});
 }
 
 TEST(SimdDaemon, OutOfRangeControlIsRefusedButTheConnectionStays) {

@@ -168,13 +168,18 @@ public:
     }
 
     ~SimdTestDaemon() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
+        stop();
         if (drain_.joinable()) drain_.join();
         if (errFd_ >= 0) ::close(errFd_);
+    }
+
+    // Stops the daemon and waits for its end; its root stays for a look.
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
     }
 
     bool ready() const { return ready_; }

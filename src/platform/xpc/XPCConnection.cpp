@@ -25,6 +25,21 @@ bool isGreeting(const nlohmann::json& message) {
     return message.size() == 1 && it != message.end() && it->is_boolean() && it->get<bool>();
 }
 
+std::atomic<std::size_t> liveConnectionsAndThreads{0};
+
+// Counted from before the thread exists until what body holds is released.
+template <class Body>
+void startCountedThread(Body body) {
+    ++liveConnectionsAndThreads;
+    std::thread([body = std::move(body)]() mutable {
+        {
+            Body run = std::move(body);
+            run();
+        }
+        --liveConnectionsAndThreads;
+    }).detach();
+}
+
 std::optional<std::uint64_t> messageId(const nlohmann::json& message) {
     auto it = message.find("id");
     if (it == message.end() || !it->is_number_unsigned()) return std::nullopt;
@@ -52,6 +67,12 @@ struct XPCConnection::Link {
     std::optional<XPCPeer> sender;
     std::atomic<std::uint64_t> completedFrames{0};
 };
+
+XPCConnection::Counted::Counted() { ++liveConnectionsAndThreads; }
+
+XPCConnection::Counted::~Counted() { --liveConnectionsAndThreads; }
+
+std::size_t XPCConnection::liveCount() { return liveConnectionsAndThreads.load(); }
 
 std::shared_ptr<XPCConnection> XPCConnection::forService(std::string serviceName, Executor& timers) {
     return std::make_shared<XPCConnection>(Private{}, std::move(serviceName), &timers, -1, std::nullopt);
@@ -81,7 +102,7 @@ XPCConnection::~XPCConnection() {
         if (call.done) call.done(XPCResult{std::nullopt, XPCError::make(XPCErrorCode::Invalidated)});
     }
     // A queue cannot join its own thread: let another thread wait for it.
-    if (queue_->isCurrent()) std::thread([queue = std::move(queue_)]() mutable { queue.reset(); }).detach();
+    if (queue_->isCurrent()) startCountedThread([queue = std::move(queue_)]() mutable { queue.reset(); });
 }
 
 void XPCConnection::setInvalidationHandler(std::function<void()> handler) {
@@ -160,7 +181,7 @@ bool XPCConnection::startLinkIfNeededLocked() {
 }
 
 void XPCConnection::startReader(const std::shared_ptr<Link>& link) {
-    std::thread(&XPCConnection::readLoop, weak_from_this(), link).detach();
+    startCountedThread([weak = weak_from_this(), link] { readLoop(weak, link); });
 }
 
 void XPCConnection::readLoop(std::weak_ptr<XPCConnection> weak, std::shared_ptr<Link> link) {

@@ -60,6 +60,12 @@ public:
     XPCConnection(const XPCConnection&) = delete;
     XPCConnection& operator=(const XPCConnection&) = delete;
 
+    // Connections of this process and the threads that serve them: each
+    // connection counts until its destructor is done, each of its reader and
+    // release threads until it has let go of everything it held. A program
+    // that checks itself for leaks waits for none to be left.
+    static std::size_t liveCount();
+
     const std::string& serviceName() const { return serviceName_; }
     SerialQueue& queue() { return *queue_; }
 
@@ -128,6 +134,15 @@ private:
     void failAll(std::map<std::uint64_t, Pending> pending, XPCErrorCode code);
     void setInvalidationHook(std::function<void()> hook);
 
+    // Counts this connection in liveCount(); declared first, so it is the
+    // last member destroyed.
+    struct Counted {
+        Counted();
+        ~Counted();
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+    };
+    Counted counted_;
     const std::string serviceName_;
     Executor* const timers_;
     const bool acceptedSide_;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/Format.h"
 #include "base/Log.h"
 #include "platform/xpc/XPCSocket.h"
 
@@ -88,7 +89,11 @@ std::unique_ptr<XPCListener> XPCListener::fromDescriptor(int fd, CodeSigning& co
 }
 
 XPCListener::XPCListener(int fd, CodeSigning& codeSigning, Executor& timers, std::filesystem::path ownedPath)
-    : fd_(fd), codeSigning_(codeSigning), timers_(timers), ownedPath_(std::move(ownedPath)) {
+    : fd_(fd),
+      codeSigning_(codeSigning),
+      timers_(timers),
+      refusals_(timers, kListenerLog, [](std::size_t n) { return format("另有 %zu 次拒绝的连接未逐条记录", n); }),
+      ownedPath_(std::move(ownedPath)) {
     if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
 }
 
@@ -176,7 +181,7 @@ void XPCListener::startAdmission(int fd) {
 }
 
 void XPCListener::refuse(int fd, std::int32_t pid, const char* why) {
-    Log::writef(kListenerLog, "拒绝了来自 pid %d 的连接：%s", pid, why);
+    refusals_.write(pid, format("拒绝了来自 pid %d 的连接：%s", pid, why));
     ::close(fd);
 }
 
@@ -215,7 +220,7 @@ void XPCListener::admit(int fd, std::int32_t pid, std::uint32_t uid, std::uint32
     auto connection = std::make_shared<XPCConnection>(XPCConnection::Private{}, "accepted", &timers_, fd, peer);
     bool accepted = delegate_ && delegate_->shouldAcceptNewConnection(*this, connection);
     if (!accepted) {
-        Log::writef(kListenerLog, "拒绝了来自 pid %d 的连接", pid);
+        refusals_.write(pid, format("拒绝了来自 pid %d 的连接", pid));
         connection->invalidate();
         return;
     }

@@ -4,6 +4,8 @@
 // socket's credentials, its identity from the code-signing service; each
 // admission asks on a thread of its own, so one slow answer holds up no
 // other client. Every later message must come from the admitted process.
+// Anyone may knock as often as it likes: refusals are logged a few a peer,
+// the rest counted.
 #include <atomic>
 #include <filesystem>
 #include <list>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "base/Executor.h"
+#include "base/RateLimitedLog.h"
 
 #include "platform/CodeSigning.h"
 #include "platform/xpc/XPCConnection.h"
@@ -73,6 +76,7 @@ private:
     const int fd_;
     CodeSigning& codeSigning_;
     Executor& timers_;
+    RateLimitedLog refusals_;
     const std::filesystem::path ownedPath_;
     int wake_[2] = {-1, -1};
     XPCListenerDelegate* delegate_ = nullptr;

@@ -19,7 +19,7 @@ Daemon::Daemon(DaemonOptions options)
       intents_(machine_.profile().osMajorVersion() >= 13),
       context_{machine_, driver_, options_.root, [this](int fd, int pid) { server_.serve(fd, pid, true, "privileged tool"); },
                &identities_, &launchd_, &owners_, &intents_},
-      server_(context_) {}
+      server_(context_, executor_) {}
 
 Daemon::~Daemon() {
     launchd_.stop();

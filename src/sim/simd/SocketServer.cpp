@@ -18,6 +18,11 @@
 
 namespace kelvara::sim {
 
+SocketServer::SocketServer(RequestHandler::Context& context, Executor& timers)
+    : context_(context),
+      refusals_(timers, "kelvara-simd",
+                [](std::size_t n) { return format("%zu more connections refused or dropped; not logged one by one", n); }) {}
+
 SocketServer::~SocketServer() { stop(); }
 
 bool SocketServer::listen(const std::filesystem::path& socketPath, std::string* error) {
@@ -115,7 +120,7 @@ void SocketServer::accept() {
     ucred peer{};
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-        Log::writef("kelvara-simd", "refused a connection from uid %u", static_cast<unsigned>(peer.uid));
+        refusals_.write(peer.pid, format("refused a connection from uid %u", static_cast<unsigned>(peer.uid)));
         ::close(fd);
         return;
     }
@@ -146,7 +151,7 @@ bool SocketServer::readWaiting(Waiting& w) {
 }
 
 void SocketServer::drop(Waiting& w, const char* why) {
-    Log::write("kelvara-simd", w.label + ": " + why + "; closing");
+    refusals_.write(w.pid, w.label + ": " + why + "; closing");
     ::close(w.fd);
 }
 
@@ -157,7 +162,7 @@ void SocketServer::serve(int fd, int peerPid, bool privileged, const std::string
         reapLocked();
         const char* refusal = stopped_ ? "refused, stopping" : privileged ? nullptr : refusalLocked(peerPid);
         if (refusal) {
-            Log::write("kelvara-simd", label + ": " + refusal);
+            refusals_.write(peerPid, label + ": " + refusal);
             ::close(fd);
             return;
         }

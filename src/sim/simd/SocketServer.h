@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/Executor.h"
+#include "base/RateLimitedLog.h"
 #include "sim/simd/ClientSession.h"
 #include "sim/simd/RequestHandler.h"
 
@@ -39,7 +41,9 @@ public:
     // How long a session must have been idle before it makes room.
     static constexpr std::chrono::seconds kIdleBeforeMakingRoom{1};
 
-    explicit SocketServer(RequestHandler::Context& context) : context_(context) {}
+    // The count of refusals left out of the log is written on timers, which
+    // must outlive the server.
+    SocketServer(RequestHandler::Context& context, Executor& timers);
     ~SocketServer();
     SocketServer(const SocketServer&) = delete;
     SocketServer& operator=(const SocketServer&) = delete;
@@ -80,6 +84,7 @@ private:
     bool makeRoomLocked();
 
     RequestHandler::Context& context_;
+    RateLimitedLog refusals_;
     std::filesystem::path socketPath_;
     int lockFd_ = -1;
     int listenFd_ = -1;

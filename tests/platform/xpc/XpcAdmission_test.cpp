@@ -1,11 +1,13 @@
 // Who may speak on an accepted connection, and what one slow or idle peer
-// can cost the others.
+// can cost the others, the log included.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <thread>
 
+#include "base/Log.h"
+#include "base/RateLimitedLog.h"
 #include "platform/xpc/XPCSocket.h"
 #include "platform/xpc/XpcTestFixture.h"
 
@@ -235,4 +237,37 @@ TEST_F(XpcAdmissionTest, AFrameLeftUnfinishedClosesTheConnectionAfterItsTimeOut)
     EXPECT_FALSE(readable(finishing, 0));  // answered, and left open
     ::close(finishing);
     ::close(stalling);
+}
+
+TEST_F(XpcAdmissionTest, AFloodOfRefusedConnectionsLogsAFewLinesAndTheirCount) {
+    // One process knocking again and again: refused while the admissions
+    // are full, then by the delegate.
+    listen();
+    delegate.accept = false;
+    LogCapture log;
+    const int stalled = static_cast<int>(XPCListener::kMaxAwaitingAdmission);
+    signing.stall(stalled);
+    std::vector<int> waiting;
+    for (int i = 0; i < stalled; ++i) waiting.push_back(rawConnect());
+    ASSERT_TRUE(events.waitFor("lookup.stalled", stalled));
+    constexpr int kFlood = 200;
+    for (int i = 0; i < kFlood; ++i) {
+        int fd = rawConnect();
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(closedByPeer(fd));
+        ::close(fd);
+    }
+    signing.release();
+    for (int fd : waiting) {
+        EXPECT_TRUE(closedByPeer(fd));
+        ::close(fd);
+    }
+
+    const RateLimitedLog::Limits limits;
+    const std::string refused = "[XPC] 拒绝了来自 pid " + std::to_string(::getpid()) + " 的连接：等待接纳的连接过多";
+    std::vector<std::string> expected(limits.linesPerPeer, refused);
+    EXPECT_EQ(log.lines(), expected);
+    timers.advance(limits.interval);
+    expected.push_back("[XPC] 另有 " + std::to_string(kFlood + stalled - limits.linesPerPeer) + " 次拒绝的连接未逐条记录");
+    EXPECT_EQ(log.lines(), expected);
 }

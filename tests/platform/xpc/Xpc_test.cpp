@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/xpc/XpcTestFixture.h"
 
 using namespace kelvara;
@@ -28,6 +31,26 @@ TEST_F(XpcTest, ACallGetsItsReplyAndBothSidesKnowTheirPeer) {
     ASSERT_TRUE(service && service->identity);
     EXPECT_EQ(service->pid, ::getpid());
     EXPECT_EQ(events.count("error"), 0);
+}
+
+TEST_F(XpcTest, NothingOfAConnectionIsLeftOnceBothEndsAreClosed) {
+    // Its reader threads and the thread that releases its queue included:
+    // anything still held after that would be a leak.
+    listen();
+    {
+        auto c = client();
+        Call call{events, "reply"};
+        proxy(c).send("echo", json::array({1}), call.handler());
+        ASSERT_TRUE(events.waitFor("reply"));
+        c->invalidate();
+        ASSERT_TRUE(events.waitFor("client.invalidated"));
+    }
+    listener.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (XPCConnection::liveCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(XPCConnection::liveCount(), 0u);
 }
 
 TEST_F(XpcTest, TwoClientsInFlightAtOnceEachGetTheirOwnReply) {
