@@ -27,6 +27,19 @@ inline void wheelOver(QWidget& widget, int dy) {
     QApplication::processEvents();
 }
 
+// A left click at the centre of widget: pressed and released there.
+inline void clickOn(QWidget& widget) {
+    QWidget* top = widget.window();
+    const QPointF at = centreInWindow(widget);
+    const QPointF global(top->mapToGlobal(at.toPoint()));
+    QWindowSystemInterface::handleMouseEvent(top->windowHandle(), at, global, Qt::LeftButton, Qt::LeftButton,
+                                             QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent(top->windowHandle(), at, global, Qt::NoButton, Qt::LeftButton,
+                                             QEvent::MouseButtonRelease);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QApplication::processEvents();
+}
+
 // A key pressed and released in window, received by its focus widget as
 // on a display (a dialog's default button and its escape button included).
 inline void keyClick(QWidget& window, Qt::Key key) {

@@ -2,10 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -13,6 +12,7 @@
 
 #include "app/settings/QtTone.h"
 #include "app/settings/SwitchControl.h"
+#include "app/settings/TaskChoiceRow.h"
 #include "app/settings/TintLabel.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolView.h"
@@ -26,44 +26,6 @@ namespace {
 
 QString editorText(const std::string& s) { return QString::fromStdString(s); }
 QString editorKey(const char* k) { return QString::fromStdString(ui::localized(k)); }
-
-// A choice row: rounded, tinted when selected, the whole row a button.
-class ChoiceRow final : public QWidget {
-public:
-    ChoiceRow(const std::string& symbol, const std::string& title, bool selected, std::function<void()> onPress,
-              QWidget* parent)
-        : QWidget(parent), selected_(selected), onPress_(std::move(onPress)) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 10, 10, 10);
-        row->setSpacing(10);
-        if (!symbol.empty()) {
-            row->addWidget(
-                new ui::SymbolView(symbol, 14, toInk(selected ? Tint::accent : Tint::secondary), QSize(24, 16), this));
-        }
-        row->addWidget(new TintLabel(editorText(title), 13, QFont::Normal, selected ? Tint::primary : Tint::secondary, this));
-        row->addStretch();
-        if (selected) row->addWidget(new ui::SymbolView("checkmark", 12, toInk(Tint::accent), QSize(14, 14), this));
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);
-        p.fillPath(path, toQColor(selected_ ? Tone(Tint::accent, 0.16) : Tone(Tint::controlBackground, 0.5), palette()));
-        // The chosen row is outlined in the accent, so it reads in the dark too.
-        if (selected_) p.strokePath(path, QPen(ui::ControlColors::of(palette()).trackFill, 1.5));
-    }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        if (onPress_) onPress_();
-    }
-
-private:
-    bool selected_;
-    std::function<void()> onPress_;
-};
 
 TintLabel* editorCaption(const char* k, QWidget* parent) { return new TintLabel(editorKey(k), 12, QFont::Medium, Tint::secondary, parent); }
 
@@ -79,26 +41,20 @@ TaskEditorView::TaskEditorView(TaskScheduler& scheduler, std::optional<Scheduled
     setModal(true);
     setFixedSize(kWidth, kHeight);
     setWindowTitle(editorText(model_.title()));
-    rebuild();
+    build();
+    sync();
 }
 
-void TaskEditorView::rebuild() {
-    delete layout();
-    if (body_) body_->deleteLater();
-    body_ = new QWidget(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(body_);
-    auto* page = new QVBoxLayout(body_);
+void TaskEditorView::build() {
+    auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 16, 16, 16);
-    header->addWidget(new TintLabel(editorText(model_.title()), 15, QFont::DemiBold, Tint::primary, body_));
+    header->addWidget(new TintLabel(editorText(model_.title()), 15, QFont::DemiBold, Tint::primary, this));
     header->addStretch();
-    auto* close = new QToolButton(body_);
+    auto* close = new QToolButton(this);
     close->setAutoRaise(true);
     close->setFixedSize(22, 22);
     (new ui::SymbolView("xmark.circle.fill", 18, toInk(Tint::secondary), QSize(22, 22), close))
@@ -107,7 +63,7 @@ void TaskEditorView::rebuild() {
     header->addWidget(close);
     page->addLayout(header);
 
-    auto* scroll = new QScrollArea(body_);
+    auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -129,36 +85,15 @@ void TaskEditorView::rebuild() {
     actions->setSpacing(8);
     actions->addWidget(editorCaption("执行操作", sections));
     for (auto action : allCases<TaskActionType>()) {
-        actions->addWidget(new ChoiceRow(std::string(iconName(action)), std::string(displayName(action)),
-                                         action == model_.actionType, [this, action] {
-                                             model_.selectAction(action);
-                                             QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-                                         },
-                                         sections));
+        auto* row = new TaskChoiceRow(std::string(iconName(action)), std::string(displayName(action)), [this, action] {
+            model_.selectAction(action);
+            sync();
+        }, sections);
+        actions->addWidget(row);
+        actionRows_.emplace_back(action, row);
     }
     column->addLayout(actions);
-
-    if (model_.showsValue()) {
-        auto* value = new QVBoxLayout;
-        value->setSpacing(8);
-        auto* line = new QHBoxLayout;
-        line->addWidget(new TintLabel(editorText(model_.valueCaption()), 12, QFont::Medium, Tint::secondary, sections));
-        line->addStretch();
-        auto* shown = new TintLabel(editorText(model_.valueText()), 14, QFont::Bold, Tint::accent, sections);
-        line->addWidget(shown);
-        value->addLayout(line);
-        auto* slider = new QSlider(Qt::Horizontal, sections);
-        ui::applyControlStyle(slider);
-        slider->setRange(TaskEditorModel::kSliderMin / TaskEditorModel::kSliderStep,
-                         TaskEditorModel::kSliderMax / TaskEditorModel::kSliderStep);
-        slider->setValue(static_cast<int>(model_.actionValue / TaskEditorModel::kSliderStep));
-        QObject::connect(slider, &QSlider::valueChanged, [this, shown](int stop) {
-            model_.setSliderPosition(stop * static_cast<double>(TaskEditorModel::kSliderStep));
-            shown->setText(editorText(model_.valueText()));
-        });
-        value->addWidget(slider);
-        column->addLayout(value);
-    }
+    column->addWidget(valueSection(sections));
 
     auto* timeSection = new QVBoxLayout;
     timeSection->setSpacing(8);
@@ -173,12 +108,12 @@ void TaskEditorView::rebuild() {
     repeats->setSpacing(8);
     repeats->addWidget(editorCaption("重复周期", sections));
     for (auto repeat : allCases<TaskRepeatType>()) {
-        repeats->addWidget(new ChoiceRow("", std::string(displayName(repeat)), repeat == model_.repeatType,
-                                         [this, repeat] {
-                                             model_.repeatType = repeat;
-                                             QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
-                                         },
-                                         sections));
+        auto* row = new TaskChoiceRow("", std::string(displayName(repeat)), [this, repeat] {
+            model_.repeatType = repeat;
+            sync();
+        }, sections);
+        repeats->addWidget(row);
+        repeatRows_.emplace_back(repeat, row);
     }
     column->addLayout(repeats);
 
@@ -203,14 +138,52 @@ void TaskEditorView::rebuild() {
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
     footer->setSpacing(10);
-    auto* cancel = new QPushButton(editorKey("取消"), body_);
-    auto* save = new QPushButton(editorText(model_.saveTitle()), body_);
+    auto* cancel = new QPushButton(editorKey("取消"), this);
+    auto* save = new QPushButton(editorText(model_.saveTitle()), this);
     ui::applyPrimaryButtonStyle(save);
     QObject::connect(cancel, &QPushButton::clicked, [this] { model_.dismiss(); });
     QObject::connect(save, &QPushButton::clicked, [this] { model_.save(); });
     footer->addWidget(cancel, 1);
     footer->addWidget(save, 1);
     page->addLayout(footer);
+}
+
+// The slider's caption and figure, shown while the action takes a value.
+QWidget* TaskEditorView::valueSection(QWidget* parent) {
+    value_ = new QWidget(parent);
+    auto* value = new QVBoxLayout(value_);
+    value->setContentsMargins(0, 0, 0, 0);
+    value->setSpacing(8);
+    auto* line = new QHBoxLayout;
+    valueCaption_ = new TintLabel(QString(), 12, QFont::Medium, Tint::secondary, value_);
+    line->addWidget(valueCaption_);
+    line->addStretch();
+    valueShown_ = new TintLabel(QString(), 14, QFont::Bold, Tint::accent, value_);
+    line->addWidget(valueShown_);
+    value->addLayout(line);
+    slider_ = new QSlider(Qt::Horizontal, value_);
+    ui::applyControlStyle(slider_);
+    slider_->setRange(TaskEditorModel::kSliderMin / TaskEditorModel::kSliderStep,
+                      TaskEditorModel::kSliderMax / TaskEditorModel::kSliderStep);
+    QObject::connect(slider_, &QSlider::valueChanged, [this](int stop) {
+        model_.setSliderPosition(stop * static_cast<double>(TaskEditorModel::kSliderStep));
+        valueShown_->setText(editorText(model_.valueText()));
+    });
+    value->addWidget(slider_);
+    return value_;
+}
+
+void TaskEditorView::sync() {
+    for (auto [action, row] : actionRows_) row->setSelected(action == model_.actionType);
+    for (auto [repeat, row] : repeatRows_) row->setSelected(repeat == model_.repeatType);
+    value_->setVisible(model_.showsValue());
+    if (!model_.showsValue()) return;
+    valueCaption_->setText(editorText(model_.valueCaption()));
+    {
+        const QSignalBlocker quiet(slider_);
+        slider_->setValue(static_cast<int>(model_.actionValue / TaskEditorModel::kSliderStep));
+    }
+    valueShown_->setText(editorText(model_.valueText()));
 }
 
 }  // namespace kelvara::app

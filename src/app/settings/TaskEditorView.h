@@ -1,13 +1,16 @@
 #pragma once
 // The 400 × 600 sheet that creates or edits a task, over its view-model.
 #include <QDialog>
-#include <memory>
+#include <vector>
 
 #include "app/settings/TaskEditorModel.h"
 
-class QTimeEdit;
+class QSlider;
 
 namespace kelvara::app {
+
+class TaskChoiceRow;
+class TintLabel;
 
 class TaskEditorView final : public QDialog {
 public:
@@ -20,10 +23,19 @@ public:
     TaskEditorModel& model() { return model_; }
 
 private:
-    void rebuild();
+    void build();
+    QWidget* valueSection(QWidget* parent);
+    // Shows the model's choices in the controls built once, so that a
+    // choice keeps the sheet where the user has scrolled it.
+    void sync();
 
     TaskEditorModel model_;
-    QWidget* body_ = nullptr;
+    std::vector<std::pair<TaskActionType, TaskChoiceRow*>> actionRows_;
+    std::vector<std::pair<TaskRepeatType, TaskChoiceRow*>> repeatRows_;
+    QWidget* value_ = nullptr;
+    TintLabel* valueCaption_ = nullptr;
+    TintLabel* valueShown_ = nullptr;
+    QSlider* slider_ = nullptr;
 };
 
 }  // namespace kelvara::app

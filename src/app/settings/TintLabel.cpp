@@ -35,7 +35,10 @@ QColor TintLabel::color() const { return fixed_ ? *fixed_ : toQColor(tone_, pale
 
 void TintLabel::setWraps() {
     setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its lines come from its height for the width it is given, not from
+    // a floor: its preferred size is a narrow block of many lines, and as a
+    // minimum that height would hold a scrolling page taller than its cards.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // Given more height than its lines need, the text stays under the line above it.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }

@@ -365,5 +365,42 @@ TEST_F(SettingsWindowTest, SidebarEdgeDragsBetweenItsLimits) {
     delegate->applicationWillTerminate();
 }
 
+// A page ends its layout's margin below its last card (or fills the view):
+// however its texts wrap, it is given only the height its cards take at
+// its width. Shot scrolled to its end, in light and dark.
+TEST_F(SettingsWindowTest, APageEndsAMarginBelowItsLastCard) {
+    auto delegate = launch({}, false);
+    auto window = openWindow(*delegate);
+    window->showWindow();
+    struct Case {
+        SidebarSection section;
+        const char* shot;  // nullptr: no screenshot
+    };
+    for (const Case& c : {Case{SidebarSection::chargeControl, nullptr}, Case{SidebarSection::sleepBehavior, "sleep"},
+                          Case{SidebarSection::energyUsage, nullptr}, Case{SidebarSection::flipDock, nullptr},
+                          Case{SidebarSection::menuBar, nullptr}, Case{SidebarSection::other, "other"}}) {
+        delegate->settings().appearance = AppearanceMode::light;
+        window->content()->model().select(c.section);
+        // Each step of a layout's change posts the next one.
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        auto* page = qobject_cast<QScrollArea*>(window->content()->currentPage());
+        ASSERT_TRUE(page && page->widget()->layout()) << rawValue(c.section);
+        QWidget* content = page->widget();
+        int lastCard = 0;
+        for (auto* card : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (card->isVisible()) lastCard = std::max(lastCard, card->geometry().bottom() + 1);
+        }
+        const int end = std::max(lastCard + content->layout()->contentsMargins().bottom(), page->viewport()->height());
+        // Within a pixel: the cards' heights are rounded one by one.
+        EXPECT_NEAR(content->height(), end, 1) << rawValue(c.section);
+        if (!c.shot) continue;
+        page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+        shoot(*window, std::string("settings_window_") + c.shot + "_end_light");
+        delegate->settings().appearance = AppearanceMode::dark;
+        shoot(*window, std::string("settings_window_") + c.shot + "_end_dark");
+    }
+    delegate->applicationWillTerminate();
+}
+
 }  // namespace
 }  // namespace kelvara::app::testing

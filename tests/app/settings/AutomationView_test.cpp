@@ -9,12 +9,15 @@
 #include <QTimeEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/automation/AutomationTestTimes.h"
 #include "app/settings/AutomationView.h"
 #include "app/settings/DestructiveConfirmation.h"
 #include "app/settings/HistoryListView.h"
 #include "app/settings/TaskEditorView.h"
+#include "app/ui/WheelNeedsFocus.h"
 #include "base/ManualExecutor.h"
 #include "support/MemoryDefaults.h"
 #include "support/OffscreenApplication.h"
@@ -324,6 +327,77 @@ TEST_F(AutomationViewTest, ADailyLimitTaskIsCreatedByClicks) {
     EXPECT_EQ(task.time, local(Berlin, 2025, 3, 4, 2, 30));
     EXPECT_FALSE(page.editor());
     EXPECT_TRUE(widgetShowing(page, "下次执行：03月05日 02:30"));
+}
+
+// Scrolled down by the wheel to the repeat choices, the editor stays where
+// it is when one is clicked: the choice just made stays in view, chosen.
+// So does an action whose choice shows or hides the value slider.
+TEST_F(AutomationViewTest, AChoiceKeepsTheEditorWhereItWasScrolled) {
+    ui::WheelNeedsFocus::install();  // as the application's window does
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        AutomationView page(*scheduler, settings);
+        page.setPalette(paletteFor(dark));
+        page.resize(720, 560);
+        page.show();
+        page.model().newTask();
+        page.openEditor();
+        TaskEditorView* editor = page.editor();
+        ASSERT_TRUE(editor);
+        settle();
+        // Looked up each time: the editor may have built its content anew.
+        const auto scroll = [editor] {
+            for (auto* area : editor->findChildren<QScrollArea*>()) {
+                if (area->isVisible()) return area;
+            }
+            return static_cast<QScrollArea*>(nullptr);
+        };
+        ASSERT_TRUE(scroll());
+        const auto inView = [&](const QWidget& w) {
+            QWidget* viewport = scroll()->viewport();
+            return viewport->rect().contains(QRect(w.mapTo(viewport, QPoint(0, 0)), w.size()));
+        };
+        QWidget* label = widgetShowing(*editor, "每天");
+        ASSERT_TRUE(label);
+        QWidget* daily = label->parentWidget();
+        for (int notch = 0; notch < 20 && !inView(*daily); ++notch) test_support::wheelOver(*scroll()->viewport(), -120);
+        ASSERT_TRUE(inView(*daily));
+        const int scrolled = scroll()->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0);
+
+        test_support::clickOn(*daily);
+        settle();
+        EXPECT_EQ(editor->model().repeatType, TaskRepeatType::daily);
+        ASSERT_TRUE(scroll());
+        EXPECT_EQ(scroll()->verticalScrollBar()->value(), scrolled);
+        QWidget* chosen = widgetShowing(*editor, "每天");
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(inView(*chosen->parentWidget()));
+        save(*editor, "editor-repeat-chosen", dark);
+
+        // An action shows its own value, or none, where it was chosen.
+        struct Action {
+            const char* name;
+            const char* caption;  // nullptr: the action takes no value
+            const char* value;
+        };
+        for (const Action& a : {Action{"放电至", "放电目标", "50%"}, Action{"启用低电量模式", nullptr, nullptr}}) {
+            QWidget* name = widgetShowing(*editor, a.name);
+            ASSERT_TRUE(name) << a.name;
+            QWidget* row = name->parentWidget();
+            ASSERT_TRUE(inView(*row)) << a.name;
+            test_support::clickOn(*row);
+            settle();
+            EXPECT_TRUE(inView(*row)) << a.name;
+            EXPECT_EQ(editor->findChild<QSlider*>()->isVisible(), a.caption != nullptr) << a.name;
+            if (a.caption) {
+                EXPECT_TRUE(widgetShowing(*editor, a.caption)) << a.name;
+                EXPECT_TRUE(widgetShowing(*editor, a.value)) << a.name;
+            }
+        }
+        editor->reject();
+        settle();
+    }
 }
 
 }  // namespace
