@@ -53,7 +53,8 @@ plist="$root/Users/user/Library/LaunchAgents/com.kelvara.Kelvara.launcher.plist"
 wait_for 30 eval '"$sim" login-items | grep -q "agent com.kelvara.Kelvara.launcher"' || fail "launchctl did not load the agent"
 echo "login off" >&3
 wait_for 30 eval '! "$sim" login-items | grep -q "agent com.kelvara.Kelvara.launcher"' || fail "the agent stayed loaded"
-[ ! -f "$plist" ] || fail "the agent's property list stayed"
+# The application removes the file once launchctl has unloaded the agent.
+wait_for 30 eval '[ ! -f "$plist" ]' || fail "the agent's property list stayed"
 quit_app_cleanly
 stop_simd_cleanly
 echo "1 passed, 0 failed"
