@@ -48,6 +48,7 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
 QPushButton* labelled(const char* symbol, const char* title, Tone tone, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
+    ui::applyControlStyle(button);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
@@ -115,6 +116,7 @@ QWidget* AutomationView::tabBar() {
         const bool selected = tab == model_.selectedTab;
         auto* button = new QPushButton(bar);
         button->setFlat(true);
+        ui::applyControlStyle(button);
         auto* stack = new QVBoxLayout(button);
         stack->setContentsMargins(16, 10, 16, 0);
         stack->setSpacing(8);
@@ -170,6 +172,8 @@ QWidget* AutomationView::tabBar() {
 QWidget* AutomationView::taskList() {
     auto* scroll = new QScrollArea(content_);
     scroll->setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);

@@ -109,6 +109,8 @@ void TaskEditorView::rebuild() {
 
     auto* scroll = new QScrollArea(body_);
     scroll->setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* sections = new QWidget;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
@@ -9,6 +10,7 @@
 #include <QStyleOptionSlider>
 
 #include "app/ui/Contrast.h"
+#include "app/ui/FocusRing.h"
 
 namespace kelvara::ui {
 
@@ -22,6 +24,17 @@ class ControlStyle final : public QProxyStyle {
 public:
     ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        // As large as before the focus ring's room was kept around the fill.
+        if (type == CT_PushButton && widget && widget->property(kPrimary).toBool()) {
+            const int grow = 2 * (int(kFocusRingRoom) - 1);
+            s += QSize(grow, grow);
+        }
+        return s;
+    }
+
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_SliderThickness || metric == PM_SliderControlThickness) return kKnob + 2;
         if (metric == PM_SliderLength) return kKnob;
@@ -33,6 +46,14 @@ public:
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (element != CE_PushButton || !button || !widget || !widget->property(kPrimary).toBool()) {
             QProxyStyle::drawControl(element, option, p, widget);
+            // Fusion shows no focus on a flat button; the ring runs just inside its edge.
+            if (element == CE_PushButton && button && (button->features & QStyleOptionButton::Flat) &&
+                (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+                const double inset = kFocusRingRoom + 0.5;
+                QPainterPath inner;
+                inner.addRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), 4, 4);
+                drawFocusRing(*p, inner, option->palette, option->palette.color(QPalette::Window));
+            }
             return;
         }
         const auto colors = ControlColors::of(option->palette);
@@ -41,13 +62,14 @@ public:
         if (!(option->state & State_Enabled)) p->setOpacity(0.5);
         QColor fill = colors.selectedSegment;
         if (option->state & State_Sunken) fill = fill.darker(112);
-        p->setPen(Qt::NoPen);
-        p->setBrush(fill);
-        p->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 6, 6);
-        if (option->state & State_HasFocus) {
-            p->setBrush(Qt::NoBrush);
-            p->setPen(QPen(colors.trackFill, 1.5));
-            p->drawRoundedRect(QRectF(option->rect).adjusted(0.75, 0.75, -0.75, -0.75), 6.5, 6.5);
+        // The fill keeps the focus ring's room around it.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(option->rect).adjusted(kFocusRingRoom, kFocusRingRoom, -kFocusRingRoom,
+                                                           -kFocusRingRoom),
+                             6, 6);
+        p->fillPath(shape, fill);
+        if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+            drawFocusRing(*p, shape, option->palette, colors.background);
         }
         // The label in the colour that reads on the fill, the icon before it.
         const QFontMetrics metrics(option->fontMetrics);
