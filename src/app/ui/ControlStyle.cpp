@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 #include "app/ui/Contrast.h"
 #include "app/ui/FocusRing.h"
@@ -19,6 +20,17 @@ namespace {
 constexpr const char* kPrimary = "kelvaraPrimary";
 constexpr int kKnob = 18;
 constexpr double kGroove = 4;
+
+// The icon's shape filled with color: a symbol on a filled button takes
+// exactly its label's colour, whatever colour the icon was made in.
+void paintShapeOf(QPainter* p, const QIcon& icon, const QRect& rect, const QColor& color) {
+    QPixmap shape = icon.pixmap(rect.size(), p->device()->devicePixelRatioF());
+    QPainter tint(&shape);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(QRectF(QPointF(0, 0), shape.deviceIndependentSize()), color);
+    tint.end();
+    p->drawPixmap(rect, shape);
+}
 
 class ControlStyle final : public QProxyStyle {
 public:
@@ -80,7 +92,7 @@ public:
         if (iconWidth > 0) {
             const QRect iconRect(x, option->rect.center().y() - button->iconSize.height() / 2 + 1, iconWidth,
                                  button->iconSize.height());
-            button->icon.paint(p, iconRect);
+            paintShapeOf(p, button->icon, iconRect, colors.selectedText);
             x += iconWidth + gap;
         }
         p->setPen(colors.selectedText);
@@ -91,6 +103,21 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* p,
                        const QWidget* widget) const override {
+        // A button's menu arrow in its label's colour.
+        if (element == PE_IndicatorArrowDown && qobject_cast<const QPushButton*>(widget)) {
+            const QRectF r(option->rect);
+            const double w = std::min(r.width(), 8.0);
+            const QPointF c = r.center();
+            const QPointF arrow[] = {
+                {c.x() - w / 2, c.y() - w / 4}, {c.x() + w / 2, c.y() - w / 4}, {c.x(), c.y() + w / 4}};
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            p->setBrush(option->palette.color(QPalette::ButtonText));
+            p->drawPolygon(arrow, 3);
+            p->restore();
+            return;
+        }
         if (element != PE_IndicatorCheckBox) {
             QProxyStyle::drawPrimitive(element, option, p, widget);
             return;
