@@ -352,6 +352,7 @@ TEST_F(SettingsWindowTest, EveryControlTabReachesShowsItsFocus) {
     std::map<std::string, int> reached;
     for (auto appearance : {AppearanceMode::light, AppearanceMode::dark}) {
         delegate->settings().appearance = appearance;
+        bool shot = false;  // the sleep page with its first switch focused
         // The shortcuts page needs the platform, which this fixture has not.
         for (auto section : {SidebarSection::dashboard, SidebarSection::chargeControl, SidebarSection::sleepBehavior,
                              SidebarSection::energyUsage, SidebarSection::schedule, SidebarSection::flipDock,
@@ -375,6 +376,11 @@ TEST_F(SettingsWindowTest, EveryControlTabReachesShowsItsFocus) {
                 if (!now || !seen.insert(now).second) break;
                 previous = now;
                 focusedLook = now->grab().toImage();
+                if (section == SidebarSection::sleepBehavior && kindOf(now) == "switch" && !shot) {
+                    shot = true;
+                    shoot(*window, std::string("settings_window_focus-") +
+                                       (appearance == AppearanceMode::dark ? "dark" : "light"));
+                }
             }
         }
     }

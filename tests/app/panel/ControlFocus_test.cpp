@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <algorithm>
@@ -62,6 +63,11 @@ TEST(PanelControlFocus, EveryControlTabReachesShowsItsFocus) {
             const auto at = std::find(controls.begin(), controls.end(), focused);
             ASSERT_NE(at, controls.end()) << "Tab reaches every control";
             const QImage withFocus = focused->grab().toImage();
+            if (std::string(kinds[std::size_t(at - controls.begin())].name) == "level bar") {
+                QDir().mkpath(KELVARA_SCREENSHOT_DIR);
+                const QString name = QString("/panel-controls-focus-") + (dark ? "dark" : "light") + ".png";
+                window.grab().save(QString(KELVARA_SCREENSHOT_DIR) + name);
+            }
             test_support::keyClick(window, Qt::Key_Tab);
             if (focused->grab().toImage() != withFocus) shown.emplace_back(kinds[std::size_t(at - controls.begin())].name);
             // Back to where the loop left off.
