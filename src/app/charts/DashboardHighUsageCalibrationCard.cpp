@@ -1,10 +1,13 @@
 #include "app/charts/DashboardHighUsageCalibrationCard.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 #include "app/charge/ChargeService.h"
 #include "app/charts/DashboardCardsModel.h"
+#include "app/ui/Contrast.h"
+#include "app/ui/FocusRing.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolIcons.h"
 
@@ -49,6 +52,14 @@ protected:
         p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text());
         ui::SymbolIcons::draw(p, QRectF(inner.right() - 10, inner.center().y() - 5, 10, 10), "play.fill",
                               palette().color(QPalette::WindowText));
+        // The capsule is the whole button, so the ring runs just inside it.
+        if (ui::showsFocusRing(this)) {
+            const QRectF ringed = r.adjusted(ui::kFocusRingRoom, ui::kFocusRingRoom, -ui::kFocusRingRoom,
+                                             -ui::kFocusRingRoom);
+            QPainterPath shape;
+            shape.addRoundedRect(ringed, ringed.height() / 2, ringed.height() / 2);
+            ui::drawFocusRing(p, shape, palette(), ui::composite(fill, palette().color(QPalette::Window)));
+        }
     }
 };
 

@@ -10,6 +10,8 @@
 #include "app/charts/DashboardCardsModel.h"
 #include "app/charts/DashboardPalette.h"
 #include "app/model/BatteryService.h"
+#include "app/ui/Contrast.h"
+#include "app/ui/FocusRing.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolIcons.h"
 
@@ -216,6 +218,14 @@ void DashboardWindowMenu::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
+    // The capsule is the whole button, so the ring runs just inside it.
+    if (ui::showsFocusRing(this)) {
+        const QRectF ringed = r.adjusted(ui::kFocusRingRoom, ui::kFocusRingRoom, -ui::kFocusRingRoom,
+                                         -ui::kFocusRingRoom);
+        QPainterPath shape;
+        shape.addRoundedRect(ringed, ringed.height() / 2, ringed.height() / 2);
+        ui::drawFocusRing(p, shape, palette(), ui::composite(fill, palette().color(QPalette::Window)));
+    }
 }
 
 DashboardWattsChartCard::DashboardWattsChartCard(const DashboardCardContext& context, BatteryService& batteryService,

@@ -38,6 +38,8 @@ DashboardView::DashboardView(Executor& main, std::shared_ptr<SettingsPageRefresh
     setWindowTitle(QString::fromStdString(ui::localized(kTitle)));
     setAccessibleName(windowTitle());
     setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

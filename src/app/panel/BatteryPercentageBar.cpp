@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include "app/ui/FocusRing.h"
 #include "app/ui/PowerPlugGlyph.h"
 #include "app/ui/QtGeometry.h"
 #include "app/ui/SymbolIcons.h"
@@ -171,6 +172,13 @@ void BatteryPercentageBar::paintEvent(QPaintEvent*) {
     QPainterPath handlePath;
     handlePath.addRoundedRect(handle, BarModel::kHandleRadius, BarModel::kHandleRadius);
     p.fillPath(handlePath, white(0.55));
+    // The bar fills its width, so the keyboard's ring runs just inside the
+    // capsule, made to read against the panel like its empty part.
+    const double room = ui::kFocusRingRoom;
+    const QRectF inner = track.adjusted(room, room, -room, -room);
+    QPainterPath ringed;
+    ringed.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    ui::drawFocusRing(p, ringed, this);
 }
 
 void BatteryPercentageBar::mousePressEvent(QMouseEvent* event) {

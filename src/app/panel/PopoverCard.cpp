@@ -8,6 +8,7 @@
 
 #include "app/panel/MenuBarContentModel.h"
 #include "app/panel/WidgetEditModel.h"
+#include "app/ui/FocusRing.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app {
@@ -59,6 +60,13 @@ void CardMinusButton::paintEvent(QPaintEvent*) {
     p.setBrush(QColor::fromRgbF(1, 1, 1, 0.9f));
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     ui::SymbolIcons::draw(p, QRectF(rect()), "minus.circle.fill", QColor::fromRgbF(1.0f, 0.231f, 0.188f));
+    // The disc is the whole button, so the keyboard's ring runs just inside it.
+    if (ui::showsFocusRing(this)) {
+        const double room = ui::kFocusRingRoom;
+        QPainterPath ringed;
+        ringed.addEllipse(QRectF(rect()).adjusted(room, room, -room, -room));
+        ui::drawFocusRing(p, ringed, palette(), QColor::fromRgbF(1.0f, 0.231f, 0.188f));
+    }
 }
 
 PopoverCard::PopoverCard(QWidget* body, Executor& main, QWidget* parent) : QWidget(parent), animator_(main) {

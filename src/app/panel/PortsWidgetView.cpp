@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "app/model/SettingsManager.h"
+#include "app/ui/Contrast.h"
 #include "app/ui/ElidedLabel.h"
+#include "app/ui/FocusRing.h"
 #include "app/ui/QtGeometry.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolIcons.h"
@@ -141,8 +143,18 @@ void MiniSwitch::paintEvent(QPaintEvent*) {
     QColor off = palette().color(QPalette::WindowText);
     off.setAlphaF(0.18f);
     p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? palette().color(QPalette::Highlight) : off);
+    const QColor trackColor = isChecked() ? palette().color(QPalette::Highlight) : off;
+    p.setBrush(trackColor);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    // Too small for room around it: the keyboard's ring runs along the inside
+    // of the track, under the knob.
+    if (ui::showsFocusRing(this)) {
+        const double room = ui::kFocusRingRoom;
+        const QRectF inner = track.adjusted(room, room, -room, -room);
+        QPainterPath ringed;
+        ringed.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+        ui::drawFocusRing(p, ringed, palette(), ui::composite(trackColor, palette().color(QPalette::Window)));
+    }
     const double d = track.height() - 3;
     const double x = isChecked() ? track.right() - 1.5 - d : track.left() + 1.5;
     p.setBrush(Qt::white);

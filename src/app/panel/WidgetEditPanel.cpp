@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/ui/Contrast.h"
+#include "app/ui/FocusRing.h"
 #include "app/ui/SymbolIcons.h"
 #include "app/ui/ToneLabel.h"
 
@@ -21,6 +23,17 @@ QFont editPanelFont(int size, QFont::Weight weight) {
     f.setPixelSize(size);
     f.setWeight(weight);
     return f;
+}
+
+// A capsule button is its whole rect, so the keyboard's ring runs just
+// inside it, over behind.
+void drawInnerFocusRing(QPainter& p, const QWidget* button, const QColor& behind) {
+    if (!ui::showsFocusRing(button)) return;
+    const double room = ui::kFocusRingRoom;
+    const QRectF inner = QRectF(button->rect()).adjusted(room, room, -room, -room);
+    QPainterPath ringed;
+    ringed.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    ui::drawFocusRing(p, ringed, button->palette(), behind);
 }
 
 // The thin rule at the top of the panel.
@@ -68,6 +81,7 @@ void WidgetChip::paintEvent(QPaintEvent*) {
     p.setPen(Qt::white);
     p.drawText(QRectF(12 + 11 + 5, 0, width() - 28 - 12 + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromStdString(chip_.title));
+    drawInnerFocusRing(p, this, ui::composite(fill, palette().color(QPalette::Window)));
 }
 
 WidgetEditDoneButton::WidgetEditDoneButton(QWidget* parent) : QAbstractButton(parent) {
@@ -105,6 +119,7 @@ void WidgetEditDoneButton::paintEvent(QPaintEvent*) {
     p.setFont(editPanelFont(12, QFont::Medium));
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(rect(), Qt::AlignCenter, text());
+    drawInnerFocusRing(p, this, palette().color(reduced_ ? QPalette::Button : QPalette::Base));
 }
 
 WidgetEditPanel::WidgetEditPanel(WidgetEditModel& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
@@ -142,6 +157,8 @@ QHBoxLayout* WidgetEditPanel::addRow(const char* title) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);

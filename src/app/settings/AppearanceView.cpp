@@ -138,6 +138,8 @@ AppearanceView::AppearanceView(AppearanceServices services, QWidget* parent)
     setObjectName("AppearanceView");
     setWindowTitle(AppearanceModel::kTitle);
     setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* content = new QWidget(this);

@@ -15,10 +15,10 @@
 #include "app/settings/TintLabel.h"
 #include "app/settings/ToggleRow.h"
 #include "app/settings/TonedPanel.h"
-#include "app/ui/Contrast.h"
 #include "app/ui/ControlStyle.h"
 #include "app/ui/PaletteSymbolIcon.h"
 #include "app/ui/StringTable.h"
+#include "app/ui/SymbolIcons.h"
 #include "app/ui/SymbolView.h"
 #include "app/ui/WindowAppearance.h"
 
@@ -48,6 +48,7 @@ QWidget* emptyState(const char* symbol, const char* title, const char* detail, Q
 QPushButton* labelled(const char* symbol, const char* title, Tone tone, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
+    ui::applyControlStyle(button);
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
@@ -115,6 +116,7 @@ QWidget* AutomationView::tabBar() {
         const bool selected = tab == model_.selectedTab;
         auto* button = new QPushButton(bar);
         button->setFlat(true);
+        ui::applyControlStyle(button);
         auto* stack = new QVBoxLayout(button);
         stack->setContentsMargins(16, 10, 16, 0);
         stack->setSpacing(8);
@@ -137,6 +139,7 @@ QWidget* AutomationView::tabBar() {
         commands->setSpacing(10);
         // A bordered button with its symbol; Qt leaves room for the menu's arrow.
         auto* templates = new QPushButton(automationKey("模板"), bar);
+        ui::applyControlStyle(templates);
         ui::PaletteSymbolIcon::set(
             templates, "doc.on.doc", [](const QPalette& p) { return p.color(QPalette::ButtonText); }, 14, 16);
         auto* menu = new QMenu(templates);
@@ -155,8 +158,8 @@ QWidget* AutomationView::tabBar() {
         commands->addWidget(deleteAll);
         auto* create = new QPushButton(automationKey("新建任务"), bar);
         ui::applyPrimaryButtonStyle(create);
-        ui::PaletteSymbolIcon::set(
-            create, "plus.circle.fill", [](const QPalette& p) { return ui::ControlColors::of(p).selectedText; }, 14, 16);
+        // The style draws the symbol's shape in the label's colour.
+        create->setIcon(ui::SymbolIcons::icon("plus.circle.fill", Qt::white, 14, 16));
         QObject::connect(create, &QPushButton::clicked, [this] {
             model_.newTask();
             openEditor();
@@ -170,6 +173,8 @@ QWidget* AutomationView::tabBar() {
 QWidget* AutomationView::taskList() {
     auto* scroll = new QScrollArea(content_);
     scroll->setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);

@@ -63,6 +63,8 @@ BatteryCareView::BatteryCareView(std::shared_ptr<SettingsPageRefreshTimer> timer
     setWindowTitle(QString::fromStdString(ui::localized(BatteryCareLayout::kTitle)));
     setAccessibleName(windowTitle());
     setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

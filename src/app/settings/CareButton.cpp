@@ -3,8 +3,12 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
 
 #include "app/settings/QtTone.h"
+#include "app/ui/Contrast.h"
+#include "app/ui/FocusRing.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app {
@@ -61,6 +65,15 @@ void CareButton::paintEvent(QPaintEvent*) {
     p.setPen(fg);
     p.setFont(font());
     p.drawText(QRectF(x, r.top(), textWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    // The fill is the whole button, so the ring runs just inside it.
+    if (ui::showsFocusRing(this)) {
+        const double room = ui::kFocusRingRoom;
+        QPainterPath inner;
+        inner.addRoundedRect(r.adjusted(room, room, -room, -room), std::max(0.0, style_.radius - room),
+                             std::max(0.0, style_.radius - room));
+        const QColor window = palette().color(QPalette::Window);
+        ui::drawFocusRing(p, inner, palette(), ui::composite(toQColor(style_.fill, palette()), window));
+    }
 }
 
 }  // namespace kelvara::app

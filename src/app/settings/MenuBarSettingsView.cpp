@@ -97,6 +97,8 @@ MenuBarSettingsView::MenuBarSettingsView(SettingsManager& settings, BatteryServi
     setObjectName("MenuBarSettingsView");
     setWindowTitle("菜单栏");
     setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* content = new QWidget(this);

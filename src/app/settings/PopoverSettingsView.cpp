@@ -68,6 +68,8 @@ PopoverSettingsView::PopoverSettingsView(SettingsManager& settings, BatteryServi
     setObjectName("PopoverSettingsView");
     setWindowTitle("翻盖");
     setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* content = new QWidget(this);

@@ -11,6 +11,7 @@
 #include "app/settings/SectionHeaderView.h"
 #include "app/ui/Contrast.h"
 #include "app/ui/ControlStyle.h"
+#include "app/ui/FocusRing.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app::page {
@@ -189,13 +190,16 @@ protected:
         constexpr double kRadius = 6;
         const bool roundLeft = edge_ == Edge::leading || edge_ == Edge::only;
         const bool roundRight = edge_ == Edge::trailing || edge_ == Edge::only;
-        QPainterPath shape;
-        shape.setFillRule(Qt::WindingFill);
-        shape.addRoundedRect(r, kRadius, kRadius);
-        // Inner sides are square.
-        if (!roundLeft) shape.addRect(QRectF(r.left(), r.top(), kRadius, r.height()));
-        if (!roundRight) shape.addRect(QRectF(r.right() - kRadius, r.top(), kRadius, r.height()));
-        shape = shape.simplified();
+        const auto shapeIn = [&](const QRectF& box, double radius) {
+            QPainterPath shape;
+            shape.setFillRule(Qt::WindingFill);
+            shape.addRoundedRect(box, radius, radius);
+            // Inner sides are square.
+            if (!roundLeft) shape.addRect(QRectF(box.left(), box.top(), radius, box.height()));
+            if (!roundRight) shape.addRect(QRectF(box.right() - radius, box.top(), radius, box.height()));
+            return shape.simplified();
+        };
+        const QPainterPath shape = shapeIn(r, kRadius);
         QColor fill = isChecked() ? colors.selectedSegment : colors.segmentBackground;
         if (!isEnabled()) fill.setAlphaF(0.5f);
         p.fillPath(shape, fill);
@@ -204,6 +208,11 @@ protected:
         p.setPen(isChecked() ? colors.selectedText : colors.segmentText);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
+        // Segments abut, so the ring runs just inside the focused one.
+        if (ui::showsFocusRing(this)) {
+            const double room = ui::kFocusRingRoom + 0.5;
+            ui::drawFocusRing(p, shapeIn(r.adjusted(room, room, -room, -room), kRadius - room), palette(), fill);
+        }
     }
 
 private:

@@ -63,6 +63,8 @@ ShortcutsSettingsView::ShortcutsSettingsView(ShortcutsSettingsModel model, QWidg
     : QScrollArea(parent), model_(std::move(model)) {
     setWindowTitle(shortcutsText("捷径"));
     setWidgetResizable(true);
+    // No Tab stop of its own: it scrolls to the control that has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* column = new QWidget(this);

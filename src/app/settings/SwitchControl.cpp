@@ -3,14 +3,17 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "app/ui/Contrast.h"
+#include "app/ui/FocusRing.h"
 
 namespace kelvara::app {
 
 SwitchControl::SwitchControl(std::function<void(bool)> onUserToggle, QWidget* parent)
     : QWidget(parent), onUserToggle_(std::move(onUserToggle)) {
-    setFixedSize(kWidth, kHeight);
+    constexpr int room = int(ui::kFocusRingRoom);
+    setFixedSize(kWidth + 2 * room, kHeight + 2 * room);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -50,7 +53,8 @@ void SwitchControl::paintEvent(QPaintEvent*) {
     if (!isEnabled()) p.setOpacity(0.5);
     // Off, the track's outline reads against the window; on, its fill does.
     const auto colors = ui::ControlColors::of(palette());
-    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double room = ui::kFocusRingRoom;
+    const QRectF track = QRectF(rect()).adjusted(room + 0.5, room + 0.5, -room - 0.5, -room - 0.5);
     p.setPen(on_ ? Qt::NoPen : QPen(colors.track, 1));
     p.setBrush(on_ ? colors.trackFill : colors.segmentBackground);
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
@@ -59,6 +63,9 @@ void SwitchControl::paintEvent(QPaintEvent*) {
     p.setPen(on_ ? QPen(QColor(0, 0, 0, 40), 0.5) : QPen(colors.track, 1));
     p.setBrush(QColor(255, 255, 255));
     p.drawEllipse(QRectF(x, track.top() + 1, knob, knob));
+    QPainterPath shape;
+    shape.addRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), kHeight / 2.0, kHeight / 2.0);
+    ui::drawFocusRing(p, shape, this);
 }
 
 }  // namespace kelvara::app

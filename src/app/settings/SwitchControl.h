@@ -2,7 +2,8 @@
 // The system's switch at the small control size. It draws the value it was
 // last given and reports a click as the value the user asked for; it never
 // flips itself, so a setter that refuses or corrects the change shows at
-// once when the owner hands the published value back.
+// once when the owner hands the published value back. Around the track it
+// keeps the room of the keyboard's focus ring.
 #include <QWidget>
 #include <functional>
 
@@ -10,6 +11,7 @@ namespace kelvara::app {
 
 class SwitchControl final : public QWidget {
 public:
+    // The track's size.
     static constexpr int kWidth = 32;
     static constexpr int kHeight = 18;
 

@@ -281,6 +281,7 @@ QWidget* OnboardingView::buildSystemCheck() {
         auto* recheck = new QPushButton(QString::fromUtf8("重新检测"));
         recheck->setFont(textFont(11));
         recheck->setFlat(true);
+        ui::applyControlStyle(recheck);
         connect(recheck, &QPushButton::clicked, this, [this] { model_.recheck(); });
         v->addWidget(recheck, 0, Qt::AlignHCenter);
     } else {

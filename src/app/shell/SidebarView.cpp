@@ -1,8 +1,10 @@
 #include "app/shell/SidebarView.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyledItemDelegate>
 
+#include "app/ui/FocusRing.h"
 #include "app/ui/SymbolIcons.h"
 
 namespace kelvara::app {
@@ -64,8 +66,16 @@ public:
             const QColor accent = palette.color(QPalette::Active, QPalette::Highlight);
             p->setPen(Qt::NoPen);
             p->setBrush(withAlpha(accent, dim));
-            p->drawRoundedRect(QRectF(r).adjusted(SidebarView::kSideInset, 1, -SidebarView::kSideInset, -1),
-                               kSelectionRadius, kSelectionRadius);
+            const QRectF selection = QRectF(r).adjusted(SidebarView::kSideInset, 1, -SidebarView::kSideInset, -1);
+            p->drawRoundedRect(selection, kSelectionRadius, kSelectionRadius);
+            // Rows abut, so the keyboard's ring runs just inside the selection.
+            if ((option.state & QStyle::State_HasFocus) && option.widget && ui::showsFocusRing(option.widget)) {
+                const double room = ui::kFocusRingRoom;
+                QPainterPath inner;
+                inner.addRoundedRect(selection.adjusted(room, room, -room, -room), kSelectionRadius - room,
+                                     kSelectionRadius - room);
+                ui::drawFocusRing(*p, inner, palette, accent);
+            }
             foreground = withAlpha(palette.color(QPalette::Active, QPalette::HighlightedText), dim);
         }
         const QRect symbol = symbolRectIn(r);

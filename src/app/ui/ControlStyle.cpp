@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 #include "app/ui/Contrast.h"
+#include "app/ui/FocusRing.h"
 
 namespace kelvara::ui {
 
@@ -18,9 +21,31 @@ constexpr const char* kPrimary = "kelvaraPrimary";
 constexpr int kKnob = 18;
 constexpr double kGroove = 4;
 
+// The icon's shape filled with color: a symbol on a filled button takes
+// exactly its label's colour, whatever colour the icon was made in.
+void paintShapeOf(QPainter* p, const QIcon& icon, const QRect& rect, const QColor& color) {
+    QPixmap shape = icon.pixmap(rect.size(), p->device()->devicePixelRatioF());
+    QPainter tint(&shape);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(QRectF(QPointF(0, 0), shape.deviceIndependentSize()), color);
+    tint.end();
+    p->drawPixmap(rect, shape);
+}
+
 class ControlStyle final : public QProxyStyle {
 public:
     ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        // As large as before the focus ring's room was kept around the fill.
+        if (type == CT_PushButton && widget && widget->property(kPrimary).toBool()) {
+            const int grow = 2 * (int(kFocusRingRoom) - 1);
+            s += QSize(grow, grow);
+        }
+        return s;
+    }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_SliderThickness || metric == PM_SliderControlThickness) return kKnob + 2;
@@ -33,6 +58,14 @@ public:
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (element != CE_PushButton || !button || !widget || !widget->property(kPrimary).toBool()) {
             QProxyStyle::drawControl(element, option, p, widget);
+            // Fusion shows no focus on a flat button; the ring runs just inside its edge.
+            if (element == CE_PushButton && button && (button->features & QStyleOptionButton::Flat) &&
+                (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+                const double inset = kFocusRingRoom + 0.5;
+                QPainterPath inner;
+                inner.addRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), 4, 4);
+                drawFocusRing(*p, inner, option->palette, option->palette.color(QPalette::Window));
+            }
             return;
         }
         const auto colors = ControlColors::of(option->palette);
@@ -41,13 +74,14 @@ public:
         if (!(option->state & State_Enabled)) p->setOpacity(0.5);
         QColor fill = colors.selectedSegment;
         if (option->state & State_Sunken) fill = fill.darker(112);
-        p->setPen(Qt::NoPen);
-        p->setBrush(fill);
-        p->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 6, 6);
-        if (option->state & State_HasFocus) {
-            p->setBrush(Qt::NoBrush);
-            p->setPen(QPen(colors.trackFill, 1.5));
-            p->drawRoundedRect(QRectF(option->rect).adjusted(0.75, 0.75, -0.75, -0.75), 6.5, 6.5);
+        // The fill keeps the focus ring's room around it.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(option->rect).adjusted(kFocusRingRoom, kFocusRingRoom, -kFocusRingRoom,
+                                                           -kFocusRingRoom),
+                             6, 6);
+        p->fillPath(shape, fill);
+        if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) {
+            drawFocusRing(*p, shape, option->palette, colors.background);
         }
         // The label in the colour that reads on the fill, the icon before it.
         const QFontMetrics metrics(option->fontMetrics);
@@ -58,7 +92,7 @@ public:
         if (iconWidth > 0) {
             const QRect iconRect(x, option->rect.center().y() - button->iconSize.height() / 2 + 1, iconWidth,
                                  button->iconSize.height());
-            button->icon.paint(p, iconRect);
+            paintShapeOf(p, button->icon, iconRect, colors.selectedText);
             x += iconWidth + gap;
         }
         p->setPen(colors.selectedText);
@@ -69,6 +103,21 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* p,
                        const QWidget* widget) const override {
+        // A button's menu arrow in its label's colour.
+        if (element == PE_IndicatorArrowDown && qobject_cast<const QPushButton*>(widget)) {
+            const QRectF r(option->rect);
+            const double w = std::min(r.width(), 8.0);
+            const QPointF c = r.center();
+            const QPointF arrow[] = {
+                {c.x() - w / 2, c.y() - w / 4}, {c.x() + w / 2, c.y() - w / 4}, {c.x(), c.y() + w / 4}};
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            p->setBrush(option->palette.color(QPalette::ButtonText));
+            p->drawPolygon(arrow, 3);
+            p->restore();
+            return;
+        }
         if (element != PE_IndicatorCheckBox) {
             QProxyStyle::drawPrimitive(element, option, p, widget);
             return;

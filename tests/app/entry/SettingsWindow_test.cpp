@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QParallelAnimationGroup>
+#include <QPointer>
 #include <QPushButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <map>
+#include <set>
 
 #include "EntryFixture.h"
 #include "app/charts/DashboardView.h"
@@ -21,6 +23,9 @@
 #include "app/entry/SettingsWindowPages.h"
 #include "app/settings/AutomationView.h"
 #include "app/settings/BatteryCareView.h"
+#include "app/settings/CareButton.h"
+#include "app/settings/SettingsPageKit.h"
+#include "app/settings/SwitchControl.h"
 #include "app/settings/TaskEditorView.h"
 #include "app/shell/MainWindowController.h"
 #include "app/shell/SidebarView.h"
@@ -320,6 +325,68 @@ TEST_F(SettingsWindowTest, WheelWithoutFocusScrollsThePageInsteadOfChangingSetti
     QObject::connect(slider, &QSlider::valueChanged, [&moved](int v) { moved.push_back(v); });
     test_support::wheelOver(*slider, -120);
     EXPECT_FALSE(moved.empty()) << "the focused slider takes the wheel";
+    delegate->applicationWillTerminate();
+}
+
+// Every control Tab reaches shows that it has the focus, in either
+// appearance: it is drawn otherwise while it has the focus than once Tab
+// has moved on. The keys come through the window system, as a keyboard's
+// do, so Qt's own focus chain and its keyboard-focus flag are the ones used.
+TEST_F(SettingsWindowTest, EveryControlTabReachesShowsItsFocus) {
+    auto delegate = launch({}, false);
+    auto window = openWindow(*delegate);
+    window->showWindow();
+    QWidget& frame = *window->window();
+    const auto kindOf = [](QWidget* w) -> std::string {
+        if (dynamic_cast<SwitchControl*>(w)) return "switch";
+        if (dynamic_cast<page::SegmentedControl*>(w->parentWidget())) return "segment";
+        if (dynamic_cast<CareButton*>(w)) return "care button";
+        if (auto* b = qobject_cast<QPushButton*>(w); b && b->isDefault()) return "accent button";
+        if (qobject_cast<QSlider*>(w)) return "slider";
+        return w->metaObject()->className();
+    };
+    const auto nameOf = [](QWidget* w) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) return b->text().toStdString();
+        return w->accessibleName().toStdString();
+    };
+    std::map<std::string, int> reached;
+    for (auto appearance : {AppearanceMode::light, AppearanceMode::dark}) {
+        delegate->settings().appearance = appearance;
+        bool shot = false;  // the sleep page with its first switch focused
+        // The shortcuts page needs the platform, which this fixture has not.
+        for (auto section : {SidebarSection::dashboard, SidebarSection::chargeControl, SidebarSection::sleepBehavior,
+                             SidebarSection::energyUsage, SidebarSection::schedule, SidebarSection::flipDock,
+                             SidebarSection::menuBar, SidebarSection::other}) {
+            window->content()->model().select(section);
+            QApplication::processEvents();
+            const std::string where =
+                std::string(rawValue(section)) + (appearance == AppearanceMode::dark ? " dark" : " light");
+            std::set<QWidget*> seen;
+            QPointer<QWidget> previous;
+            QImage focusedLook;
+            for (int presses = 0; presses < 120; ++presses) {
+                test_support::keyClick(frame, Qt::Key_Tab);
+                QWidget* now = QApplication::focusWidget();
+                if (previous) {
+                    const std::string kind = kindOf(previous);
+                    ++reached[kind];
+                    EXPECT_TRUE(previous->grab().toImage() != focusedLook)
+                        << kind << " \"" << nameOf(previous) << "\" on " << where << " shows no focus";
+                }
+                if (!now || !seen.insert(now).second) break;
+                previous = now;
+                focusedLook = now->grab().toImage();
+                if (section == SidebarSection::sleepBehavior && kindOf(now) == "switch" && !shot) {
+                    shot = true;
+                    shoot(*window, std::string("settings_window_focus-") +
+                                       (appearance == AppearanceMode::dark ? "dark" : "light"));
+                }
+            }
+        }
+    }
+    for (const char* kind : {"switch", "segment", "care button", "accent button", "slider"}) {
+        EXPECT_GE(reached[kind], 1) << kind;
+    }
     delegate->applicationWillTerminate();
 }
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
+#include <map>
 
 #include "app/automation/AutomationTestTimes.h"
 #include "app/settings/AutomationView.h"
@@ -52,16 +54,56 @@ void save(QWidget& w, const std::string& name, bool dark) {
                                       (dark ? "-dark" : "-light") + ".png"));
 }
 
-// The colour a button's symbol is drawn in: its most opaque pixel.
-QColor symbolInk(const QAbstractButton& button) {
-    const QImage image = button.icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-    QColor ink = Qt::transparent;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y).alpha() > ink.alpha()) ink = image.pixelColor(x, y);
+int distance(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// What a button shows on its fill, read from its pixels: the ink of its
+// symbol, its label and its menu arrow (when it has one), each the pixel
+// of its columns that stands farthest from the fill. The parts are the
+// runs of inked columns, apart by more than a glyph's own gaps.
+struct ButtonInks {
+    QColor fill, symbol, label, arrow;
+};
+
+ButtonInks inksOf(QPushButton& button) {
+    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int top = image.height() / 4;
+    const int bottom = image.height() * 3 / 4;
+    std::map<QRgb, int> counts;
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, image.height() / 2)];
+    ButtonInks inks;
+    inks.fill = QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                           return a.second < b.second;
+                       })->first);
+    // Columns clear of the edge's outline and focus ring.
+    struct Run {
+        int from, to;
+        QColor ink;
+    };
+    std::vector<Run> runs;
+    constexpr int kEdge = 5;
+    constexpr int kGap = 4;
+    for (int x = kEdge; x < image.width() - kEdge; ++x) {
+        QColor ink = inks.fill;
+        for (int y = top; y < bottom; ++y) {
+            if (distance(image.pixelColor(x, y), inks.fill) > distance(ink, inks.fill)) ink = image.pixelColor(x, y);
         }
+        if (distance(ink, inks.fill) < 40) continue;
+        if (runs.empty() || x - runs.back().to > kGap) runs.push_back({x, x, ink});
+        Run& run = runs.back();
+        run.to = x;
+        if (distance(ink, inks.fill) > distance(run.ink, inks.fill)) run.ink = ink;
     }
-    return ink;
+    if (runs.size() < 2) return inks;
+    inks.symbol = runs.front().ink;
+    const bool hasArrow = button.menu() != nullptr;
+    if (hasArrow) inks.arrow = runs.back().ink;
+    inks.label = inks.fill;
+    for (std::size_t i = 1; i + (hasArrow ? 1 : 0) < runs.size(); ++i) {
+        if (distance(runs[i].ink, inks.fill) > distance(inks.label, inks.fill)) inks.label = runs[i].ink;
+    }
+    return inks;
 }
 
 struct AutomationViewTest : ::testing::Test {
@@ -135,16 +177,27 @@ TEST_F(AutomationViewTest, ScreenshotsInLightAndDark) {
         settle();
         save(page, "empty", dark);
 
-        // The header's symbols are drawn in the page's colours, not in the
-        // system's the page was built under.
-        QPushButton* templates = nullptr;
-        for (auto* b : page.findChildren<QPushButton*>()) {
-            if (b->text() == "模板") templates = b;
+        // A symbol, and a menu's arrow, on a filled button take its label's
+        // colour, in the page's colours, not in the system's the page was
+        // built under: the bordered template button and the accent-filled
+        // new-task button.
+        for (const char* title : {"模板", "新建任务"}) {
+            SCOPED_TRACE(title);
+            QPushButton* button = nullptr;
+            for (auto* b : page.findChildren<QPushButton*>()) {
+                if (b->text() == title) button = b;
+            }
+            ASSERT_TRUE(button);
+            const ButtonInks inks = inksOf(*button);
+            EXPECT_GE(distance(inks.label, inks.fill), 100) << inks.label.name().toStdString() << " on "
+                                                            << inks.fill.name().toStdString();
+            EXPECT_LE(distance(inks.symbol, inks.label), 24)
+                << "symbol " << inks.symbol.name().toStdString() << ", label " << inks.label.name().toStdString();
+            if (button->menu()) {
+                EXPECT_LE(distance(inks.arrow, inks.label), 24)
+                    << "arrow " << inks.arrow.name().toStdString() << ", label " << inks.label.name().toStdString();
+            }
         }
-        ASSERT_TRUE(templates);
-        const QColor ink = symbolInk(*templates);
-        EXPECT_LT(std::abs(ink.lightness() - paletteFor(dark).color(QPalette::ButtonText).lightness()), 40)
-            << ink.name().toStdString();
 
         addTasks();
         settle();

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ui/ControlStyle.h"
 #include "app/ui/LayoutClearing.h"
 #include "app/ui/StringTable.h"
 #include "app/ui/SymbolView.h"
@@ -88,6 +89,7 @@ void DisplayPowerDiagnosticsView::rebuild() {
     header->addStretch(1);
     refresh_ = new QPushButton(text(c.buttonTitle), this);
     refresh_->setFlat(true);
+    ui::applyControlStyle(refresh_);
     refresh_->setFont(diagnosticsFont(11));
     refresh_->setEnabled(c.buttonEnabled);
     tintRefreshButton();
