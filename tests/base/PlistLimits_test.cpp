@@ -36,16 +36,6 @@ int treeDepth(plist_t node) {
     return deepest + 1;
 }
 
-std::string binaryOf(plist_t root) {
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    plist_free(root);
-    std::string out(bytes, length);
-    plist_to_bin_free(bytes);
-    return out;
-}
-
 // Settings as the application writes them: plain values, a list, a few
 // dictionaries in an array.
 std::string settingsFile() {
@@ -63,7 +53,7 @@ std::string settingsFile() {
         plist_array_append_item(tasks, task);
     }
     plist_dict_set_item(root, "tasks", tasks);
-    return binaryOf(root);
+    return binaryPlist(root);
 }
 
 const char kDaemon[] = R"(<?xml version="1.0" encoding="UTF-8"?>

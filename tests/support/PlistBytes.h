@@ -18,16 +18,22 @@ inline std::string xmlPlist(std::string_view body) {
            "</dict></plist>\n";
 }
 
-// The binary form of root (which it frees), with every "é" of its keys and
-// strings turned into U+0000: libplist writes text that is not ASCII as
-// UTF-16, where "é" is the unit 00 E9.
-inline std::string binaryPlistWithNulsForEAcute(plist_t root) {
+// The binary form of root, which it frees.
+inline std::string binaryPlist(plist_t root) {
     char* bytes = nullptr;
     uint32_t length = 0;
     plist_to_bin(root, &bytes, &length);
     plist_free(root);
     std::string out(bytes, length);
     plist_to_bin_free(bytes);
+    return out;
+}
+
+// The binary form of root (which it frees), with every "é" of its keys and
+// strings turned into U+0000: libplist writes text that is not ASCII as
+// UTF-16, where "é" is the unit 00 E9.
+inline std::string binaryPlistWithNulsForEAcute(plist_t root) {
+    std::string out = binaryPlist(root);
     for (auto at = out.find(std::string_view("\0\xE9", 2)); at != std::string::npos;
          at = out.find(std::string_view("\0\xE9", 2), at)) {
         out[at + 1] = '\0';

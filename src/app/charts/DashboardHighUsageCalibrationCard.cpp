@@ -53,13 +53,7 @@ protected:
         ui::SymbolIcons::draw(p, QRectF(inner.right() - 10, inner.center().y() - 5, 10, 10), "play.fill",
                               palette().color(QPalette::WindowText));
         // The capsule is the whole button, so the ring runs just inside it.
-        if (ui::showsFocusRing(this)) {
-            const QRectF ringed = r.adjusted(ui::kFocusRingRoom, ui::kFocusRingRoom, -ui::kFocusRingRoom,
-                                             -ui::kFocusRingRoom);
-            QPainterPath shape;
-            shape.addRoundedRect(ringed, ringed.height() / 2, ringed.height() / 2);
-            ui::drawFocusRing(p, shape, palette(), ui::composite(fill, palette().color(QPalette::Window)));
-        }
+        ui::drawFocusRingInsideCapsule(p, r, this, ui::composite(fill, palette().color(QPalette::Window)));
     }
 };
 

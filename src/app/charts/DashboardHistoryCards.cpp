@@ -219,13 +219,7 @@ void DashboardWindowMenu::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
     // The capsule is the whole button, so the ring runs just inside it.
-    if (ui::showsFocusRing(this)) {
-        const QRectF ringed = r.adjusted(ui::kFocusRingRoom, ui::kFocusRingRoom, -ui::kFocusRingRoom,
-                                         -ui::kFocusRingRoom);
-        QPainterPath shape;
-        shape.addRoundedRect(ringed, ringed.height() / 2, ringed.height() / 2);
-        ui::drawFocusRing(p, shape, palette(), ui::composite(fill, palette().color(QPalette::Window)));
-    }
+    ui::drawFocusRingInsideCapsule(p, r, this, ui::composite(fill, palette().color(QPalette::Window)));
 }
 
 DashboardWattsChartCard::DashboardWattsChartCard(const DashboardCardContext& context, BatteryService& batteryService,

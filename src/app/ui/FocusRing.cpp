@@ -45,4 +45,12 @@ void drawFocusRing(QPainter& p, const QPainterPath& shape, const QWidget* contro
     drawFocusRing(p, shape, control->palette(), control->palette().color(QPalette::Window));
 }
 
+void drawFocusRingInsideCapsule(QPainter& p, const QRectF& rect, const QWidget* control, const QColor& behind) {
+    if (!showsFocusRing(control)) return;
+    const QRectF ringed = rect.adjusted(kFocusRingRoom, kFocusRingRoom, -kFocusRingRoom, -kFocusRingRoom);
+    QPainterPath shape;
+    shape.addRoundedRect(ringed, ringed.height() / 2, ringed.height() / 2);
+    drawFocusRing(p, shape, control->palette(), behind);
+}
+
 }  // namespace kelvara::ui

@@ -8,6 +8,7 @@
 class QPainter;
 class QPainterPath;
 class QPalette;
+class QRectF;
 class QWidget;
 
 namespace kelvara::ui {
@@ -24,5 +25,8 @@ bool showsFocusRing(const QWidget* control);
 void drawFocusRing(QPainter& p, const QPainterPath& shape, const QPalette& palette, const QColor& behind);
 // The ring around shape over the window, when control shows one.
 void drawFocusRing(QPainter& p, const QPainterPath& shape, const QWidget* control);
+// For a capsule that is its whole control: the ring just inside rect, when
+// control shows one, standing apart from behind.
+void drawFocusRingInsideCapsule(QPainter& p, const QRectF& rect, const QWidget* control, const QColor& behind);
 
 }  // namespace kelvara::ui
