@@ -6,7 +6,7 @@
 
 #include "app/settings/QtTone.h"
 #include "app/settings/TintLabel.h"
-#include "app/ui/ControlStyle.h"
+#include "app/ui/Contrast.h"
 #include "app/ui/SymbolView.h"
 
 namespace kelvara::app {
