@@ -252,29 +252,19 @@ int xmlDepth(std::string_view text) {
                 }
                 break;
             case Skip::comment:
-                if (startsWith(text, i, "-->")) {
-                    skip = Skip::none;
-                    hold = 2;
-                }
-                break;
             case Skip::cdata:
-                if (startsWith(text, i, "]]>")) {
-                    skip = Skip::none;
-                    hold = 2;
-                }
-                break;
             case Skip::instruction:
-                if (startsWith(text, i, "?>")) {
+            case Skip::subset: {
+                const std::string_view end = skip == Skip::comment ? "-->"
+                                             : skip == Skip::cdata ? "]]>"
+                                             : skip == Skip::instruction ? "?>"
+                                                                         : "]>";
+                if (startsWith(text, i, end)) {
                     skip = Skip::none;
-                    hold = 1;
+                    hold = end.size() - 1;
                 }
                 break;
-            case Skip::subset:
-                if (startsWith(text, i, "]>")) {
-                    skip = Skip::none;
-                    hold = 1;
-                }
-                break;
+            }
         }
     }
     open();
