@@ -32,7 +32,12 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 // beyond the limit, at any depth, sets `damaged`: the entry that holds it is
 // lost, not the file. The root dictionary is depth 1.
 std::optional<PropertyValue> decode(plist_t node, bool& damaged, int depth) {
-    switch (plist_get_node_type(node)) {
+    const plist_type type = plist_get_node_type(node);
+    if ((type == PLIST_ARRAY || type == PLIST_DICT) && depth > PlistUserDefaults::kLimits.maxDepth) {
+        damaged = true;
+        return std::nullopt;
+    }
+    switch (type) {
         case PLIST_BOOLEAN: {
             uint8_t b = 0;
             plist_get_bool_val(node, &b);
@@ -72,10 +77,6 @@ std::optional<PropertyValue> decode(plist_t node, bool& damaged, int depth) {
             return PropertyValue::date(fromSecondsSinceReferenceDate(sec + usec / 1e6));
         }
         case PLIST_ARRAY: {
-            if (depth > PlistUserDefaults::kLimits.maxDepth) {
-                damaged = true;
-                return std::nullopt;
-            }
             PropertyArray items;
             uint32_t n = plist_array_get_size(node);
             for (uint32_t i = 0; i < n && !damaged; ++i) {
@@ -85,10 +86,6 @@ std::optional<PropertyValue> decode(plist_t node, bool& damaged, int depth) {
             return PropertyValue::array(std::move(items));
         }
         case PLIST_DICT: {
-            if (depth > PlistUserDefaults::kLimits.maxDepth) {
-                damaged = true;
-                return std::nullopt;
-            }
             PropertyDict entries;
             for (const auto& [keyNode, valueNode] : plistEntries(node)) {
                 auto key = plistKey(keyNode);
