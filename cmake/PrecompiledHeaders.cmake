@@ -31,7 +31,6 @@ function(kelvara_pch_kind name)
 endfunction()
 
 if(KELVARA_PRECOMPILE_HEADERS)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
   # The Qt libraries all build on kelvara_app_ui, which turns Qt's keywords off.
   set(kelvara_qt_definitions $<TARGET_PROPERTY:kelvara_app_ui,INTERFACE_COMPILE_DEFINITIONS>)
   kelvara_pch_kind(kelvara_pch_plain HEADERS ${kelvara_pch_std} <nlohmann/json.hpp>)

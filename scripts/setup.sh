@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libplist-dev libhowardhinnant-date-dev libssl-dev
   fonts-wqy-microhei openssl
   ccache
+  clang
 )
 
 missing=()
