@@ -36,4 +36,9 @@ struct PlistEntry {
 };
 std::vector<PlistEntry> plistEntries(plist_t dict);
 
+// An array's items in order. libplist reaches an item by index by walking
+// the array from its start, so a loop over indices takes the square of the
+// array's length.
+std::vector<plist_t> plistItems(plist_t array);
+
 }  // namespace kelvara

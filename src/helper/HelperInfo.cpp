@@ -73,8 +73,8 @@ std::optional<platform::PropertyValue> convert(plist_t node, int depth = 0) {
     }
     case PLIST_ARRAY: {
         platform::PropertyArray items;
-        for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i) {
-            auto item = convert(plist_array_get_item(node, i), depth + 1);
+        for (plist_t element : plistItems(node)) {
+            auto item = convert(element, depth + 1);
             if (!item) return std::nullopt;
             items.push_back(std::move(*item));
         }

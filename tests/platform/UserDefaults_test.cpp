@@ -264,6 +264,72 @@ TEST_F(UserDefaultsTest, TextThatCouldNotBeReadBackIsNeverSaved) {
     }
 }
 
+// 90 under chargeLimit, and under "unknown" arrays 11 deep, each holding
+// the next three times: some 200 bytes, within every limit of the reader, that
+// unfold into 88,573 arrays once written.
+std::string sharedArraysFile() {
+    std::vector<std::string> objects{"\xD2" + test_support::plistRef(1) + test_support::plistRef(2) +
+                                         test_support::plistRef(3) + test_support::plistRef(4),
+                                     "\x5B" "chargeLimit", "\x57" "unknown", "\x10\x5A"};
+    for (int level = 0; level < 11; ++level) {
+        const auto next = test_support::plistRef(static_cast<std::uint64_t>(level) + 5);
+        objects.push_back(level + 1 < 11 ? "\xA3" + next + next + next : std::string("\xA0"));
+    }
+    return test_support::binaryPlistOf(objects);
+}
+
+TEST_F(UserDefaultsTest, NothingIsSavedThatTheNextStartCouldNotRead) {
+    const auto data = [](std::size_t kib) { return PropertyValue::data(PropertyData(kib * 1024, 0x5A)); };
+    PropertyValue tooDeep = PropertyValue::array({});
+    for (int level = 1; level < PlistUserDefaults::kLimits.maxDepth; ++level) tooDeep = PropertyValue::array({tooDeep});
+    struct Case {
+        const char* name;
+        std::string file;  // none when empty
+        std::vector<std::pair<std::string, PropertyValue>> sets;
+        PropertyDict kept;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"values that would pass the size limit",
+         "",
+         {{"chargeLimit", PropertyValue::integer(80)},
+          {"history", data(150)},
+          {"tasks", data(150)},
+          {"history", data(300)},
+          {"tasks", data(90)}},
+         {{"chargeLimit", PropertyValue::integer(80)}, {"history", data(150)}, {"tasks", data(90)}},
+         {"偏好设置项未保存，保存后文件将超出读取上限（256 KB）：tasks",
+          "偏好设置项未保存，保存后文件将超出读取上限（256 KB）：history"}},
+        {"a value nested deeper than read",
+         "",
+         {{"chargeLimit", PropertyValue::integer(80)}, {"widgets", tooDeep}},
+         {{"chargeLimit", PropertyValue::integer(80)}},
+         {"偏好设置项未保存，保存后文件将超出读取上限（256 KB）：widgets"}},
+        {"shared arrays that unfold once written",
+         sharedArraysFile(),
+         {{"chargeLimit", PropertyValue::integer(85)}},
+         {{"chargeLimit", PropertyValue::integer(85)}},
+         {"偏好设置项保存后将超出读取上限（256 KB），已丢弃：unknown"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(prefs("x").parent_path());
+        if (!c.file.empty()) writeFile(prefs("com.example.app"), c.file);
+        LogCapture log;
+        {
+            PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+            for (const auto& [key, value] : c.sets) d.set(key, value);
+            EXPECT_EQ(d.dictionaryRepresentation(), c.kept);
+        }
+        for (const auto& line : c.logged) EXPECT_TRUE(log.contains(line)) << testing::PrintToString(log.lines());
+        LogCapture again;
+        PlistUserDefaults reopened("com.example.app", prefs("com.example.app"));
+        EXPECT_EQ(reopened.dictionaryRepresentation(), c.kept);
+        EXPECT_TRUE(again.lines().empty()) << testing::PrintToString(again.lines());
+        EXPECT_EQ(filesInPreferences(), std::vector<std::string>{"com.example.app.plist"});
+    }
+}
+
 TEST_F(UserDefaultsTest, AnEarlierDamagedCopyIsNeverOverwritten) {
     auto file = prefs("com.example.app");
     writeFile(fs::path(file.string() + ".corrupt"), "first");

@@ -84,15 +84,15 @@ std::optional<PropertyValue> plainValue(plist_t node) {
 // many references to one object costs no more than the object once.
 class GraphCheck {
 public:
-    GraphCheck(plist_t objects, std::string className)
-        : objects_(objects), className_(std::move(className)), state_(plist_array_get_size(objects), State::unseen) {}
+    GraphCheck(const std::vector<plist_t>& objects, std::string className)
+        : objects_(objects), className_(std::move(className)), state_(objects.size(), State::unseen) {}
 
     bool object(std::uint64_t uid, int depth) {
         if (uid >= state_.size() || depth > KeyedUnarchiver::kMaxDepth) return false;
         if (state_[uid] == State::done) return true;
         if (state_[uid] == State::onPath) return false;
         state_[uid] = State::onPath;
-        const bool ok = contents(plist_array_get_item(objects_, static_cast<std::uint32_t>(uid)), depth);
+        const bool ok = contents(objects_[uid], depth);
         state_[uid] = State::done;
         return ok;
     }
@@ -102,7 +102,7 @@ public:
         if (plist_get_node_type(node) != PLIST_DICT) return std::nullopt;
         auto uid = uidOf(plist_dict_get_item(node, "$class"));
         if (!uid || *uid >= state_.size()) return std::nullopt;
-        plist_t cls = plist_array_get_item(objects_, static_cast<std::uint32_t>(*uid));
+        plist_t cls = objects_[*uid];
         if (plist_get_node_type(cls) != PLIST_DICT) return std::nullopt;
         return plistString(plist_dict_get_item(cls, "$classname"));
     }
@@ -124,8 +124,8 @@ private:
         if (isArrayClass(*name)) {
             plist_t items = plist_dict_get_item(node, "NS.objects");
             if (!items || plist_get_node_type(items) != PLIST_ARRAY) return false;
-            for (std::uint32_t i = 0; i < plist_array_get_size(items); ++i) {
-                auto uid = uidOf(plist_array_get_item(items, i));
+            for (plist_t item : plistItems(items)) {
+                auto uid = uidOf(item);
                 if (!uid || !object(*uid, depth + 1)) return false;
             }
             return true;
@@ -141,7 +141,7 @@ private:
         return true;
     }
 
-    plist_t objects_;
+    const std::vector<plist_t>& objects_;
     std::string className_;
     std::vector<State> state_;
 };
@@ -153,12 +153,13 @@ std::unique_ptr<KeyedUnarchiver> KeyedUnarchiver::open(const std::vector<std::ui
     if (!root) return nullptr;
     std::unique_ptr<KeyedUnarchiver> archive(new KeyedUnarchiver(root));
     if (plist_get_node_type(root) != PLIST_DICT) return nullptr;
-    archive->objects_ = plist_dict_get_item(root, "$objects");
+    plist_t objects = plist_dict_get_item(root, "$objects");
     archive->top_ = plist_dict_get_item(root, "$top");
-    if (!archive->objects_ || plist_get_node_type(archive->objects_) != PLIST_ARRAY || !archive->top_ ||
+    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !archive->top_ ||
         plist_get_node_type(archive->top_) != PLIST_DICT) {
         return nullptr;
     }
+    archive->objects_ = plistItems(objects);
     return archive;
 }
 
@@ -168,8 +169,8 @@ KeyedUnarchiver::~KeyedUnarchiver() { plist_free(plist_); }
 
 void* KeyedUnarchiver::resolve(void* reference) const {
     auto uid = uidOf(reference);
-    if (!uid || *uid >= plist_array_get_size(objects_)) return nullptr;
-    return plist_array_get_item(objects_, static_cast<std::uint32_t>(*uid));
+    if (!uid || *uid >= objects_.size()) return nullptr;
+    return objects_[*uid];
 }
 
 std::optional<std::vector<KeyedArchiveCoder>> KeyedUnarchiver::rootArrayObjects(const std::string& className) const {
@@ -181,8 +182,8 @@ std::optional<std::vector<KeyedArchiveCoder>> KeyedUnarchiver::rootArrayObjects(
     if (!rootClass || !GraphCheck::isArrayClass(*rootClass)) return std::nullopt;
     plist_t items = plist_dict_get_item(root, "NS.objects");
     std::vector<KeyedArchiveCoder> out;
-    for (std::uint32_t i = 0; i < plist_array_get_size(items); ++i) {
-        plist_t element = resolve(plist_array_get_item(items, i));
+    for (plist_t item : plistItems(items)) {
+        plist_t element = resolve(item);
         if (check.classNameOf(element) != className) return std::nullopt;
         out.push_back(KeyedArchiveCoder(*this, element));
     }
@@ -192,7 +193,7 @@ std::optional<std::vector<KeyedArchiveCoder>> KeyedUnarchiver::rootArrayObjects(
 std::optional<PropertyValue> KeyedArchiveCoder::decodeObject(const std::string& key) const {
     plist_t target = archive_.resolve(plist_dict_get_item(static_cast<plist_t>(object_), key.c_str()));
     // Index 0 is the archive's null ("$null").
-    if (!target || target == plist_array_get_item(archive_.objects_, 0) || !isPlain(target)) return std::nullopt;
+    if (!target || target == archive_.objects_.front() || !isPlain(target)) return std::nullopt;
     return plainValue(target);
 }
 

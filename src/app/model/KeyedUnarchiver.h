@@ -76,7 +76,9 @@ private:
     void* resolve(void* reference) const;
 
     void* plist_;
-    void* objects_ = nullptr;
+    // "$objects" indexed once: libplist reaches an item by index by walking
+    // the array from its start.
+    std::vector<void*> objects_;
     void* top_ = nullptr;
 };
 

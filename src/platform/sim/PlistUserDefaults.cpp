@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -27,14 +28,17 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
+// Why an entry read from the file is dropped.
+enum class Damage { none, text, nesting };
+
 // Node kinds that user defaults do not hold (keys, UIDs) give nothing and
 // are left out of their container. Text that is not plist text, or nesting
-// beyond the limit, at any depth, sets `damaged`: the entry that holds it is
+// beyond the limit, at any depth, sets `damage`: the entry that holds it is
 // lost, not the file. The root dictionary is depth 1.
-std::optional<PropertyValue> decode(plist_t node, bool& damaged, int depth) {
+std::optional<PropertyValue> decode(plist_t node, Damage& damage, int depth) {
     const plist_type type = plist_get_node_type(node);
     if ((type == PLIST_ARRAY || type == PLIST_DICT) && depth > PlistUserDefaults::kLimits.maxDepth) {
-        damaged = true;
+        damage = Damage::nesting;
         return std::nullopt;
     }
     switch (type) {
@@ -57,7 +61,7 @@ std::optional<PropertyValue> decode(plist_t node, bool& damaged, int depth) {
         case PLIST_STRING: {
             auto text = plistString(node);
             if (!text) {
-                damaged = true;
+                damage = Damage::text;
                 return std::nullopt;
             }
             return PropertyValue::string(std::move(*text));
@@ -78,20 +82,19 @@ std::optional<PropertyValue> decode(plist_t node, bool& damaged, int depth) {
         }
         case PLIST_ARRAY: {
             PropertyArray items;
-            uint32_t n = plist_array_get_size(node);
-            for (uint32_t i = 0; i < n && !damaged; ++i) {
-                if (auto v = decode(plist_array_get_item(node, i), damaged, depth + 1)) items.push_back(std::move(*v));
+            for (plist_t item : plistItems(node)) {
+                if (auto v = decode(item, damage, depth + 1)) items.push_back(std::move(*v));
+                if (damage != Damage::none) return std::nullopt;
             }
-            if (damaged) return std::nullopt;
             return PropertyValue::array(std::move(items));
         }
         case PLIST_DICT: {
             PropertyDict entries;
             for (const auto& [keyNode, valueNode] : plistEntries(node)) {
                 auto key = plistKey(keyNode);
-                damaged = !key;
-                auto value = key ? decode(valueNode, damaged, depth + 1) : std::nullopt;
-                if (damaged) return std::nullopt;
+                if (!key) damage = Damage::text;
+                auto value = key ? decode(valueNode, damage, depth + 1) : std::nullopt;
+                if (damage != Damage::none) return std::nullopt;
                 if (value) entries.emplace(std::move(*key), std::move(*value));
             }
             return PropertyValue::dict(std::move(entries));
@@ -151,6 +154,24 @@ plist_t encode(const PropertyValue& value) {
     return plist_new_dict();
 }
 
+// A domain's file: a binary list of its values; nullopt when libplist
+// cannot encode them.
+std::optional<std::string> encodeFile(const PropertyDict& values) {
+    PlistPtr root(encode(PropertyValue::dict(values)));
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root.get(), &bytes, &length);
+    if (!bytes) return std::nullopt;
+    std::string file(bytes, length);
+    plist_to_bin_free(bytes);
+    return file;
+}
+
+std::size_t encodedSize(const PropertyDict& values) {
+    auto file = encodeFile(values);
+    return file ? file->size() : SIZE_MAX;
+}
+
 bool isPlainName(const std::string& name) {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -178,15 +199,18 @@ void PlistUserDefaults::load() {
     if (root && plist_get_node_type(root.get()) == PLIST_DICT) {
         for (const auto& [keyNode, valueNode] : plistEntries(root.get())) {
             auto key = plistKey(keyNode);
-            bool damaged = !key;
-            auto value = key ? decode(valueNode, damaged, 2) : std::nullopt;
-            if (damaged) {
-                Log::writef(kLog, "偏好设置项含无效文本，已丢弃：%s",
-                            loggedText(key ? *key : plistTextPrefix(keyNode)).c_str());
+            Damage damage = key ? Damage::none : Damage::text;
+            auto value = key ? decode(valueNode, damage, 2) : std::nullopt;
+            const std::string named = loggedText(key ? *key : plistTextPrefix(keyNode));
+            if (damage == Damage::text) {
+                Log::writef(kLog, "偏好设置项含无效文本，已丢弃：%s", named.c_str());
+            } else if (damage == Damage::nesting) {
+                Log::writef(kLog, "偏好设置项嵌套超过 %d 层，已丢弃：%s", kLimits.maxDepth, named.c_str());
             } else if (value) {
                 values_.emplace(std::move(*key), std::move(*value));
             }
         }
+        dropWhatCannotBeSavedLocked();
         return;
     }
     damagedFileOnDisk_ = true;
@@ -196,6 +220,26 @@ void PlistUserDefaults::load() {
         Log::writef(kLog, "偏好设置文件嵌套超过 %d 层，未读取，使用默认值：%s", kLimits.maxDepth, file_.c_str());
     } else {
         Log::writef(kLog, "偏好设置文件无法读取，使用默认值：%s", file_.c_str());
+    }
+}
+
+void PlistUserDefaults::dropWhatCannotBeSavedLocked() {
+    // A file within the limits can still hold what no file within them can
+    // be written from: shared objects are written out once per reference.
+    // The entry that costs most goes, not the domain.
+    while (!values_.empty() && !encodeLocked()) {
+        auto largest = values_.begin();
+        std::size_t largestSize = 0;
+        for (auto it = values_.begin(); it != values_.end(); ++it) {
+            const std::size_t size = encodedSize(PropertyDict{{it->first, it->second}});
+            if (size >= largestSize) {
+                largest = it;
+                largestSize = size;
+            }
+        }
+        Log::writef(kLog, "偏好设置项保存后将超出读取上限（%zu KB），已丢弃：%s", kLimits.maxBytes / 1024,
+                    loggedText(largest->first).c_str());
+        values_.erase(largest);
     }
 }
 
@@ -213,16 +257,31 @@ void PlistUserDefaults::set(const std::string& key, PropertyValue value) {
         return;
     }
     std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    std::optional<PropertyValue> previous;
+    if (it != values_.end()) previous = std::move(it->second);
     values_[key] = std::move(value);
+    auto bytes = encodeLocked();
+    if (!bytes) {
+        // The next start could not read the file: every setting would go.
+        if (previous) {
+            values_[key] = std::move(*previous);
+        } else {
+            values_.erase(key);
+        }
+        Log::writef(kLog, "偏好设置项未保存，保存后文件将超出读取上限（%zu KB）：%s", kLimits.maxBytes / 1024,
+                    loggedText(key).c_str());
+        return;
+    }
     dirty_ = true;
-    writeLocked();
+    writeLocked(*bytes);
 }
 
 void PlistUserDefaults::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     if (values_.erase(key) == 0 && !dirty_) return;
     dirty_ = true;
-    writeLocked();
+    saveLocked();
 }
 
 PropertyDict PlistUserDefaults::dictionaryRepresentation() const {
@@ -232,7 +291,7 @@ PropertyDict PlistUserDefaults::dictionaryRepresentation() const {
 
 bool PlistUserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
-    return !dirty_ || writeLocked();
+    return !dirty_ || saveLocked();
 }
 
 bool PlistUserDefaults::moveDamagedFileAsideLocked() {
@@ -247,24 +306,28 @@ bool PlistUserDefaults::moveDamagedFileAsideLocked() {
     return true;
 }
 
-bool PlistUserDefaults::writeLocked() {
+std::optional<std::string> PlistUserDefaults::encodeLocked() const {
+    auto bytes = encodeFile(values_);
+    if (!bytes || kLimits.check(*bytes)) return std::nullopt;
+    return bytes;
+}
+
+bool PlistUserDefaults::saveLocked() {
+    auto bytes = encodeLocked();
+    if (!bytes) {
+        Log::writef(kLog, "偏好设置无法编码：%s", domain_.c_str());
+        return false;
+    }
+    return writeLocked(*bytes);
+}
+
+bool PlistUserDefaults::writeLocked(const std::string& bytes) {
     if (file_.empty()) return false;
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     // What the user had stays on disk until it is safely aside.
     if (damagedFileOnDisk_ && !moveDamagedFileAsideLocked()) return false;
-
-    PlistPtr root(encode(PropertyValue::dict(values_)));
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root.get(), &bytes, &length);
-    if (!bytes) {
-        Log::writef(kLog, "偏好设置无法编码：%s", domain_.c_str());
-        return false;
-    }
-    auto error = AtomicFile::write(file_, std::string_view(bytes, length));
-    plist_to_bin_free(bytes);
-    if (error) {
+    if (AtomicFile::write(file_, bytes)) {
         Log::writef(kLog, "偏好设置写入失败：%s", file_.c_str());
         return false;
     }

@@ -21,9 +21,10 @@ public:
 
     // Reads the file now. A missing file is an empty domain; an unreadable
     // one, or one beyond kLimits, is logged, treated as empty and moved
-    // aside (never overwritten) before the domain is first written. An entry whose key or text is not
-    // plist text is dropped with a log line, and `set` refuses one, so no
-    // write holds what a read would refuse.
+    // aside (never overwritten) before the domain is first written. An entry
+    // whose key or text is not plist text, or that would take the written
+    // file beyond kLimits, is dropped with a log line, and `set` refuses
+    // one, so no write holds what a read would refuse.
     PlistUserDefaults(std::string domain, std::filesystem::path file);
 
     // Where a domain lives under the current simulation root; empty for a
@@ -41,7 +42,12 @@ public:
 
 private:
     void load();
-    bool writeLocked();
+    void dropWhatCannotBeSavedLocked();
+    // The file's bytes for the values as they are now; nullopt when they
+    // cannot be encoded or kLimits would refuse them.
+    std::optional<std::string> encodeLocked() const;
+    bool saveLocked();
+    bool writeLocked(const std::string& bytes);
     bool moveDamagedFileAsideLocked();
 
     const std::string domain_;

@@ -89,10 +89,9 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
     plist_t arguments = plist_dict_get_item(raw, "ProgramArguments");
     if (arguments) {
         if (plist_get_node_type(arguments) != PLIST_ARRAY) return fail("ProgramArguments must be an array");
-        uint32_t count = plist_array_get_size(arguments);
-        if (count > kMaxArguments) return fail("too many ProgramArguments");
-        for (uint32_t i = 0; i < count; ++i) {
-            auto a = plistString(plist_array_get_item(arguments, i));
+        if (plist_array_get_size(arguments) > kMaxArguments) return fail("too many ProgramArguments");
+        for (plist_t argument : plistItems(arguments)) {
+            auto a = plistString(argument);
             if (!a || a->find('\0') != std::string::npos) return fail("ProgramArguments must be strings");
             definition.arguments.push_back(*a);
         }
