@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "app/automation/ScheduledTaskCodec.h"
 #include "app/automation/SystemTimeZone.h"
@@ -20,6 +21,25 @@ constexpr const char* kUnreadableSuffix = ".unreadable";
 
 double secondsBetween(WallTime later, WallTime earlier) {
     return std::chrono::duration<double>(later - earlier).count();
+}
+
+bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+std::size_t characterCount(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char b) { return !continuesCharacter(b); }));
+}
+
+// At most `limit` characters, never a partial one; a cut text ends in "…".
+std::string clipped(std::string text, std::size_t limit) {
+    if (limit == 0 || characterCount(text) <= limit) return text;
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (!continuesCharacter(text[i]) && characters++ == limit - 1) break;
+    }
+    text.resize(i);
+    return text + "…";
 }
 
 }  // namespace
@@ -42,20 +62,25 @@ const date::time_zone& TaskScheduler::timeZone() const {
     return deps_.timeZone ? deps_.timeZone() : systemTimeZone();
 }
 
-void TaskScheduler::addTask(const ScheduledTask& task) {
+std::optional<TaskRefusal> TaskScheduler::addTask(const ScheduledTask& task) {
+    if (tasks().size() >= kMaxTasks) return TaskRefusal::listFull;
+    if (characterCount(task.name) > kMaxTaskNameLength) return TaskRefusal::nameTooLong;
     auto list = tasks();
     list.push_back(task);
     tasks = std::move(list);
     saveTasks();
+    return std::nullopt;
 }
 
-void TaskScheduler::updateTask(const ScheduledTask& task) {
+std::optional<TaskRefusal> TaskScheduler::updateTask(const ScheduledTask& task) {
+    if (characterCount(task.name) > kMaxTaskNameLength) return TaskRefusal::nameTooLong;
     auto list = tasks();
     auto it = std::find_if(list.begin(), list.end(), [&](const ScheduledTask& t) { return t.id == task.id; });
-    if (it == list.end()) return;
+    if (it == list.end()) return std::nullopt;
     *it = task;
     tasks = std::move(list);
     saveTasks();
+    return std::nullopt;
 }
 
 void TaskScheduler::deleteTask(const ScheduledTask& task) {
@@ -147,12 +172,13 @@ void TaskScheduler::executeTask(ScheduledTask task, bool catchUp) {
     TaskExecutionRecord record;
     record.id = Uuid::random();
     record.taskId = task.id;
-    record.taskName = name;
+    // A task kept from an older file may have a longer name.
+    record.taskName = clipped(name, kMaxTaskNameLength);
     record.actionType = task.actionType;
     record.scheduledTime = task.mostRecentOccurrence(now, timeZone()).value_or(now);
     record.executedTime = now;
     record.success = result.success;
-    record.message = catchUp ? kCatchUpPrefix + result.message : result.message;
+    record.message = clipped(catchUp ? kCatchUpPrefix + result.message : result.message, kMaxRecordMessageLength);
     record.catchUp = catchUp;
     addExecutionRecord(std::move(record));
 
@@ -183,6 +209,7 @@ void TaskScheduler::addExecutionRecord(TaskExecutionRecord record) {
     const WallTime cutoff = WallTime(date::sys_seconds((earlierLocal - offset).time_since_epoch())) +
                             (now - std::chrono::floor<std::chrono::seconds>(now));
     std::erase_if(history, [&](const TaskExecutionRecord& r) { return r.executedTime < cutoff; });
+    if (history.size() > kMaxHistoryRecords) history.erase(history.begin() + kMaxHistoryRecords, history.end());
     executionHistory = std::move(history);
     saveHistory();
 }

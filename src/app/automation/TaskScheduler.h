@@ -7,6 +7,7 @@
 // whose action needs the helper waits, unrun and unstamped, until the
 // engine has charge control; both are checked again the moment they
 // change. Main thread only.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ namespace kelvara::app {
 
 class ChargeService;
 class SettingsManager;
+
+// Why the scheduler did not take a task; nothing was changed.
+enum class TaskRefusal { listFull, nameTooLong };
 
 // Every empty member falls back to the process-wide one.
 struct TaskSchedulerDependencies {
@@ -58,6 +62,18 @@ public:
     static constexpr const char* historyKey = "taskExecutionHistory";
     static constexpr const char* kCatchUpPrefix = "补做：";
     static constexpr const char* kNotConnected = "未连接到 Helper";
+    // Both lists are kept in the application's defaults domain, whose reader
+    // refuses a file over 256 KiB and with it every setting. At these bounds,
+    // every name and message at its longest in CJK, the file holds 143 KB,
+    // leaving the other settings their room; even text that JSON escapes to
+    // six bytes a character stays under 230 KB. Lengths count characters
+    // (code points).
+    static constexpr std::size_t kMaxTasks = 100;
+    static constexpr std::size_t kMaxHistoryRecords = 150;
+    static constexpr std::size_t kMaxTaskNameLength = 50;
+    // A longer message (a tool's whole output) is cut in the history; the
+    // notice shows it whole. The longest the app composes has 81.
+    static constexpr std::size_t kMaxRecordMessageLength = 100;
 
     // Loads both lists and starts the checks.
     TaskScheduler(Executor& main, TaskSchedulerDependencies dependencies = {});
@@ -71,9 +87,11 @@ public:
     // Newest first.
     Published<std::vector<TaskExecutionRecord>> executionHistory{{}, &objectWillChange};
 
-    void addTask(const ScheduledTask& task);
+    // A list already past kMaxTasks (an older file) is kept whole; only
+    // adding to it is refused.
+    std::optional<TaskRefusal> addTask(const ScheduledTask& task);
     // Replaces the first task with the same id; unknown ids change nothing.
-    void updateTask(const ScheduledTask& task);
+    std::optional<TaskRefusal> updateTask(const ScheduledTask& task);
     // Removes every task with the same id.
     void deleteTask(const ScheduledTask& task);
     // Flips the stored flag of the first task with the same id.

@@ -50,7 +50,11 @@ std::string addTask(AppDelegate& delegate, const std::vector<std::string>& words
     task.repeatType = *repeat;
     task.time = ScheduledTask::timeFor(localDay(now, zone), *at, *repeat, zone);
     task.createdAt = now;
-    scheduler.addTask(task);
+    if (auto refused = scheduler.addTask(task)) {
+        return *refused == TaskRefusal::listFull
+                   ? format("任务已达上限（%zu 个），未添加", TaskScheduler::kMaxTasks)
+                   : format("任务名称最多 %zu 个字，未添加", TaskScheduler::kMaxTaskNameLength);
+    }
     return "已添加任务：" + task.displayTitle() + " " + std::string(displayName(*repeat)) + " " +
            wallText(task.time, zone, "%H:%M");
 }

@@ -1,12 +1,22 @@
 #include "app/settings/AutomationPageModel.h"
 
+#include "app/settings/TaskEditorModel.h"
+
 namespace kelvara::app {
 
 AutomationPageModel::AutomationPageModel(TaskScheduler& scheduler, SettingsManager& settings)
     : scheduler_(scheduler), settings_(settings) {}
 
 void AutomationPageModel::chooseTemplate(const TaskTemplate& preset) {
-    scheduler_.addTask(preset.makeTask(scheduler_.now(), scheduler_.timeZone()));
+    templateRefused_ = scheduler_.addTask(preset.makeTask(scheduler_.now(), scheduler_.timeZone()));
+}
+
+std::optional<std::string> AutomationPageModel::templateRefusal() const {
+    if (!templateRefused_) return std::nullopt;
+    if (*templateRefused_ == TaskRefusal::listFull && scheduler_.tasks().size() < TaskScheduler::kMaxTasks) {
+        return std::nullopt;
+    }
+    return TaskEditorModel::refusalText(*templateRefused_);
 }
 
 void AutomationPageModel::newTask() {

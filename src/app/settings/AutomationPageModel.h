@@ -35,6 +35,9 @@ public:
     bool showsEmptyHistory() const { return scheduler_.executionHistory().empty(); }
 
     void chooseTemplate(const TaskTemplate& preset);
+    // Why the last template chosen was not added, shown while that still
+    // holds: a full list stops being full when a task is deleted.
+    std::optional<std::string> templateRefusal() const;
     void newTask();
     void createFromEmptyState();
     void editTask(const ScheduledTask& task);
@@ -50,6 +53,7 @@ public:
 private:
     TaskScheduler& scheduler_;
     SettingsManager& settings_;
+    std::optional<TaskRefusal> templateRefused_;
 };
 
 }  // namespace kelvara::app

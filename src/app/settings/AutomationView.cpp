@@ -64,14 +64,7 @@ QPushButton* labelled(const char* symbol, const char* title, Tone tone, QWidget*
 
 AutomationView::AutomationView(TaskScheduler& scheduler, SettingsManager& settings, QWidget* parent)
     : QWidget(parent), model_(scheduler, settings) {
-    auto queue = [this](const auto&) {
-        if (rebuildQueued_) return;
-        rebuildQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            rebuildQueued_ = false;
-            rebuild();
-        }, Qt::QueuedConnection);
-    };
+    auto queue = [this](const auto&) { queueRebuild(); };
     subscriptions_.push_back(scheduler.tasks.observeChanges(queue));
     subscriptions_.push_back(scheduler.executionHistory.observeChanges(queue));
     subscriptions_.push_back(settings.autoCatchUpMissedTasks.observeChanges(queue));
@@ -79,6 +72,15 @@ AutomationView::AutomationView(TaskScheduler& scheduler, SettingsManager& settin
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(0);
     rebuild();
+}
+
+void AutomationView::queueRebuild() {
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        rebuildQueued_ = false;
+        rebuild();
+    }, Qt::QueuedConnection);
 }
 
 void AutomationView::selectTab(AutomationTab tab) {
@@ -146,7 +148,11 @@ QWidget* AutomationView::tabBar() {
         ui::followParentAppearance(menu);
         for (const auto& preset : TaskTemplate::presets()) {
             menu->addAction(QString::fromUtf8(preset.name.data(), static_cast<int>(preset.name.size())),
-                            [this, &preset] { model_.chooseTemplate(preset); });
+                            [this, &preset] {
+                                model_.chooseTemplate(preset);
+                                // A refused template changes no list, so nothing else redraws.
+                                queueRebuild();
+                            });
         }
         templates->setMenu(menu);
         commands->addWidget(templates);
@@ -196,6 +202,13 @@ QWidget* AutomationView::taskList() {
     catchUpRow->setContentsMargins(20, 12, 20, 0);
     catchUpRow->addWidget(catchUp);
     column->addLayout(catchUpRow);
+
+    if (auto refusal = model_.templateRefusal()) {
+        auto* line = new TintLabel(QString::fromStdString(*refusal), 12, QFont::Normal, Tint::red, inner);
+        line->setWraps();
+        line->setContentsMargins(20, 12, 20, 0);
+        column->addWidget(line);
+    }
 
     auto& scheduler = model_.scheduler();
     if (model_.showsEmptyTasks()) {

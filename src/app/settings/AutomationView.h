@@ -32,6 +32,8 @@ public:
 
 private:
     void rebuild();
+    // One rebuild after whatever is changing now.
+    void queueRebuild();
     QWidget* tabBar();
     QWidget* taskList();
     QWidget* historyPane();

@@ -84,15 +84,32 @@ void TaskEditorModel::save() {
     if (repeatType == TaskRepeatType::none) task.time = nextAtTimeOfDay(selectedTime);
     task.isEnabled = isEnabled;
     task.createdAt = scheduler_.now();
+    std::optional<TaskRefusal> refused;
     if (!editingTask_) {
-        scheduler_.addTask(task);
+        refused = scheduler_.addTask(task);
     } else {
         task.id = editingTask_->id;
         task.createdAt = editingTask_->createdAt;
         task.lastExecuted = editingTask_->lastExecuted;
-        scheduler_.updateTask(task);
+        refused = scheduler_.updateTask(task);
     }
+    if (refused) {
+        refusal = refusalText(*refused);
+        return;
+    }
+    refusal.reset();
     dismiss();
+}
+
+std::string TaskEditorModel::refusalText(TaskRefusal refusal) {
+    switch (refusal) {
+        case TaskRefusal::listFull:
+            return ui::localizedFormat("任务已达上限（%@ 个），请先删除不需要的任务",
+                                       {std::to_string(TaskScheduler::kMaxTasks)});
+        case TaskRefusal::nameTooLong:
+            return ui::localizedFormat("任务名称最多 %@ 个字", {std::to_string(TaskScheduler::kMaxTaskNameLength)});
+    }
+    return {};
 }
 
 }  // namespace kelvara::app

@@ -1,7 +1,8 @@
 #pragma once
 // The task editor's own copy of a task's fields: nothing is written until
 // save(), which adds a new task or replaces the edited one (keeping its id,
-// creation time and last run) and then closes the sheet.
+// creation time and last run) and then closes the sheet, unless the
+// scheduler refuses it.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +48,11 @@ public:
 
     void save();
     void dismiss() { if (onDismiss_) onDismiss_(); }
+    // Why the last save was refused; the sheet stays open to show it.
+    std::optional<std::string> refusal;
+
+    // What the pages say for a refused task.
+    static std::string refusalText(TaskRefusal refusal);
 
 private:
     // The editor shows only a time: a one-shot task whose time has passed

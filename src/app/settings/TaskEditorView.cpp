@@ -77,9 +77,15 @@ void TaskEditorView::build() {
     auto* nameSection = new QVBoxLayout;
     nameSection->setSpacing(6);
     nameSection->addWidget(editorCaption("任务名称", sections));
-    auto* name = new QLineEdit(editorText(model_.taskName), sections);
+    auto* name = new QLineEdit(sections);
     name->setPlaceholderText(editorKey("输入任务名称（可选）"));
+    // Qt counts UTF-16 units: a name of characters beyond the BMP stops
+    // short of the bound, never past it.
+    name->setMaxLength(static_cast<int>(TaskScheduler::kMaxTaskNameLength));
     QObject::connect(name, &QLineEdit::textChanged, [this](const QString& t) { model_.taskName = t.toStdString(); });
+    // Set once the field has its bound, so that an older, longer name is
+    // shortened in the field and the model alike.
+    name->setText(editorText(model_.taskName));
     nameSection->addWidget(name);
     column->addLayout(nameSection);
 
@@ -137,6 +143,13 @@ void TaskEditorView::build() {
     scroll->setWidget(sections);
     page->addWidget(scroll, 1);
 
+    // Why a save was refused, over the buttons it answers.
+    refusal_ = new TintLabel(QString(), 12, QFont::Normal, Tint::red, this);
+    refusal_->setWraps();
+    refusal_->setContentsMargins(16, 8, 16, 0);
+    refusal_->hide();
+    page->addWidget(refusal_);
+
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
     footer->setSpacing(10);
@@ -144,7 +157,11 @@ void TaskEditorView::build() {
     auto* save = new QPushButton(editorText(model_.saveTitle()), this);
     ui::applyPrimaryButtonStyle(save);
     QObject::connect(cancel, &QPushButton::clicked, [this] { model_.dismiss(); });
-    QObject::connect(save, &QPushButton::clicked, [this] { model_.save(); });
+    QObject::connect(save, &QPushButton::clicked, [this] {
+        model_.save();
+        refusal_->setText(editorText(model_.refusal.value_or("")));
+        refusal_->setVisible(model_.refusal.has_value());
+    });
     footer->addWidget(cancel, 1);
     footer->addWidget(save, 1);
     page->addLayout(footer);

@@ -36,6 +36,7 @@ private:
     TintLabel* valueCaption_ = nullptr;
     TintLabel* valueShown_ = nullptr;
     QSlider* slider_ = nullptr;
+    TintLabel* refusal_ = nullptr;
 };
 
 }  // namespace kelvara::app

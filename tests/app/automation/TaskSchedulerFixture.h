@@ -22,6 +22,8 @@ struct SchedulerTest : ChargeEngineTest {
     std::shared_ptr<MemoryDefaults> taskDefaults = std::make_shared<MemoryDefaults>();
     std::shared_ptr<SettingsManager> settings = std::make_shared<SettingsManager>(taskDefaults, nullptr, nullptr);
     std::unique_ptr<TaskScheduler> scheduler;
+    // Where the scheduler keeps its lists; none: taskDefaults.
+    std::shared_ptr<platform::UserDefaults> listDefaults;
     bool engineGone = false;
     // Sleep and wake as the test sends them; none unless a test asks.
     platform::SystemEvents* systemEvents = nullptr;
@@ -41,7 +43,7 @@ struct SchedulerTest : ChargeEngineTest {
         TaskSchedulerDependencies deps;
         deps.chargeService = [this]() -> ChargeService* { return engineGone ? nullptr : engine.get(); };
         deps.settings = settings;
-        deps.defaults = taskDefaults;
+        deps.defaults = listDefaults ? listDefaults : taskDefaults;
         deps.notificationCenter = notificationCenter;
         deps.timeZone = []() -> const date::time_zone& { return zone(kBerlin); };
         deps.systemEvents = systemEvents;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/automation/TaskSchedulerFixture.h"
+#include "app/model/SettingsTestSupport.h"
 
 namespace kelvara::app::testing {
 namespace {
@@ -124,21 +127,149 @@ TEST_F(SchedulerTest, RunNowStampsAndDisablesAOneShotAndAStaleCopyLeavesTheListA
 
 TEST_F(SchedulerTest, OldRecordsGoOnlyWhenANewOneIsAdded) {
     launch(berlin(2025, 3, 5, 12, 0));
-    std::vector<TaskExecutionRecord> seeded;
-    for (int i = 0; i < 1000; ++i) {
-        seeded.push_back({Uuid::random(), Uuid::random(), "old", A::topUp, wall(),
-                          wall() - std::chrono::minutes(40 * i), true, "m", false});
-    }
-    seeded.push_back({Uuid::random(), Uuid::random(), "stale", A::topUp, wall(), wall() - std::chrono::hours(24 * 31),
-                      true, "m", false});
-    storeRaw(TaskScheduler::historyKey, *ScheduledTaskCodec::encodeRecords(seeded));
-    makeScheduler();
+    const auto seed = [&](int recent) {
+        std::vector<TaskExecutionRecord> seeded;
+        for (int i = 0; i < recent; ++i) {
+            seeded.push_back({Uuid::random(), Uuid::random(), "old", A::topUp, wall(),
+                              wall() - std::chrono::minutes(40 * i), true, "m", false});
+        }
+        seeded.push_back({Uuid::random(), Uuid::random(), "stale", A::topUp, wall(),
+                          wall() - std::chrono::hours(24 * 31), true, "m", false});
+        storeRaw(TaskScheduler::historyKey, *ScheduledTaskCodec::encodeRecords(seeded));
+        makeScheduler();
+        return seeded;
+    };
+    // A list kept from before the bound is read whole.
+    const auto seeded = seed(1000);
     EXPECT_EQ(history().size(), 1001u);
     advance(60);
     EXPECT_EQ(history().size(), 1001u) << "no run, no pruning";
     scheduler->runTaskNow(task(A::topUp, R::daily, wall()));
-    ASSERT_EQ(history().size(), 1001u);
+    ASSERT_EQ(history().size(), TaskScheduler::kMaxHistoryRecords);
+    EXPECT_EQ(history().back().executedTime, seeded[TaskScheduler::kMaxHistoryRecords - 2].executedTime)
+        << "the oldest go";
+
+    // Within the bound, thirty days decide.
+    seed(10);
+    scheduler->runTaskNow(task(A::topUp, R::daily, wall()));
+    ASSERT_EQ(history().size(), 11u);
     EXPECT_EQ(history().back().taskName, "old");
+}
+
+std::string repeated(const std::string& character, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += character;
+    return out;
+}
+
+// The lists share the preferences file with every setting, and a file its
+// reader refuses loses them all: at their bounds, with the longest names
+// and messages in three-byte characters, the lists leave the other settings
+// their room, and a restart reads back every task, record and setting.
+TEST_F(SchedulerTest, TasksAndHistoryAtTheirBoundsSurviveARestartWithTheOtherSettings) {
+    TempSimulationRoot root;
+    constexpr const char* kDomain = "com.example.Kelvara";
+    const auto file = platform::sim::PlistUserDefaults::fileForDomain(kDomain);
+    const auto open = [&] {
+        listDefaults = std::make_shared<platform::sim::PlistUserDefaults>(kDomain, file);
+        return listDefaults;
+    };
+    open()->set("chargeLimit", platform::PropertyValue::integer(85));
+    // Off the whole second: a time takes its most digits.
+    setWall(berlin(2025, 3, 5, 12, 0) + std::chrono::microseconds(123457));
+    const std::string longestName = repeated("鑫", TaskScheduler::kMaxTaskNameLength);
+    std::vector<TaskExecutionRecord> seeded;
+    for (std::size_t i = 0; i < TaskScheduler::kMaxHistoryRecords; ++i) {
+        seeded.push_back({Uuid::random(), Uuid::random(), longestName, A::disableLowPower, wall(),
+                          wall() - std::chrono::minutes(10 * static_cast<int>(i)), false,
+                          repeated("败", TaskScheduler::kMaxRecordMessageLength), true});
+    }
+    const auto text = *ScheduledTaskCodec::encodeRecords(seeded);
+    listDefaults->set(TaskScheduler::historyKey,
+                      platform::PropertyValue::data(platform::PropertyData(text.begin(), text.end())));
+    start();
+    makeScheduler();
+    ASSERT_EQ(history().size(), TaskScheduler::kMaxHistoryRecords);
+
+    auto full = task(A::disableLowPower, R::weekdays, wall(), 100);
+    full.name = longestName;
+    full.lastExecuted = wall();
+    for (std::size_t i = 0; i < TaskScheduler::kMaxTasks; ++i) {
+        full.id = Uuid::random();
+        ASSERT_FALSE(scheduler->addTask(full)) << i;
+    }
+    full.id = Uuid::random();
+    EXPECT_EQ(scheduler->addTask(full), TaskRefusal::listFull);
+    EXPECT_EQ(scheduler->tasks().size(), TaskScheduler::kMaxTasks);
+
+    auto ran = task(A::setChargeLimit, R::none, wall(), 90);
+    ran.name = longestName;
+    scheduler->runTaskNow(ran);
+    ASSERT_EQ(history().size(), TaskScheduler::kMaxHistoryRecords);
+    EXPECT_EQ(history()[0].taskId, ran.id);
+    EXPECT_EQ(history().back().id, seeded[seeded.size() - 2].id) << "the oldest went";
+    EXPECT_LT(std::filesystem::file_size(file), 200u * 1000) << "room for every other setting";
+
+    // A time reads back within nanoseconds of itself (seconds in a double): the rest is compared.
+    const auto lists = [&] {
+        std::vector<std::string> out;
+        for (const auto& t : scheduler->tasks()) out.push_back(t.id.text() + t.name);
+        for (const auto& r : history()) out.push_back(r.id.text() + r.taskName + r.message);
+        return out;
+    };
+    const auto before = lists();
+    scheduler.reset();
+    open();
+    makeScheduler();
+    EXPECT_EQ(scheduler->tasks().size(), TaskScheduler::kMaxTasks);
+    EXPECT_EQ(lists(), before);
+    EXPECT_EQ(listDefaults->object("chargeLimit"), platform::PropertyValue::integer(85));
+}
+
+TEST_F(SchedulerTest, ANameIsBoundInCharactersAndARecordClipsWhatOutgrowsIt) {
+    launch(berlin(2025, 3, 5, 12, 0));
+    const auto limit = TaskScheduler::kMaxTaskNameLength;
+    struct Case {
+        std::string name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {repeated("鑫", limit), true},
+        {repeated("😀", limit), true},  // four bytes each: characters count, not bytes
+        {repeated("鑫", limit + 1), false},
+        {repeated("a", limit + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = task(A::topUp, R::daily, wall());
+        t.name = c.name;
+        const auto before = scheduler->tasks().size();
+        EXPECT_EQ(scheduler->addTask(t), c.taken ? std::nullopt : std::optional(TaskRefusal::nameTooLong));
+        EXPECT_EQ(scheduler->tasks().size(), before + (c.taken ? 1 : 0));
+    }
+    auto renamed = scheduler->tasks().at(0);
+    renamed.name += "鑫";
+    EXPECT_EQ(scheduler->updateTask(renamed), TaskRefusal::nameTooLong);
+    EXPECT_EQ(storedTasks().at(0).name, repeated("鑫", limit)) << "the stored task unchanged";
+
+    // A task kept from an older file keeps its longer name; its record, and
+    // a reason as long as a tool's whole output, are clipped.
+    auto older = task(A::pauseCharging, R::daily, wall());
+    older.name = repeated("长", limit + 10);
+    storeRaw(TaskScheduler::userDefaultsKey, *ScheduledTaskCodec::encodeTasks({older}));
+    makeScheduler();
+    ASSERT_EQ(scheduler->tasks().at(0).name, older.name);
+    link->present = false;
+    xpc->disconnect();
+    main.runUntilIdle();
+    ASSERT_FALSE(engine->isControlAvailable());
+    const std::string output = repeated("错", 5000);
+    engine->lastError = output;
+    scheduler->runTaskNow(scheduler->tasks().at(0));
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(history()[0].taskName, repeated("长", limit - 1) + "…");
+    EXPECT_EQ(history()[0].message, repeated("错", TaskScheduler::kMaxRecordMessageLength - 1) + "…");
+    EXPECT_EQ(notificationCenter->posted().back().content.body, output) << "the notice shows it whole";
 }
 
 TEST_F(SchedulerTest, DuplicateIdsChangeTheFirstAndDeleteRemovesAll) {

@@ -181,5 +181,17 @@ TEST_F(ConsoleViewTest, SleepCommandsSetTheSleepPreferences) {
     EXPECT_EQ(console.handle("nosleep maybe"), ConsoleView::help());
 }
 
+// Tasks are kept in the preferences file every setting lives in: typed
+// without end, they would grow it past what its reader takes.
+TEST_F(ConsoleViewTest, TaskAddStopsAtTheListsBound) {
+    auto delegate = launch({}, false);
+    ConsoleView console(main, *delegate);
+    for (std::size_t i = 0; i < TaskScheduler::kMaxTasks; ++i) {
+        ASSERT_EQ(console.handle("task add 03:00 daily setLimit 75").rfind("已添加任务：", 0), 0u) << i;
+    }
+    EXPECT_EQ(console.handle("task add 03:00 daily setLimit 75"), "任务已达上限（100 个），未添加");
+    EXPECT_EQ(delegate->taskScheduler().tasks().size(), TaskScheduler::kMaxTasks);
+}
+
 }  // namespace
 }  // namespace kelvara::app::testing

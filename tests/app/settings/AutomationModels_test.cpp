@@ -232,6 +232,45 @@ TEST_F(AutomationModels, SavingAnEditKeepsIdentityCreationAndLastRun) {
     EXPECT_EQ(saved.name, "早上");
 }
 
+// A refused save keeps the sheet open with the scheduler's reason, and a
+// template on a full list says why it was not added while the list stays full.
+TEST_F(AutomationModels, RefusedTasksKeepTheSheetOpenAndTellWhy) {
+    const std::string full = "任务已达上限（100 个），请先删除不需要的任务";
+    TaskEditorModel editor(*scheduler, std::nullopt, [this] { ++dismissed; });
+    editor.taskName = std::string(TaskScheduler::kMaxTaskNameLength + 1, 'a');
+    editor.save();
+    EXPECT_EQ(editor.refusal, "任务名称最多 50 个字");
+    EXPECT_EQ(dismissed, 0);
+    EXPECT_TRUE(scheduler->tasks().empty());
+    editor.taskName.pop_back();
+    editor.save();
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(editor.refusal);
+
+    for (std::size_t i = scheduler->tasks().size(); i < TaskScheduler::kMaxTasks; ++i) {
+        ASSERT_FALSE(scheduler->addTask(task(TaskRepeatType::daily, main.wallNow())));
+    }
+    TaskEditorModel another(*scheduler, std::nullopt, [this] { ++dismissed; });
+    another.save();
+    EXPECT_EQ(another.refusal, full);
+    EXPECT_EQ(dismissed, 1);
+    TaskEditorModel edit(*scheduler, scheduler->tasks().at(1), [this] { ++dismissed; });
+    edit.taskName = "早上";
+    edit.save();
+    EXPECT_EQ(dismissed, 2) << "a full list still takes an edit";
+    EXPECT_EQ(scheduler->tasks().at(1).name, "早上");
+
+    AutomationPageModel page(*scheduler, settings);
+    page.chooseTemplate(TaskTemplate::presets()[0]);
+    EXPECT_EQ(page.templateRefusal(), full);
+    EXPECT_EQ(scheduler->tasks().size(), TaskScheduler::kMaxTasks);
+    scheduler->deleteTask(scheduler->tasks().at(0));
+    EXPECT_FALSE(page.templateRefusal()) << "no longer full";
+    page.chooseTemplate(TaskTemplate::presets()[0]);
+    EXPECT_EQ(scheduler->tasks().size(), TaskScheduler::kMaxTasks);
+    EXPECT_FALSE(page.templateRefusal());
+}
+
 TEST_F(AutomationModels, CardAndHistoryRowTexts) {
     auto oneShot = task(TaskRepeatType::none, local(B, 2025, 3, 5, 9, 0));
     oneShot.actionType = TaskActionType::dischargeTo;

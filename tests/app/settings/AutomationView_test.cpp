@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTimeEdit>
@@ -380,6 +381,62 @@ TEST_F(AutomationViewTest, ADailyLimitTaskIsCreatedByClicks) {
     EXPECT_EQ(task.time, local(Berlin, 2025, 3, 4, 2, 30));
     EXPECT_FALSE(page.editor());
     EXPECT_TRUE(widgetShowing(page, "下次执行：03月05日 02:30"));
+}
+
+// The name field takes no more than a name's bound, also from an older,
+// longer name; on a full list the sheet stays open and says why, and so
+// does the page for a template.
+TEST_F(AutomationViewTest, AFullListIsExplainedInTheEditorAndOnThePage) {
+    const QString full = "任务已达上限（100 个），请先删除不需要的任务";
+    const auto limit = TaskScheduler::kMaxTaskNameLength;
+    AutomationView page(*scheduler, settings);
+    page.resize(720, 560);
+    page.show();
+    ScheduledTask older;
+    older.name = std::string(limit + 5, 'a');
+    page.model().editTask(older);
+    page.openEditor();
+    ASSERT_TRUE(page.editor());
+    EXPECT_EQ(page.editor()->model().taskName, std::string(limit, 'a'));
+    page.editor()->reject();
+    settle();
+
+    for (std::size_t i = 0; i < TaskScheduler::kMaxTasks; ++i) {
+        ScheduledTask t;
+        t.createdAt = main.wallNow();
+        ASSERT_FALSE(scheduler->addTask(t));
+    }
+    settle();
+    page.model().newTask();
+    page.openEditor();
+    auto* editor = page.editor();
+    ASSERT_TRUE(editor);
+    editor->show();
+    editor->findChild<QLineEdit*>()->setText(QString(int(limit) + 10, 'b'));
+    EXPECT_EQ(editor->model().taskName, std::string(limit, 'b'));
+    QPushButton* create = nullptr;
+    for (auto* b : editor->findChildren<QPushButton*>()) {
+        if (b->text() == "创建") create = b;
+    }
+    ASSERT_TRUE(create);
+    create->click();
+    settle();
+    ASSERT_EQ(page.editor(), editor) << "still open";
+    EXPECT_TRUE(widgetShowing(*editor, full));
+    EXPECT_EQ(scheduler->tasks().size(), TaskScheduler::kMaxTasks);
+    editor->reject();
+    settle();
+
+    EXPECT_FALSE(widgetShowing(page, full));
+    QPushButton* templates = nullptr;
+    for (auto* b : page.findChildren<QPushButton*>()) {
+        if (b->text() == "模板") templates = b;
+    }
+    ASSERT_TRUE(templates && templates->menu());
+    templates->menu()->actions().at(0)->trigger();
+    settle();
+    EXPECT_TRUE(widgetShowing(page, full));
+    EXPECT_EQ(scheduler->tasks().size(), TaskScheduler::kMaxTasks);
 }
 
 // Scrolled down by the wheel to the repeat choices, the editor stays where
