@@ -3,7 +3,6 @@
 #include <plist/plist.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "base/LoggedText.h"
 #include "base/PlistText.h"
 #include "platform/SimulationRoot.h"
+#include "platform/sim/BinaryPlistWriter.h"
 
 namespace kelvara::platform::sim {
 
@@ -118,59 +118,7 @@ bool holdsOnlyPlistText(const PropertyValue& value) {
     return true;
 }
 
-plist_t encode(const PropertyValue& value) {
-    switch (value.kind()) {
-        case PropertyValue::Kind::Boolean: return plist_new_bool(*value.asBoolean() ? 1 : 0);
-        case PropertyValue::Kind::Integer: return plist_new_uint(static_cast<uint64_t>(*value.asInteger()));
-        case PropertyValue::Kind::Real: return plist_new_real(*value.asReal());
-        case PropertyValue::Kind::String: return plist_new_string(value.asString()->c_str());
-        case PropertyValue::Kind::Data: {
-            const auto& d = *value.asData();
-            return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
-        }
-        case PropertyValue::Kind::Date: {
-            // The format's field holds 32-bit seconds: clamp rather than overflow.
-            double s = std::clamp(secondsSinceReferenceDate(*value.asDate()), -2147483648.0, 2147483647.0);
-            double whole = std::floor(s);
-            auto usec = static_cast<int32_t>(std::lround((s - whole) * 1e6));
-            auto sec = static_cast<int32_t>(whole);
-            if (usec >= 1000000) {
-                ++sec;
-                usec -= 1000000;
-            }
-            return plist_new_date(sec, usec);
-        }
-        case PropertyValue::Kind::Array: {
-            plist_t a = plist_new_array();
-            for (const auto& item : *value.asArray()) plist_array_append_item(a, encode(item));
-            return a;
-        }
-        case PropertyValue::Kind::Dict: {
-            plist_t d = plist_new_dict();
-            for (const auto& [k, v] : *value.asDict()) plist_dict_set_item(d, k.c_str(), encode(v));
-            return d;
-        }
-    }
-    return plist_new_dict();
-}
-
-// A domain's file: a binary list of its values; nullopt when libplist
-// cannot encode them.
-std::optional<std::string> encodeFile(const PropertyDict& values) {
-    PlistPtr root(encode(PropertyValue::dict(values)));
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root.get(), &bytes, &length);
-    if (!bytes) return std::nullopt;
-    std::string file(bytes, length);
-    plist_to_bin_free(bytes);
-    return file;
-}
-
-std::size_t encodedSize(const PropertyDict& values) {
-    auto file = encodeFile(values);
-    return file ? file->size() : SIZE_MAX;
-}
+std::string encodeFile(const PropertyDict& values) { return BinaryPlistWriter::write(PropertyValue::dict(values)); }
 
 bool isPlainName(const std::string& name) {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
@@ -231,7 +179,7 @@ void PlistUserDefaults::dropWhatCannotBeSavedLocked() {
         auto largest = values_.begin();
         std::size_t largestSize = 0;
         for (auto it = values_.begin(); it != values_.end(); ++it) {
-            const std::size_t size = encodedSize(PropertyDict{{it->first, it->second}});
+            const std::size_t size = encodeFile(PropertyDict{{it->first, it->second}}).size();
             if (size >= largestSize) {
                 largest = it;
                 largestSize = size;
@@ -308,14 +256,14 @@ bool PlistUserDefaults::moveDamagedFileAsideLocked() {
 
 std::optional<std::string> PlistUserDefaults::encodeLocked() const {
     auto bytes = encodeFile(values_);
-    if (!bytes || kLimits.check(*bytes)) return std::nullopt;
+    if (kLimits.check(bytes)) return std::nullopt;
     return bytes;
 }
 
 bool PlistUserDefaults::saveLocked() {
     auto bytes = encodeLocked();
     if (!bytes) {
-        Log::writef(kLog, "偏好设置无法编码：%s", domain_.c_str());
+        Log::writef(kLog, "偏好设置超出读取上限，未写入：%s", domain_.c_str());
         return false;
     }
     return writeLocked(*bytes);

@@ -43,8 +43,8 @@ public:
 private:
     void load();
     void dropWhatCannotBeSavedLocked();
-    // The file's bytes for the values as they are now; nullopt when they
-    // cannot be encoded or kLimits would refuse them.
+    // The file's bytes for the values as they are now; nullopt when kLimits
+    // would refuse them.
     std::optional<std::string> encodeLocked() const;
     bool saveLocked();
     bool writeLocked(const std::string& bytes);

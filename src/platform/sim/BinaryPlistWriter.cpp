@@ -1,0 +1,193 @@
+#include "platform/sim/BinaryPlistWriter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvara::platform::sim {
+
+namespace {
+
+void appendBigEndian(std::string& out, std::uint64_t value, unsigned width) {
+    for (unsigned i = width; i-- > 0;) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// The widths the format's readers all take.
+unsigned widthFor(std::uint64_t largest) {
+    if (largest <= 0xFF) return 1;
+    if (largest <= 0xFFFF) return 2;
+    if (largest <= 0xFFFFFFFFull) return 4;
+    return 8;
+}
+
+void appendInteger(std::string& out, std::int64_t value) {
+    // A negative value takes all eight bytes, in two's complement.
+    const auto bits = static_cast<std::uint64_t>(value);
+    const unsigned width = value < 0 ? 8 : widthFor(bits);
+    out += static_cast<char>(0x10 | std::countr_zero(width));
+    appendBigEndian(out, bits, width);
+}
+
+// A marker with a count: in its low four bits, or in an integer after it.
+void appendMarker(std::string& out, unsigned kind, std::uint64_t count) {
+    if (count < 15) {
+        out += static_cast<char>(kind << 4 | count);
+        return;
+    }
+    out += static_cast<char>(kind << 4 | 0x0F);
+    appendInteger(out, static_cast<std::int64_t>(count));
+}
+
+void appendDouble(std::string& out, char marker, double value) {
+    out += marker;
+    appendBigEndian(out, std::bit_cast<std::uint64_t>(value), 8);
+}
+
+void appendString(std::string& out, std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        appendMarker(out, 0x5, text.size());
+        out += text;
+        return;
+    }
+    // Anything else as UTF-16, big-endian; the text is well-formed UTF-8.
+    std::vector<std::uint16_t> units;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (code < 0x10000) {
+            units.push_back(static_cast<std::uint16_t>(code));
+        } else {
+            code -= 0x10000;
+            units.push_back(static_cast<std::uint16_t>(0xD800 | code >> 10));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 | (code & 0x3FF)));
+        }
+    }
+    appendMarker(out, 0x6, units.size());
+    for (auto unit : units) appendBigEndian(out, unit, 2);
+}
+
+// The date as libplist keeps it: whole seconds in 32 bits and microseconds.
+double storedDate(WallTime when) {
+    const double s = std::clamp(secondsSinceReferenceDate(when), -2147483648.0, 2147483647.0);
+    double sec = std::floor(s);
+    double usec = std::round((s - sec) * 1e6);
+    if (usec >= 1e6) {
+        sec += 1;
+        usec -= 1e6;
+    }
+    return sec + usec / 1e6;
+}
+
+std::string leaf(const PropertyValue& value) {
+    std::string out;
+    switch (value.kind()) {
+        case PropertyValue::Kind::Boolean: out += *value.asBoolean() ? '\x09' : '\x08'; break;
+        case PropertyValue::Kind::Integer: appendInteger(out, *value.asInteger()); break;
+        case PropertyValue::Kind::Real: appendDouble(out, '\x23', *value.asReal()); break;
+        case PropertyValue::Kind::Date: appendDouble(out, '\x33', storedDate(*value.asDate())); break;
+        case PropertyValue::Kind::String: appendString(out, *value.asString()); break;
+        case PropertyValue::Kind::Data: {
+            const auto& bytes = *value.asData();
+            appendMarker(out, 0x4, bytes.size());
+            out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            break;
+        }
+        case PropertyValue::Kind::Array:
+        case PropertyValue::Kind::Dict: break;
+    }
+    return out;
+}
+
+class ObjectTable {
+public:
+    std::uint64_t add(const PropertyValue& value) {
+        if (const auto* items = value.asArray()) {
+            const std::uint64_t at = reserve(0xA);
+            std::vector<std::uint64_t> refs;
+            refs.reserve(items->size());
+            for (const auto& item : *items) refs.push_back(add(item));
+            objects_[at].refs = std::move(refs);
+            return at;
+        }
+        if (const auto* entries = value.asDict()) {
+            const std::uint64_t at = reserve(0xD);
+            std::vector<std::uint64_t> refs(entries->size() * 2);
+            std::size_t i = 0;
+            for (const auto& [key, entry] : *entries) {
+                std::string bytes;
+                appendString(bytes, key);
+                refs[i] = addLeaf(std::move(bytes));
+                refs[entries->size() + i] = add(entry);
+                ++i;
+            }
+            objects_[at].refs = std::move(refs);
+            return at;
+        }
+        return addLeaf(leaf(value));
+    }
+
+    std::string write() const {
+        std::string out = "bplist00";
+        const unsigned refWidth = widthFor(objects_.size() - 1);
+        std::vector<std::uint64_t> offsets;
+        offsets.reserve(objects_.size());
+        for (const auto& object : objects_) {
+            offsets.push_back(out.size());
+            if (object.kind == 0) {
+                out += object.bytes;
+                continue;
+            }
+            appendMarker(out, object.kind, object.kind == 0xD ? object.refs.size() / 2 : object.refs.size());
+            for (auto ref : object.refs) appendBigEndian(out, ref, refWidth);
+        }
+        const std::uint64_t table = out.size();
+        const unsigned offsetWidth = widthFor(offsets.back());
+        for (auto offset : offsets) appendBigEndian(out, offset, offsetWidth);
+        out.append(6, '\0');
+        out += static_cast<char>(offsetWidth);
+        out += static_cast<char>(refWidth);
+        appendBigEndian(out, objects_.size(), 8);
+        appendBigEndian(out, 0, 8);
+        appendBigEndian(out, table, 8);
+        return out;
+    }
+
+private:
+    struct Object {
+        unsigned kind = 0;  // 0xA or 0xD for a container, 0 for a leaf
+        std::string bytes;  // a leaf's
+        std::vector<std::uint64_t> refs;
+    };
+
+    std::uint64_t reserve(unsigned kind) {
+        objects_.push_back({kind, {}, {}});
+        return objects_.size() - 1;
+    }
+
+    std::uint64_t addLeaf(std::string bytes) {
+        auto [it, added] = leaves_.try_emplace(std::move(bytes), objects_.size());
+        if (added) objects_.push_back({0, it->first, {}});
+        return it->second;
+    }
+
+    std::vector<Object> objects_;
+    std::unordered_map<std::string, std::uint64_t> leaves_;
+};
+
+}  // namespace
+
+std::string BinaryPlistWriter::write(const PropertyValue& root) {
+    ObjectTable table;
+    table.add(root);
+    return table.write();
+}
+
+}  // namespace kelvara::platform::sim
