@@ -17,18 +17,19 @@ void appendBigEndian(std::string& out, std::uint64_t value, unsigned width) {
     for (unsigned i = width; i-- > 0;) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
-// The widths the format's readers all take.
+// References and offsets as narrow as libplist writes them.
 unsigned widthFor(std::uint64_t largest) {
     if (largest <= 0xFF) return 1;
     if (largest <= 0xFFFF) return 2;
+    if (largest <= 0xFFFFFF) return 3;
     if (largest <= 0xFFFFFFFFull) return 4;
     return 8;
 }
 
 void appendInteger(std::string& out, std::int64_t value) {
-    // A negative value takes all eight bytes, in two's complement.
+    // An integer takes 1, 2, 4 or 8 bytes; a negative one all eight.
     const auto bits = static_cast<std::uint64_t>(value);
-    const unsigned width = value < 0 ? 8 : widthFor(bits);
+    const unsigned width = value < 0 ? 8 : std::bit_ceil(widthFor(bits));
     out += static_cast<char>(0x10 | std::countr_zero(width));
     appendBigEndian(out, bits, width);
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "base/AtomicFile.h"
@@ -174,20 +176,19 @@ void PlistUserDefaults::load() {
 void PlistUserDefaults::dropWhatCannotBeSavedLocked() {
     // A file within the limits can still hold what no file within them can
     // be written from: shared objects are written out once per reference.
-    // The entry that costs most goes, not the domain.
+    // The entries that cost most go, not the domain.
     while (!values_.empty() && !encodeLocked()) {
-        auto largest = values_.begin();
-        std::size_t largestSize = 0;
-        for (auto it = values_.begin(); it != values_.end(); ++it) {
-            const std::size_t size = encodeFile(PropertyDict{{it->first, it->second}}).size();
-            if (size >= largestSize) {
-                largest = it;
-                largestSize = size;
-            }
+        std::vector<std::pair<std::size_t, std::string>> costs;
+        for (const auto& [key, value] : values_) costs.emplace_back(encodeFile({{key, value}}).size(), key);
+        std::sort(costs.rbegin(), costs.rend());
+        std::size_t size = encodeFile(values_).size();
+        for (const auto& [cost, key] : costs) {
+            Log::writef(kLog, "偏好设置项保存后将超出读取上限（%zu KB），已丢弃：%s", kLimits.maxBytes / 1024,
+                        loggedText(key).c_str());
+            values_.erase(key);
+            size -= std::min(size, cost);
+            if (size <= kLimits.maxBytes) break;
         }
-        Log::writef(kLog, "偏好设置项保存后将超出读取上限（%zu KB），已丢弃：%s", kLimits.maxBytes / 1024,
-                    loggedText(largest->first).c_str());
-        values_.erase(largest);
     }
 }
 
