@@ -38,7 +38,8 @@ struct PlistLimits {
     plist_t parse(std::string_view bytes, std::optional<PlistRefusal>* refusal = nullptr) const;
 
     // A file's bytes, at most maxBytes + 1 of them: enough for check to see
-    // that it is too large. Nullopt when it cannot be read.
+    // that it is too large. Nullopt when it cannot be read or is not a
+    // regular file (a FIFO, a device, a folder), which it never waits on.
     std::optional<std::string> readFile(const std::filesystem::path& path) const;
 };
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -216,6 +217,25 @@ TEST(PlistLimits, ReadsAFileOnlyFarEnoughToSeeItIsTooLarge) {
     EXPECT_EQ(limits.check(*limits.readFile(file)), PlistRefusal::tooLarge);
     std::filesystem::remove(file);
     EXPECT_FALSE(limits.readFile(file));
+}
+
+TEST(PlistLimits, ReadsOnlyARegularFile) {
+    constexpr PlistLimits limits{16, 4};
+    char pattern[] = "/tmp/kelvara-plist-limits-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "file", std::ios::binary) << "bytes";
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder / "file", folder / "link");
+    std::filesystem::create_symlink(folder / "fifo", folder / "link to fifo");
+
+    EXPECT_EQ(limits.readFile(folder / "link"), "bytes");
+    // Nothing ever opens the FIFO to write: a blocking open would not return.
+    EXPECT_FALSE(limits.readFile(folder / "fifo"));
+    EXPECT_FALSE(limits.readFile(folder / "link to fifo"));
+    EXPECT_FALSE(limits.readFile(folder));
+    EXPECT_FALSE(limits.readFile("/dev/zero"));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
