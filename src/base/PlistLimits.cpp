@@ -114,14 +114,15 @@ private:
         const bool isDict = kind == 0xD;
         if (kind != 0xA && kind != 0xC && !isDict) {
             // Data and strings are copied once per reference: their length
-            // counts as often.
+            // counts as often. Their bytes lie within the file, so only
+            // sharing makes the weight pass the file's size.
             std::uint64_t weight = 1;
             if (kind == 0x4 || kind == 0x5 || kind == 0x6) {
                 auto sized = sizeAndBody(at);
-                if (!sized) return PlistRefusal::malformed;
-                weight = saturatingAdd(weight, kind == 0x6 ? saturatingAdd(sized->first, sized->first) : sized->first);
+                const std::uint64_t unit = kind == 0x6 ? 2 : 1;
+                if (!sized || sized->first > (end_ - sized->second) / unit) return PlistRefusal::malformed;
+                weight += sized->first * unit;
             }
-            if (weight > limits_.maxBytes) return PlistRefusal::tooLarge;
             state_[object] = State::done;
             weight_[object] = weight;
             return std::nullopt;
@@ -146,7 +147,7 @@ private:
         }
         parent.depth = std::max(parent.depth, depth_[child]);
         parent.weight = saturatingAdd(parent.weight, weight_[child]);
-        if (parent.weight > limits_.maxBytes) return PlistRefusal::tooLarge;
+        if (parent.weight > limits_.maxBytes) return PlistRefusal::unfoldsTooLarge;
         return std::nullopt;
     }
 

@@ -18,7 +18,10 @@
 namespace kelvara {
 
 enum class PlistRefusal {
-    tooLarge,  // the file, or the tree its shared objects unfold into
+    tooLarge,  // the file itself
+    // The file is within the size limit, but the tree its shared objects
+    // unfold into is not.
+    unfoldsTooLarge,
     tooDeep,
     malformed,  // a binary layout libplist would refuse: out of bounds, or a container inside itself
 };

@@ -163,7 +163,7 @@ TEST(PlistLimits, MeasuresSizeAndNestingOfBothFormatsBeforeLibplistReadsThem) {
              return s;
          }()),
          PlistRefusal::tooDeep},
-        {"shared arrays unfolding", unfoldingArrays(7), PlistRefusal::tooLarge},
+        {"shared arrays unfolding", unfoldingArrays(7), PlistRefusal::unfoldsTooLarge},
         {"shared arrays within the size", unfoldingArrays(4), std::nullopt},
         {"a shared chain met deeper than measured", sharedMetDeeper(10, 10), PlistRefusal::tooDeep},
         {"a shared chain deep enough both ways", sharedMetDeeper(7, 7), std::nullopt},
@@ -174,7 +174,7 @@ TEST(PlistLimits, MeasuresSizeAndNestingOfBothFormatsBeforeLibplistReadsThem) {
         {"a count past the end", binaryPlistOf({"\xAF\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF"}), PlistRefusal::malformed},
         {"a bad count marker", binaryPlistOf({"\xAF\x17\x01"}), PlistRefusal::malformed},
         {"a string's length past the end", binaryPlistOf({"\x5F\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"}),
-         PlistRefusal::tooLarge},
+         PlistRefusal::malformed},
         {"an offset table past the objects", withTrailerField(8, 8, 0xFFFFFFFFFFFFFFF0ull), PlistRefusal::malformed},
         {"an object past the objects", [] {
              std::string bytes = nestedBinaryPlist(3);
