@@ -18,7 +18,10 @@
 namespace kelvara {
 
 enum class PlistRefusal {
-    tooLarge,  // the file, or the tree its shared objects unfold into
+    tooLarge,  // the file itself
+    // The file is within the size limit, but the tree its shared objects
+    // unfold into is not.
+    unfoldsTooLarge,
     tooDeep,
     malformed,  // a binary layout libplist would refuse: out of bounds, or a container inside itself
 };
@@ -38,7 +41,8 @@ struct PlistLimits {
     plist_t parse(std::string_view bytes, std::optional<PlistRefusal>* refusal = nullptr) const;
 
     // A file's bytes, at most maxBytes + 1 of them: enough for check to see
-    // that it is too large. Nullopt when it cannot be read.
+    // that it is too large. Nullopt when it cannot be read or is not a
+    // regular file (a FIFO, a device, a folder), which it never waits on.
     std::optional<std::string> readFile(const std::filesystem::path& path) const;
 };
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/PlistLimits.h"
@@ -94,6 +96,19 @@ std::string sharedMetDeeper(int chainDepth, int sharedDepth) {
     return binaryPlistOf(objects);
 }
 
+std::string times(std::string_view text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+// Arrays a dozen at a time, each dozen's closing tags inside a stretch that
+// opens with `from` and ends with `to`.
+std::string closesInside(std::string_view from, std::string_view to) {
+    const std::string dozen = times("<array>", 12) + std::string(from) + times("</array>", 12) + std::string(to);
+    return xmlPlist("<key>a</key>" + times(dozen, 2) + times("</array>", 24));
+}
+
 // A valid nested list with one field of its trailer replaced.
 std::string withTrailerField(std::size_t offsetFromEnd, std::size_t width, std::uint64_t value) {
     std::string bytes = nestedBinaryPlist(3);
@@ -129,8 +144,7 @@ TEST(PlistLimits, MeasuresSizeAndNestingOfBothFormatsBeforeLibplistReadsThem) {
                                                             return s;
                                                         }() + "</array>"),
          std::nullopt},
-        // Closing tags libplist does not see do not count; opening tags it
-        // might see do.
+        // Tags libplist does not see, in the stretches it skips, do not count.
         {"closes hidden in comments", xmlPlist([] {
              std::string s = "<key>a</key>";
              for (int i = 0; i < 20; ++i) s += "<array><!-- </array> -->";
@@ -139,17 +153,28 @@ TEST(PlistLimits, MeasuresSizeAndNestingOfBothFormatsBeforeLibplistReadsThem) {
          PlistRefusal::tooDeep},
         {"closes hidden in CDATA and quotes", xmlPlist([] {
              std::string s = "<key>a</key>";
-             for (int i = 0; i < 10; ++i) s += "<array><string><![CDATA[</array>]]></string><x a=\"</dict>\"/>";
-             for (int i = 0; i < 10; ++i) s += "<dict><?pi </dict>?><!DOCTYPE x [</dict>]>";
+             for (int i = 0; i < 10; ++i) s += "<array a=\"</array>\"><string><![CDATA[</array>]]></string>";
+             for (int i = 0; i < 10; ++i) s += "<dict><?pi </dict>?><!DOCTYPE x [</dict>]><key>k</key>";
              return s;
          }()),
+         PlistRefusal::tooDeep},
+        // libplist skips a quoted stretch whole, and knows only double quotes.
+        {"closes in an instruction, past a quoted end", closesInside("<?x \"?>\"", "\"\"?>"), PlistRefusal::tooDeep},
+        {"closes in a DOCTYPE's subset, past a quoted end", closesInside("<!DOCTYPE x [\"]>\"", "]>"),
+         PlistRefusal::tooDeep},
+        {"closes in a tag, past a single-quoted double quote",
+         xmlPlist("<key>a</key>" + times("<array ' \" ' > </array> \" >", 16) + times("</array>", 16)),
+         PlistRefusal::tooDeep},
+        // libplist copies a tag's name up to its first NUL.
+        {"a NUL ending a tag's name",
+         xmlPlist("<key>a</key>" + times(std::string("<array\0>", 8), 16) + times("</array>", 16)),
          PlistRefusal::tooDeep},
         {"opens hidden in a comment", xmlPlist([] {
              std::string s = "<!--";
              for (int i = 0; i < 17; ++i) s += "<array>";
              return s + "-->";
          }()),
-         PlistRefusal::tooDeep},
+         std::nullopt},
         {"an empty root takes in what follows", [] {
              std::string s = "<array/>";
              for (int i = 0; i < 16; ++i) s += "<array>";
@@ -162,7 +187,7 @@ TEST(PlistLimits, MeasuresSizeAndNestingOfBothFormatsBeforeLibplistReadsThem) {
              return s;
          }()),
          PlistRefusal::tooDeep},
-        {"shared arrays unfolding", unfoldingArrays(7), PlistRefusal::tooLarge},
+        {"shared arrays unfolding", unfoldingArrays(7), PlistRefusal::unfoldsTooLarge},
         {"shared arrays within the size", unfoldingArrays(4), std::nullopt},
         {"a shared chain met deeper than measured", sharedMetDeeper(10, 10), PlistRefusal::tooDeep},
         {"a shared chain deep enough both ways", sharedMetDeeper(7, 7), std::nullopt},
@@ -173,7 +198,7 @@ TEST(PlistLimits, MeasuresSizeAndNestingOfBothFormatsBeforeLibplistReadsThem) {
         {"a count past the end", binaryPlistOf({"\xAF\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF"}), PlistRefusal::malformed},
         {"a bad count marker", binaryPlistOf({"\xAF\x17\x01"}), PlistRefusal::malformed},
         {"a string's length past the end", binaryPlistOf({"\x5F\x13\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"}),
-         PlistRefusal::tooLarge},
+         PlistRefusal::malformed},
         {"an offset table past the objects", withTrailerField(8, 8, 0xFFFFFFFFFFFFFFF0ull), PlistRefusal::malformed},
         {"an object past the objects", [] {
              std::string bytes = nestedBinaryPlist(3);
@@ -216,6 +241,25 @@ TEST(PlistLimits, ReadsAFileOnlyFarEnoughToSeeItIsTooLarge) {
     EXPECT_EQ(limits.check(*limits.readFile(file)), PlistRefusal::tooLarge);
     std::filesystem::remove(file);
     EXPECT_FALSE(limits.readFile(file));
+}
+
+TEST(PlistLimits, ReadsOnlyARegularFile) {
+    constexpr PlistLimits limits{16, 4};
+    char pattern[] = "/tmp/kelvara-plist-limits-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "file", std::ios::binary) << "bytes";
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder / "file", folder / "link");
+    std::filesystem::create_symlink(folder / "fifo", folder / "link to fifo");
+
+    EXPECT_EQ(limits.readFile(folder / "link"), "bytes");
+    // Nothing ever opens the FIFO to write: a blocking open would not return.
+    EXPECT_FALSE(limits.readFile(folder / "fifo"));
+    EXPECT_FALSE(limits.readFile(folder / "link to fifo"));
+    EXPECT_FALSE(limits.readFile(folder));
+    EXPECT_FALSE(limits.readFile("/dev/zero"));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ std::optional<LaunchdJobSpec> LaunchdJobSpec::fromFile(const std::filesystem::pa
     std::optional<PlistRefusal> refusal;
     PlistPtr plist(kPlistLimits.parse(*bytes, &refusal));
     if (refusal == PlistRefusal::tooLarge) return fail("larger than " + std::to_string(kPlistLimits.maxBytes) + " bytes");
+    if (refusal == PlistRefusal::unfoldsTooLarge) {
+        return fail("shared objects unfold to more than " + std::to_string(kPlistLimits.maxBytes) + " bytes");
+    }
     if (refusal == PlistRefusal::tooDeep) {
         return fail("nested deeper than " + std::to_string(kPlistLimits.maxDepth) + " levels");
     }
