@@ -60,6 +60,20 @@ protected:
     fs::path previous_;
 };
 
+// 90 under chargeLimit, and under "unknown" `levels` arrays, each holding
+// the next `copies` times: a file of a few hundred bytes.
+std::string sharedArraysFile(int levels, int copies) {
+    std::vector<std::string> objects{"\xD2" + test_support::plistRef(1) + test_support::plistRef(2) +
+                                         test_support::plistRef(3) + test_support::plistRef(4),
+                                     "\x5B" "chargeLimit", "\x57" "unknown", "\x10\x5A"};
+    for (int level = 0; level < levels; ++level) {
+        std::string refs;
+        for (int k = 0; k < copies; ++k) refs += test_support::plistRef(static_cast<std::uint64_t>(level) + 5);
+        objects.push_back(level + 1 < levels ? static_cast<char>(0xA0 | copies) + refs : std::string("\xA0"));
+    }
+    return test_support::binaryPlistOf(objects);
+}
+
 TEST_F(UserDefaultsTest, EveryKindSurvivesTheFileAndKindsStayApart) {
     auto when = fromSecondsSinceReferenceDate(789012345.25);
     PropertyDict nested{{"a", PropertyValue::integer(1)}, {"b", PropertyValue::string("x")}};
@@ -154,6 +168,8 @@ TEST_F(UserDefaultsTest, AFileTooLargeOrTooDeepIsNotParsedAndIsKeptAsideLikeADam
         {"XML nested too deep", nestedXmlPlist(1000), "偏好设置文件嵌套超过 16 层，未读取"},
         {"too large", xmlPlist("<key>a</key><string>" + std::string(limits.maxBytes, 'x') + "</string>"),
          "偏好设置文件超过 256 KB，未读取"},
+        {"shared arrays unfolding past the size", sharedArraysFile(12, 4),
+         "偏好设置文件中共享的对象展开后超过 256 KB，未读取"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,20 +280,6 @@ TEST_F(UserDefaultsTest, TextThatCouldNotBeReadBackIsNeverSaved) {
     }
 }
 
-// 90 under chargeLimit, and under "unknown" arrays 11 deep, each holding
-// the next three times: some 200 bytes, within every limit of the reader, that
-// unfold into 88,573 arrays once written.
-std::string sharedArraysFile() {
-    std::vector<std::string> objects{"\xD2" + test_support::plistRef(1) + test_support::plistRef(2) +
-                                         test_support::plistRef(3) + test_support::plistRef(4),
-                                     "\x5B" "chargeLimit", "\x57" "unknown", "\x10\x5A"};
-    for (int level = 0; level < 11; ++level) {
-        const auto next = test_support::plistRef(static_cast<std::uint64_t>(level) + 5);
-        objects.push_back(level + 1 < 11 ? "\xA3" + next + next + next : std::string("\xA0"));
-    }
-    return test_support::binaryPlistOf(objects);
-}
-
 TEST_F(UserDefaultsTest, NothingIsSavedThatTheNextStartCouldNotRead) {
     const auto data = [](std::size_t kib) { return PropertyValue::data(PropertyData(kib * 1024, 0x5A)); };
     PropertyValue tooDeep = PropertyValue::array({});
@@ -305,8 +307,9 @@ TEST_F(UserDefaultsTest, NothingIsSavedThatTheNextStartCouldNotRead) {
          {{"chargeLimit", PropertyValue::integer(80)}, {"widgets", tooDeep}},
          {{"chargeLimit", PropertyValue::integer(80)}},
          {"偏好设置项未保存，保存后文件将超出读取上限（256 KB）：widgets"}},
+        // 88,573 arrays once written, within every limit of the reader.
         {"shared arrays that unfold once written",
-         sharedArraysFile(),
+         sharedArraysFile(11, 3),
          {{"chargeLimit", PropertyValue::integer(85)}},
          {{"chargeLimit", PropertyValue::integer(85)}},
          {"偏好设置项保存后将超出读取上限（256 KB），已丢弃：unknown"}},

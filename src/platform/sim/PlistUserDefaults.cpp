@@ -166,6 +166,9 @@ void PlistUserDefaults::load() {
     damagedFileOnDisk_ = true;
     if (refusal == PlistRefusal::tooLarge) {
         Log::writef(kLog, "偏好设置文件超过 %zu KB，未读取，使用默认值：%s", kLimits.maxBytes / 1024, file_.c_str());
+    } else if (refusal == PlistRefusal::unfoldsTooLarge) {
+        Log::writef(kLog, "偏好设置文件中共享的对象展开后超过 %zu KB，未读取，使用默认值：%s", kLimits.maxBytes / 1024,
+                    file_.c_str());
     } else if (refusal == PlistRefusal::tooDeep) {
         Log::writef(kLog, "偏好设置文件嵌套超过 %d 层，未读取，使用默认值：%s", kLimits.maxDepth, file_.c_str());
     } else {
