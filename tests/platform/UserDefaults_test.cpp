@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +332,34 @@ TEST_F(UserDefaultsTest, NothingIsSavedThatTheNextStartCouldNotRead) {
         EXPECT_EQ(reopened.dictionaryRepresentation(), c.kept);
         EXPECT_TRUE(again.lines().empty()) << testing::PrintToString(again.lines());
         EXPECT_EQ(filesInPreferences(), std::vector<std::string>{"com.example.app.plist"});
+    }
+}
+
+TEST_F(UserDefaultsTest, ADateReadFromAFileIsTheSameAfterASave) {
+    // libplist hands a date out as whole seconds truncated toward zero and
+    // the microseconds' magnitude, truncated.
+    const double dates[] = {789012345.25, 0.000001, 12345.000001, -1.5, -0.25, -789012345.999999, 2147483647.5,
+                            -2147483648.75, 1e300, -1e300, std::nan("")};
+    for (double seconds : dates) {
+        SCOPED_TRACE(seconds);
+        std::string date = "\x33";
+        const auto bits = std::bit_cast<std::uint64_t>(seconds);
+        for (int i = 7; i >= 0; --i) date += static_cast<char>(bits >> (8 * i) & 0xFF);
+        writeFile(prefs("com.example.app"),
+                  test_support::binaryPlistOf({"\xD1" + test_support::plistRef(1) + test_support::plistRef(2),
+                                               "\x51" "d", date}));
+        std::optional<PropertyValue> read;
+        {
+            PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+            read = d.object("d");
+            ASSERT_TRUE(read && read->isDate());
+            d.set("chargeLimit", PropertyValue::integer(85));
+        }
+        for (int save = 0; save < 2; ++save) {
+            PlistUserDefaults again("com.example.app", prefs("com.example.app"));
+            EXPECT_EQ(again.object("d"), read);
+            again.set("chargeLimit", PropertyValue::integer(80 + save));
+        }
     }
 }
 

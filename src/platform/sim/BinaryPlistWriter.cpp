@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/sim/PlistDate.h"
 
 namespace kelvara::platform::sim {
 
@@ -75,25 +75,15 @@ void appendString(std::string& out, std::string_view text) {
     for (auto unit : units) appendBigEndian(out, unit, 2);
 }
 
-// The date as libplist keeps it: whole seconds in 32 bits and microseconds.
-double storedDate(WallTime when) {
-    const double s = std::clamp(secondsSinceReferenceDate(when), -2147483648.0, 2147483647.0);
-    double sec = std::floor(s);
-    double usec = std::round((s - sec) * 1e6);
-    if (usec >= 1e6) {
-        sec += 1;
-        usec -= 1e6;
-    }
-    return sec + usec / 1e6;
-}
-
 std::string leaf(const PropertyValue& value) {
     std::string out;
     switch (value.kind()) {
         case PropertyValue::Kind::Boolean: out += *value.asBoolean() ? '\x09' : '\x08'; break;
         case PropertyValue::Kind::Integer: appendInteger(out, *value.asInteger()); break;
         case PropertyValue::Kind::Real: appendDouble(out, '\x23', *value.asReal()); break;
-        case PropertyValue::Kind::Date: appendDouble(out, '\x33', storedDate(*value.asDate())); break;
+        case PropertyValue::Kind::Date:
+            appendDouble(out, '\x33', plistDateToStore(secondsSinceReferenceDate(*value.asDate())));
+            break;
         case PropertyValue::Kind::String: appendString(out, *value.asString()); break;
         case PropertyValue::Kind::Data: {
             const auto& bytes = *value.asData();

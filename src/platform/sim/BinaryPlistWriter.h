@@ -13,8 +13,7 @@ namespace kelvara::platform::sim {
 
 class BinaryPlistWriter {
 public:
-    // Every string and key must be plist text (UTF-8 without a NUL); dates
-    // are clamped to the 32-bit seconds libplist reads back.
+    // Every string and key must be plist text (UTF-8 without a NUL).
     static std::string write(const PropertyValue& root);
 };
 

@@ -16,6 +16,7 @@
 #include "base/PlistText.h"
 #include "platform/SimulationRoot.h"
 #include "platform/sim/BinaryPlistWriter.h"
+#include "platform/sim/PlistDate.h"
 
 namespace kelvara::platform::sim {
 
@@ -80,7 +81,7 @@ std::optional<PropertyValue> decode(plist_t node, Damage& damage, int depth) {
             int32_t sec = 0;
             int32_t usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            return PropertyValue::date(fromSecondsSinceReferenceDate(sec + usec / 1e6));
+            return PropertyValue::date(fromSecondsSinceReferenceDate(plistDateSeconds(sec, usec)));
         }
         case PLIST_ARRAY: {
             PropertyArray items;
