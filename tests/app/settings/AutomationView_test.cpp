@@ -424,6 +424,7 @@ TEST_F(AutomationViewTest, AFullListIsExplainedInTheEditorAndOnThePage) {
     ASSERT_EQ(page.editor(), editor) << "still open";
     EXPECT_TRUE(widgetShowing(*editor, full));
     EXPECT_EQ(scheduler->tasks().size(), TaskScheduler::kMaxTasks);
+    save(*editor, "editor-list-full", false);
     editor->reject();
     settle();
 
@@ -437,6 +438,7 @@ TEST_F(AutomationViewTest, AFullListIsExplainedInTheEditorAndOnThePage) {
     settle();
     EXPECT_TRUE(widgetShowing(page, full));
     EXPECT_EQ(scheduler->tasks().size(), TaskScheduler::kMaxTasks);
+    save(page, "list-full", false);
 }
 
 // Scrolled down by the wheel to the repeat choices, the editor stays where
