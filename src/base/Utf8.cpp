@@ -48,4 +48,20 @@ std::size_t validUtf8Prefix(std::string_view text) {
 
 bool isValidUtf8(std::string_view text) { return validUtf8Prefix(text) == text.size(); }
 
+std::size_t utf8CharactersPrefix(std::string_view text, std::size_t characters) {
+    constexpr std::size_t kMaxCharacterBytes = 4;
+    std::size_t counted = 0;
+    std::size_t run = kMaxCharacterBytes;  // the first byte starts one, whatever it is
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool continues = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+        if (!continues || run == kMaxCharacterBytes) {
+            if (counted == characters) return i;
+            ++counted;
+            run = 0;
+        }
+        ++run;
+    }
+    return text.size();
+}
+
 }  // namespace kelvara

@@ -12,4 +12,9 @@ bool isValidUtf8(std::string_view text);
 // How many leading bytes of text are well-formed UTF-8.
 std::size_t validUtf8Prefix(std::string_view text);
 
+// How many leading bytes hold text's first `characters` characters (all of
+// it when it has fewer), never part of one. A run of continuation bytes
+// longer than a character counts once per four bytes.
+std::size_t utf8CharactersPrefix(std::string_view text, std::size_t characters);
+
 }  // namespace kelvara

@@ -14,6 +14,7 @@
 
 #include "FuzzMaxLen.h"
 #include "base/PlistLimits.h"
+#include "base/PlistText.h"
 
 namespace {
 
@@ -28,18 +29,9 @@ int treeDepth(plist_t root) {
         pending.pop_back();
         const plist_type type = plist_get_node_type(node);
         if (type == PLIST_ARRAY) {
-            for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i) {
-                pending.emplace_back(plist_array_get_item(node, i), depth + 1);
-            }
+            for (plist_t item : kelvara::plistItems(node)) pending.emplace_back(item, depth + 1);
         } else if (type == PLIST_DICT) {
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            for (plist_t value = nullptr;; value = nullptr) {
-                plist_dict_next_item(node, it, nullptr, &value);
-                if (!value) break;
-                pending.emplace_back(value, depth + 1);
-            }
-            std::free(it);
+            for (const auto& entry : kelvara::plistEntries(node)) pending.emplace_back(entry.value, depth + 1);
         } else {
             continue;
         }

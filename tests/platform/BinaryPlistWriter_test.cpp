@@ -67,7 +67,7 @@ TEST(BinaryPlistWriter, EveryKindAndSizeReadsBackAsWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(readBack(BinaryPlistWriter::write(PropertyValue::dict({{"v", c.value}}))), c.value);
+        EXPECT_EQ(readBack(BinaryPlistWriter::write({{"v", c.value}})), c.value);
     }
 }
 
@@ -75,7 +75,7 @@ TEST(BinaryPlistWriter, EqualLeavesAreWrittenOnceAndAFlatArrayStaysSmall) {
     // A quarter of a million references to one value, as a preferences file
     // at its limit may hold: one byte each.
     const auto flat = PropertyValue::array(repeated(PropertyValue::boolean(true), 250000));
-    const std::string bytes = BinaryPlistWriter::write(PropertyValue::dict({{"v", flat}}));
+    const std::string bytes = BinaryPlistWriter::write({{"v", flat}});
     EXPECT_LT(bytes.size(), 250000u + 100u);
     EXPECT_FALSE(PlistUserDefaults::kLimits.check(bytes));
     EXPECT_EQ(readBack(bytes), flat);

@@ -10,6 +10,7 @@
 #include "app/charge/ChargeService.h"
 #include "app/model/SettingsManager.h"
 #include "base/Log.h"
+#include "base/Utf8.h"
 
 namespace kelvara::app {
 
@@ -23,22 +24,14 @@ double secondsBetween(WallTime later, WallTime earlier) {
     return std::chrono::duration<double>(later - earlier).count();
 }
 
-bool continuesCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-std::size_t characterCount(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char b) { return !continuesCharacter(b); }));
+bool longerThan(std::string_view text, std::size_t characters) {
+    return utf8CharactersPrefix(text, characters) < text.size();
 }
 
 // At most `limit` characters, never a partial one; a cut text ends in "…".
 std::string clipped(std::string text, std::size_t limit) {
-    if (limit == 0 || characterCount(text) <= limit) return text;
-    std::size_t characters = 0;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        if (!continuesCharacter(text[i]) && characters++ == limit - 1) break;
-    }
-    text.resize(i);
+    if (limit == 0 || !longerThan(text, limit)) return text;
+    text.resize(utf8CharactersPrefix(text, limit - 1));
     return text + "…";
 }
 
@@ -64,7 +57,7 @@ const date::time_zone& TaskScheduler::timeZone() const {
 
 std::optional<TaskRefusal> TaskScheduler::addTask(const ScheduledTask& task) {
     if (tasks().size() >= kMaxTasks) return TaskRefusal::listFull;
-    if (characterCount(task.name) > kMaxTaskNameLength) return TaskRefusal::nameTooLong;
+    if (longerThan(task.name, kMaxTaskNameLength)) return TaskRefusal::nameTooLong;
     auto list = tasks();
     list.push_back(task);
     tasks = std::move(list);
@@ -73,7 +66,7 @@ std::optional<TaskRefusal> TaskScheduler::addTask(const ScheduledTask& task) {
 }
 
 std::optional<TaskRefusal> TaskScheduler::updateTask(const ScheduledTask& task) {
-    if (characterCount(task.name) > kMaxTaskNameLength) return TaskRefusal::nameTooLong;
+    if (longerThan(task.name, kMaxTaskNameLength)) return TaskRefusal::nameTooLong;
     auto list = tasks();
     auto it = std::find_if(list.begin(), list.end(), [&](const ScheduledTask& t) { return t.id == task.id; });
     if (it == list.end()) return std::nullopt;

@@ -108,21 +108,23 @@ public:
             objects_[at].refs = std::move(refs);
             return at;
         }
-        if (const auto* entries = value.asDict()) {
-            const std::uint64_t at = reserve(0xD);
-            std::vector<std::uint64_t> refs(entries->size() * 2);
-            std::size_t i = 0;
-            for (const auto& [key, entry] : *entries) {
-                std::string bytes;
-                appendString(bytes, key);
-                refs[i] = addLeaf(std::move(bytes));
-                refs[entries->size() + i] = add(entry);
-                ++i;
-            }
-            objects_[at].refs = std::move(refs);
-            return at;
-        }
+        if (const auto* entries = value.asDict()) return addDict(*entries);
         return addLeaf(leaf(value));
+    }
+
+    std::uint64_t addDict(const PropertyDict& entries) {
+        const std::uint64_t at = reserve(0xD);
+        std::vector<std::uint64_t> refs(entries.size() * 2);
+        std::size_t i = 0;
+        for (const auto& [key, entry] : entries) {
+            std::string bytes;
+            appendString(bytes, key);
+            refs[i] = addLeaf(std::move(bytes));
+            refs[entries.size() + i] = add(entry);
+            ++i;
+        }
+        objects_[at].refs = std::move(refs);
+        return at;
     }
 
     std::string write() const {
@@ -133,7 +135,7 @@ public:
         for (const auto& object : objects_) {
             offsets.push_back(out.size());
             if (object.kind == 0) {
-                out += object.bytes;
+                out += *object.bytes;
                 continue;
             }
             appendMarker(out, object.kind, object.kind == 0xD ? object.refs.size() / 2 : object.refs.size());
@@ -153,19 +155,20 @@ public:
 
 private:
     struct Object {
-        unsigned kind = 0;  // 0xA or 0xD for a container, 0 for a leaf
-        std::string bytes;  // a leaf's
+        unsigned kind = 0;                   // 0xA or 0xD for a container, 0 for a leaf
+        const std::string* bytes = nullptr;  // a leaf's, held by leaves_
         std::vector<std::uint64_t> refs;
     };
 
     std::uint64_t reserve(unsigned kind) {
-        objects_.push_back({kind, {}, {}});
+        objects_.push_back({kind, nullptr, {}});
         return objects_.size() - 1;
     }
 
     std::uint64_t addLeaf(std::string bytes) {
+        // A map's keys stay where they are as it grows.
         auto [it, added] = leaves_.try_emplace(std::move(bytes), objects_.size());
-        if (added) objects_.push_back({0, it->first, {}});
+        if (added) objects_.push_back({0, &it->first, {}});
         return it->second;
     }
 
@@ -175,9 +178,9 @@ private:
 
 }  // namespace
 
-std::string BinaryPlistWriter::write(const PropertyValue& root) {
+std::string BinaryPlistWriter::write(const PropertyDict& root) {
     ObjectTable table;
-    table.add(root);
+    table.addDict(root);
     return table.write();
 }
 

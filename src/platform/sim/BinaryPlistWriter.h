@@ -1,5 +1,5 @@
 #pragma once
-// Writes a property value as a binary property list ("bplist00"), the form
+// Writes a dictionary as a binary property list ("bplist00"), the form
 // of a user-defaults file. Equal leaves (keys, strings, numbers, data,
 // dates) are written once and shared, as the system's writer does;
 // containers never are. Linear in the value's size: libplist, building its
@@ -14,7 +14,7 @@ namespace kelvara::platform::sim {
 class BinaryPlistWriter {
 public:
     // Every string and key must be plist text (UTF-8 without a NUL).
-    static std::string write(const PropertyValue& root);
+    static std::string write(const PropertyDict& root);
 };
 
 }  // namespace kelvara::platform::sim

@@ -121,8 +121,6 @@ bool holdsOnlyPlistText(const PropertyValue& value) {
     return true;
 }
 
-std::string encodeFile(const PropertyDict& values) { return BinaryPlistWriter::write(PropertyValue::dict(values)); }
-
 bool isPlainName(const std::string& name) {
     return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -181,11 +179,13 @@ void PlistUserDefaults::dropWhatCannotBeSavedLocked() {
     // A file within the limits can still hold what no file within them can
     // be written from: shared objects are written out once per reference.
     // The entries that cost most go, not the domain.
-    while (!values_.empty() && !encodeLocked()) {
+    for (;;) {
+        const std::string bytes = BinaryPlistWriter::write(values_);
+        if (values_.empty() || !kLimits.check(bytes)) return;
         std::vector<std::pair<std::size_t, std::string>> costs;
-        for (const auto& [key, value] : values_) costs.emplace_back(encodeFile({{key, value}}).size(), key);
+        for (const auto& [key, value] : values_) costs.emplace_back(BinaryPlistWriter::write({{key, value}}).size(), key);
         std::sort(costs.rbegin(), costs.rend());
-        std::size_t size = encodeFile(values_).size();
+        std::size_t size = bytes.size();
         for (const auto& [cost, key] : costs) {
             Log::writef(kLog, "偏好设置项保存后将超出读取上限（%zu KB），已丢弃：%s", kLimits.maxBytes / 1024,
                         loggedText(key).c_str());
@@ -260,7 +260,7 @@ bool PlistUserDefaults::moveDamagedFileAsideLocked() {
 }
 
 std::optional<std::string> PlistUserDefaults::encodeLocked() const {
-    auto bytes = encodeFile(values_);
+    auto bytes = BinaryPlistWriter::write(values_);
     if (kLimits.check(bytes)) return std::nullopt;
     return bytes;
 }
