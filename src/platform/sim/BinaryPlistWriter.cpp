@@ -82,7 +82,7 @@ std::string leaf(const PropertyValue& value) {
         case PropertyValue::Kind::Integer: appendInteger(out, *value.asInteger()); break;
         case PropertyValue::Kind::Real: appendDouble(out, '\x23', *value.asReal()); break;
         case PropertyValue::Kind::Date:
-            appendDouble(out, '\x33', plistDateToStore(secondsSinceReferenceDate(*value.asDate())));
+            appendDouble(out, '\x33', plistSecondsFromDate(*value.asDate()));
             break;
         case PropertyValue::Kind::String: appendString(out, *value.asString()); break;
         case PropertyValue::Kind::Data: {

@@ -81,7 +81,9 @@ std::optional<PropertyValue> decode(plist_t node, Damage& damage, int depth) {
             int32_t sec = 0;
             int32_t usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            return PropertyValue::date(fromSecondsSinceReferenceDate(plistDateSeconds(sec, usec)));
+            auto date = dateFromPlistSeconds(sec < 0 ? sec - usec / 1e6 : sec + usec / 1e6);
+            if (!date) return std::nullopt;
+            return PropertyValue::date(*date);
         }
         case PLIST_ARRAY: {
             PropertyArray items;
