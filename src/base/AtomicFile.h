@@ -14,7 +14,8 @@ struct AtomicFile {
     // Writes the bytes to a uniquely named temporary file beside `path`
     // (owner only, synced), then renames it over `path`, creating the
     // folder first. Nullopt on success, else the reason; no temporary file
-    // is left behind.
+    // is left behind. The first write of a path in a process also removes
+    // the temporaries beside it that writers since gone left behind.
     static std::optional<std::string> write(const std::filesystem::path& path, std::string_view bytes);
 
     // Renames `path` to `path` + suffix, or + suffix + ".N" with the first
