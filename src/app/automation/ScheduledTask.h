@@ -41,9 +41,11 @@ struct ScheduledTask {
     // The `time` for a time of day asked on a day: that day's instant; when
     // the clock skips that time on the day, an earlier day of the rule on
     // which it exists, so that the task keeps the time of day asked and only
-    // an occurrence the clock skips moves. A one-shot has only its day.
+    // an occurrence the clock skips moves. A one-shot runs only on its day,
+    // so once that day's instant is not after `now` it runs at the time of
+    // day next: today while still ahead, else tomorrow.
     static WallTime timeFor(date::local_days day, std::chrono::minutes timeOfDay, TaskRepeatType repeat,
-                            const date::time_zone& zone);
+                            WallTime now, const date::time_zone& zone);
 };
 
 }  // namespace kelvara::app

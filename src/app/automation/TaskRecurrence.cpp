@@ -31,9 +31,7 @@ bool isWeekday(local_days day) {
 class Rule {
 public:
     Rule(const ScheduledTask& task, const date::time_zone& zone)
-        : task_(task), zone_(zone), anchor_(localDay(task.time, zone)) {
-        timeOfDay_ = floor<minutes>(localTime(task.time, zone) - anchor_);
-    }
+        : task_(task), zone_(zone), anchor_(localDay(task.time, zone)), timeOfDay_(localTimeOfDay(task.time, zone)) {}
 
     WallTime on(local_days day) const { return instantAt(day, timeOfDay_, zone_); }
 
@@ -81,7 +79,7 @@ private:
     const ScheduledTask& task_;
     const date::time_zone& zone_;
     local_days anchor_;
-    minutes timeOfDay_{0};
+    minutes timeOfDay_;
 };
 
 }  // namespace
@@ -171,9 +169,17 @@ std::optional<WallTime> ScheduledTask::mostRecentOccurrence(WallTime before, con
     return std::nullopt;
 }
 
-WallTime ScheduledTask::timeFor(local_days day, minutes timeOfDay, TaskRepeatType repeat, const date::time_zone& zone) {
+WallTime ScheduledTask::timeFor(local_days day, minutes timeOfDay, TaskRepeatType repeat, WallTime now,
+                                const date::time_zone& zone) {
+    if (repeat == TaskRepeatType::none) {
+        const WallTime asked = instantAt(day, timeOfDay, zone);
+        if (asked > now) return asked;
+        const local_days today = localDay(now, zone);
+        const WallTime c = instantAt(today, timeOfDay, zone);
+        return c > now ? c : instantAt(today + date::days(1), timeOfDay, zone);
+    }
     auto exists = [&](local_days d) { return zone.get_info(d + timeOfDay).result != date::local_info::nonexistent; };
-    if (exists(day) || repeat == TaskRepeatType::none) return instantAt(day, timeOfDay, zone);
+    if (exists(day)) return instantAt(day, timeOfDay, zone);
     const date::year_month_day ymd(day);
     // The rule's earlier days, nearest first; the clock skips an hour at
     // most a few times a year, so a handful of steps always finds one.

@@ -19,7 +19,7 @@ ScheduledTask TaskTemplate::makeTask(WallTime now, const date::time_zone& zone) 
     task.name = std::string(name);
     task.actionType = actionType;
     task.actionValue = actionValue;
-    task.time = ScheduledTask::timeFor(day, hours(hour) + minutes(minute), repeatType, zone);
+    task.time = ScheduledTask::timeFor(day, hours(hour) + minutes(minute), repeatType, now, zone);
     task.repeatType = repeatType;
     task.isEnabled = true;
     task.lastExecuted = std::nullopt;

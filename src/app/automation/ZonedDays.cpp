@@ -10,6 +10,11 @@ date::local_days localDay(WallTime t, const date::time_zone& zone) {
     return floor<date::days>(localTime(t, zone));
 }
 
+minutes localTimeOfDay(WallTime t, const date::time_zone& zone) {
+    const date::local_seconds wall = localTime(t, zone);
+    return floor<minutes>(wall - floor<date::days>(wall));
+}
+
 WallTime instantAt(date::local_days day, minutes timeOfDay, const date::time_zone& zone) {
     const date::local_seconds wall = day + timeOfDay;
     const auto info = zone.get_info(wall);

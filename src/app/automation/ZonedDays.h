@@ -10,6 +10,8 @@ namespace kelvara::app {
 
 date::local_seconds localTime(WallTime t, const date::time_zone& zone);
 date::local_days localDay(WallTime t, const date::time_zone& zone);
+// The hour and minute of t on its local day.
+std::chrono::minutes localTimeOfDay(WallTime t, const date::time_zone& zone);
 // The wall time on a day, as an instant: a time skipped by a clock jumping
 // forward gives the first instant after the jump; one repeated by a clock
 // set back gives the earlier.

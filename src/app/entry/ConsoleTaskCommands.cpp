@@ -48,7 +48,7 @@ std::string addTask(AppDelegate& delegate, const std::vector<std::string>& words
         task.actionValue = 50;
     }
     task.repeatType = *repeat;
-    task.time = ScheduledTask::timeFor(localDay(now, zone), *at, *repeat, zone);
+    task.time = ScheduledTask::timeFor(localDay(now, zone), *at, *repeat, now, zone);
     task.createdAt = now;
     if (auto refused = scheduler.addTask(task)) {
         return *refused == TaskRefusal::listFull

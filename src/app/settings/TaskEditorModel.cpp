@@ -59,17 +59,8 @@ void TaskEditorModel::setTimeOfDay(int hour, int minute) {
     // a daily task does, also on a day whose clock skips that time.
     const TaskRepeatType rule = repeatType == TaskRepeatType::none ? TaskRepeatType::daily : repeatType;
     selectedTime = ScheduledTask::timeFor(localDay(selectedTime, zone),
-                                          std::chrono::hours(hour) + std::chrono::minutes(minute), rule, zone);
-}
-
-WallTime TaskEditorModel::nextAtTimeOfDay(WallTime t) const {
-    const WallTime now = scheduler_.now();
-    if (t > now) return t;
-    const auto& zone = scheduler_.timeZone();
-    const auto timeOfDay = std::chrono::floor<std::chrono::minutes>(localTime(t, zone) - localDay(t, zone));
-    const auto today = localDay(now, zone);
-    const WallTime at = instantAt(today, timeOfDay, zone);
-    return at > now ? at : instantAt(today + date::days(1), timeOfDay, zone);
+                                          std::chrono::hours(hour) + std::chrono::minutes(minute), rule,
+                                          scheduler_.now(), zone);
 }
 
 std::string TaskEditorModel::timeText() const { return formatWallTime(selectedTime, scheduler_.timeZone(), "%H:%M"); }
@@ -81,7 +72,11 @@ void TaskEditorModel::save() {
     task.actionValue = actionValue;
     task.time = selectedTime;
     task.repeatType = repeatType;
-    if (repeatType == TaskRepeatType::none) task.time = nextAtTimeOfDay(selectedTime);
+    if (repeatType == TaskRepeatType::none) {
+        const auto& zone = scheduler_.timeZone();
+        task.time = ScheduledTask::timeFor(localDay(selectedTime, zone), localTimeOfDay(selectedTime, zone),
+                                           repeatType, scheduler_.now(), zone);
+    }
     task.isEnabled = isEnabled;
     task.createdAt = scheduler_.now();
     std::optional<TaskRefusal> refused;

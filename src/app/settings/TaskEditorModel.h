@@ -55,10 +55,6 @@ public:
     static std::string refusalText(TaskRefusal refusal);
 
 private:
-    // The editor shows only a time: a one-shot task whose time has passed
-    // runs at that time of day next, today if still ahead, else tomorrow.
-    WallTime nextAtTimeOfDay(WallTime t) const;
-
     TaskScheduler& scheduler_;
     std::optional<ScheduledTask> editingTask_;
     std::function<void()> onDismiss_;

@@ -161,6 +161,7 @@ TEST(TaskRecurrence, ATimeOfDayAskedOnTheDayTheClockSkipsItIsKept) {
     // Sunday 9 March 2025: New York's clocks go from 02:00 to 03:00.
     const date::local_days changeDay = date::local_days(date::year(2025) / 3 / 9);
     const auto at0230 = std::chrono::hours(2) + std::chrono::minutes(30);
+    const WallTime beforeTheJump = local(NY, 2025, 3, 9, 1, 0);
     const struct {
         R repeat;
         WallTime expected;
@@ -178,7 +179,7 @@ TEST(TaskRecurrence, ATimeOfDayAskedOnTheDayTheClockSkipsItIsKept) {
         SCOPED_TRACE(std::string(displayName(c.repeat)));
         ScheduledTask task;
         task.repeatType = c.repeat;
-        task.time = ScheduledTask::timeFor(changeDay, at0230, c.repeat, zone(NY));
+        task.time = ScheduledTask::timeFor(changeDay, at0230, c.repeat, beforeTheJump, zone(NY));
         EXPECT_EQ(show(task.time, NY), show(c.expected, NY));
         if (c.repeat == R::none) continue;
         // Only the occurrence on the day moves; the next ones are at 02:30.
@@ -190,7 +191,7 @@ TEST(TaskRecurrence, ATimeOfDayAskedOnTheDayTheClockSkipsItIsKept) {
                   "02:30");
     }
     // Where the time exists, the day itself.
-    EXPECT_EQ(ScheduledTask::timeFor(changeDay + date::days(1), at0230, R::weekly, zone(NY)),
+    EXPECT_EQ(ScheduledTask::timeFor(changeDay + date::days(1), at0230, R::weekly, beforeTheJump, zone(NY)),
               local(NY, 2025, 3, 10, 2, 30));
 }
 

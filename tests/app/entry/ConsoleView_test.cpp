@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EntryFixture.h"
+#include "app/automation/AutomationTestTimes.h"
 #include "app/entry/ConsoleShellCommands.h"
 
 namespace kelvara::app::testing {
@@ -191,6 +192,52 @@ TEST_F(ConsoleViewTest, TaskAddStopsAtTheListsBound) {
     }
     EXPECT_EQ(console.handle("task add 03:00 daily setLimit 75"), "任务已达上限（100 个），未添加");
     EXPECT_EQ(delegate->taskScheduler().tasks().size(), TaskScheduler::kMaxTasks);
+}
+
+// A one-shot typed for a time already past today runs tomorrow at that time
+// of day, also when the clock skipped that time today.
+TEST_F(ConsoleViewTest, AOneShotTypedForAPassedTimeRunsTomorrow) {
+    constexpr const char* B = "Europe/Berlin";
+    timeZone = []() -> const date::time_zone& { return zone(B); };
+    struct Case {
+        const char* what;
+        WallTime typedAt;
+        const char* command;
+        WallTime runsAt;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"passed an hour ago", local(B, 2025, 3, 4, 12, 0), "task add 11:00 none setLimit 85",
+         local(B, 2025, 3, 5, 11, 0), "03月05日 11:00"},
+        {"this very minute", local(B, 2025, 3, 4, 12, 0), "task add 12:00 none setLimit 85",
+         local(B, 2025, 3, 5, 12, 0), "03月05日 12:00"},
+        // Berlin's clocks go from 02:00 to 03:00 on 30 March 2025.
+        {"skipped by the clock today", local(B, 2025, 3, 30, 10, 0), "task add 02:30 none setLimit 85",
+         local(B, 2025, 3, 31, 2, 30), "03月31日 02:30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main.manualClock().setWall(c.typedAt);
+        auto delegate = launch({}, false);
+        auto& scheduler = delegate->taskScheduler();
+        delegate->chargeService().setChargeLimit(80);
+        ConsoleView console(main, *delegate);
+        console.handle(c.command);
+        ASSERT_EQ(scheduler.tasks().size(), 1u);
+        EXPECT_EQ(scheduler.tasks()[0].nextRunDate(c.typedAt, zone(B)), c.runsAt);
+        const std::string listed = console.handle("tasks");
+        EXPECT_TRUE(listed.ends_with(std::string("已启用 | 下次执行：") + c.listed)) << listed;
+
+        main.manualClock().setWall(c.runsAt - std::chrono::seconds(40));
+        main.advance(seconds(30));
+        EXPECT_TRUE(scheduler.executionHistory().empty());
+        main.manualClock().setWall(c.runsAt + std::chrono::seconds(5));
+        main.advance(seconds(30));
+        ASSERT_EQ(scheduler.executionHistory().size(), 1u);
+        EXPECT_EQ(scheduler.executionHistory()[0].scheduledTime, c.runsAt);
+        EXPECT_EQ(delegate->chargeService().chargeLimit(), 85);
+        EXPECT_FALSE(scheduler.tasks()[0].isEnabled);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +120,7 @@ protected:
         link.connector = helperConnector;
         link.defaults = defaults;
         options.xpcClient = std::make_shared<XPCClient>(main, std::move(link));
+        options.schedulerHooks.timeZone = timeZone;
         options.chargeHooks.defaults = defaults;
         options.chargeHooks.nativeLimit = nativeLimit;
         options.historyFile = historyFile;
@@ -141,6 +143,8 @@ protected:
     std::filesystem::path historyFile;
     std::shared_ptr<HelperConnector> helperConnector = std::make_shared<NoHelper>();
     Duration quitHandBackBound = kQuitHandBackBound;
+    // The Mac's zone as the scheduler asks it; none: the system's.
+    std::function<const date::time_zone&()> timeZone;
     // The system's own limit as the engine reaches it; null: the process-wide one.
     std::shared_ptr<shared::NativeChargeLimitController> nativeLimit;
 };
