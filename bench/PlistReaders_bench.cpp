@@ -16,6 +16,7 @@
 
 #include "app/model/KeyedUnarchiver.h"
 #include "app/model/PowerdChargePolicy.h"
+#include "base/Log.h"
 #include "platform/sim/PlistUserDefaults.h"
 #include "support/PlistBytes.h"
 
@@ -107,6 +108,18 @@ void BM_PreferencesSharedArrays(benchmark::State& state) {
     readPreferences(state, file);
 }
 
+// Files within the limits that could not be written back within them, and
+// where each entry is dropped with a log line: the start must not encode
+// the domain once for each.
+void BM_PreferencesGrowingXml(benchmark::State& state) {
+    Log::setStderrEnabled(false);
+    readPreferences(state, test_support::xmlGrowingWhenWritten());
+}
+void BM_PreferencesAsciiHoldingUtf8(benchmark::State& state) {
+    Log::setStderrEnabled(false);
+    readPreferences(state, test_support::binaryAsciiHoldingUtf8());
+}
+
 // An archive of a root array of policies: `elements` references to one
 // policy, or one policy holding `fields` entries.
 std::string policyArchive(int elements, int fields) {
@@ -164,6 +177,8 @@ BENCHMARK(BM_PreferencesFlatArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesFlatXmlArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesFlatDictionary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesSharedArrays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreferencesGrowingXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreferencesAsciiHoldingUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolicyArchiveFlatArray)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolicyArchiveFlatDictionary)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/Utf8.h"
+
 namespace kelvara {
 
 namespace {
@@ -31,23 +33,9 @@ bool endsBlock(const std::string& name) {
                                                                              name[1] == 'h');
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
+void appendCharacter(std::string& out, std::uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    appendUtf8(out, cp);
 }
 
 // Decodes the reference starting at text[at] == '&'; returns the characters
@@ -67,7 +55,7 @@ std::size_t decodeReference(std::string_view text, std::size_t at, std::string& 
             })) {
             return 0;
         }
-        appendUtf8(out, cp > 0x10FFFF ? 0xFFFD : std::uint32_t(cp));
+        appendCharacter(out, cp > 0x10FFFF ? 0xFFFD : std::uint32_t(cp));
         return semicolon - at + 1;
     }
     static const std::array<std::pair<std::string_view, std::string_view>, 10> named{{{"amp", "&"},

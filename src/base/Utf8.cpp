@@ -48,6 +48,17 @@ std::size_t validUtf8Prefix(std::string_view text) {
 
 bool isValidUtf8(std::string_view text) { return validUtf8Prefix(text) == text.size(); }
 
+void appendUtf8(std::string& out, std::uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+        return;
+    }
+    const int continuations = codePoint < 0x800 ? 1 : codePoint < 0x10000 ? 2 : 3;
+    static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(kLead[continuations] | codePoint >> (6 * continuations));
+    for (int k = continuations - 1; k >= 0; --k) out += static_cast<char>(0x80 | (codePoint >> (6 * k) & 0x3F));
+}
+
 std::size_t utf8CharactersPrefix(std::string_view text, std::size_t characters) {
     constexpr std::size_t kMaxCharacterBytes = 4;
     std::size_t counted = 0;

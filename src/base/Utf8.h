@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kelvara {
@@ -8,6 +10,10 @@ namespace kelvara {
 // above U+10FFFF. Encoders that take such bytes for characters (libplist's
 // binary writer turns "\xC0\x80" into a NUL) would change the text.
 bool isValidUtf8(std::string_view text);
+
+// Appends a Unicode scalar value (not a surrogate, at most U+10FFFF) as
+// UTF-8.
+void appendUtf8(std::string& out, std::uint32_t codePoint);
 
 // How many leading bytes of text are well-formed UTF-8.
 std::size_t validUtf8Prefix(std::string_view text);

@@ -2,17 +2,22 @@
 // may leave it: read at start as the application reads every setting, one
 // setting changed and saved, and the saved file read again. What the
 // application saves, it must be able to read back whole: every value as it
-// was saved, and every entry read at the start that no setting rewrote.
+// was saved, and every entry read at the start that no setting rewrote,
+// unless a log line named it as dropped to make room.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FuzzMaxLen.h"
 #include "FuzzRoot.h"
 #include "app/model/SettingsManager.h"
+#include "base/Log.h"
+#include "base/LoggedText.h"
 #include "platform/sim/PlistUserDefaults.h"
 #include "shared/HelperIdentity.h"
 
@@ -52,6 +57,11 @@ bool rewrittenBySettings(const std::string& key) {
     return key == "chargeLimit" || key == "menuBarStyle" || key == "lastUpdateCheckDate";
 }
 
+bool droppedByName(const std::vector<std::string>& lines, const std::string& key) {
+    const std::string line = "已丢弃：" + kelvara::loggedText(key);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(line); });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -69,19 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     PropertyDict read;
     PropertyDict saved;
+    std::vector<std::string> lines;
     {
         auto defaults = std::make_shared<PlistUserDefaults>(shared::kAppIdentifier, file);
         read = defaults->dictionaryRepresentation();
+        LogCapture log;
         app::SettingsManager settings(defaults, nullptr, nullptr);
         settings.chargeLimit = settings.chargeLimit() == 85 ? 90 : 85;
         defaults->synchronize();
         saved = defaults->dictionaryRepresentation();
+        lines = log.lines();
     }
     const PropertyDict reread = PlistUserDefaults(shared::kAppIdentifier, file).dictionaryRepresentation();
     if (!sameDict(reread, saved)) std::abort();
     for (const auto& [key, value] : read) {
         if (rewrittenBySettings(key)) continue;
         auto kept = reread.find(key);
+        if (kept == reread.end() && droppedByName(lines, key)) continue;
         if (kept == reread.end() || !sameValue(kept->second, value)) std::abort();
     }
     return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -52,7 +53,11 @@ TEST(BinaryPlistWriter, EveryKindAndSizeReadsBackAsWritten) {
                                PropertyValue::integer(std::numeric_limits<std::int64_t>::min())})},
         {"reals", PropertyValue::array({PropertyValue::real(38.5), PropertyValue::real(96.0),
                                         PropertyValue::real(-1e300), PropertyValue::real(0.1)})},
-        {"a date", PropertyValue::date(fromSecondsSinceReferenceDate(789012345.25))},
+        {"dates to the microsecond",
+         PropertyValue::array({PropertyValue::date(WallTime(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1)) +
+                                                   std::chrono::microseconds(250001)),
+                               PropertyValue::date(WallTime(std::chrono::sys_days(std::chrono::year(1990) / 6 / 30)) +
+                                                   std::chrono::microseconds(999999))})},
         {"text in ASCII, Chinese and beyond the first plane",
          PropertyValue::array({PropertyValue::string(""), PropertyValue::string("fourteen chars"),
                                PropertyValue::string("fifteen chars!!"), PropertyValue::string("充电上限 80%"),
@@ -79,6 +84,34 @@ TEST(BinaryPlistWriter, EqualLeavesAreWrittenOnceAndAFlatArrayStaysSmall) {
     EXPECT_LT(bytes.size(), 250000u + 100u);
     EXPECT_FALSE(PlistUserDefaults::kLimits.check(bytes));
     EXPECT_EQ(readBack(bytes), flat);
+}
+
+TEST(BinaryPlistWriter, AnEntrysCostIsWhatLeavingItOutSaves) {
+    // Text shared between entries, text of one entry's own, shared arrays
+    // of references and text that is wider once written.
+    const auto shared = PropertyValue::string(std::string(40, 's'));
+    const PropertyDict root{
+        {"a", shared},
+        {"b", PropertyValue::array(repeated(shared, 300))},
+        {"own", PropertyValue::dict({{"text", PropertyValue::string(std::string(100, 'o'))}})},
+        {"wide", PropertyValue::array(repeated(PropertyValue::string("电池"), 20))},
+        {"n", PropertyValue::integer(70000)},
+    };
+    const auto costs = BinaryPlistWriter::costs(root);
+    const std::string bytes = BinaryPlistWriter::write(root);
+    EXPECT_EQ(costs.bytes, bytes.size());
+    // The weight is the reader's own measure, to the unit.
+    EXPECT_FALSE((PlistLimits{costs.weight, 16}.check(bytes)));
+    EXPECT_EQ((PlistLimits{costs.weight - 1, 16}.check(bytes)), PlistRefusal::unfoldsTooLarge);
+    ASSERT_EQ(costs.entries.size(), root.size());
+    for (const auto& entry : costs.entries) {
+        SCOPED_TRACE(entry.key);
+        PropertyDict without = root;
+        without.erase(entry.key);
+        const auto rest = BinaryPlistWriter::costs(without);
+        EXPECT_EQ(rest.weight, costs.weight - entry.weight);
+        EXPECT_LE(rest.bytes, costs.bytes - entry.bytes);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "base/Log.h"
 #include "base/ManualExecutor.h"
 #include "platform/SimulationRoot.h"
+#include "platform/sim/BinaryPlistWriter.h"
 #include "platform/sim/InProcessNotificationCenter.h"
 #include "platform/sim/PlistUserDefaults.h"
 #include "support/PlistBytes.h"
@@ -77,7 +79,8 @@ std::string sharedArraysFile(int levels, int copies) {
 }
 
 TEST_F(UserDefaultsTest, EveryKindSurvivesTheFileAndKindsStayApart) {
-    auto when = fromSecondsSinceReferenceDate(789012345.25);
+    // Dates are kept to the microsecond.
+    const auto when = WallTime(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1)) + std::chrono::microseconds(250001);
     PropertyDict nested{{"a", PropertyValue::integer(1)}, {"b", PropertyValue::string("x")}};
     {
         PlistUserDefaults d("com.example.app", prefs("com.example.app"));
@@ -335,32 +338,169 @@ TEST_F(UserDefaultsTest, NothingIsSavedThatTheNextStartCouldNotRead) {
     }
 }
 
-TEST_F(UserDefaultsTest, ADateReadFromAFileIsTheSameAfterASave) {
-    // libplist hands a date out as whole seconds truncated toward zero and
-    // the microseconds' magnitude, truncated.
-    const double dates[] = {789012345.25, 0.000001, 12345.000001, -1.5, -0.25, -789012345.999999, 2147483647.5,
-                            -2147483648.75, 1e300, -1e300, std::nan("")};
-    for (double seconds : dates) {
-        SCOPED_TRACE(seconds);
-        std::string date = "\x33";
-        const auto bits = std::bit_cast<std::uint64_t>(seconds);
-        for (int i = 7; i >= 0; --i) date += static_cast<char>(bits >> (8 * i) & 0xFF);
-        writeFile(prefs("com.example.app"),
-                  test_support::binaryPlistOf({"\xD1" + test_support::plistRef(1) + test_support::plistRef(2),
-                                               "\x51" "d", date}));
-        std::optional<PropertyValue> read;
+// Under "v" the object `value` (its marker and body), beside chargeLimit 75.
+std::string binaryWith(const std::string& value) {
+    using test_support::plistRef;
+    return test_support::binaryPlistOf({"\xD2" + plistRef(1) + plistRef(2) + plistRef(3) + plistRef(4),
+                                        "\x5B" "chargeLimit", "\x51" "v", "\x10\x4B", value});
+}
+
+std::string bigEndian64(std::uint64_t value) {
+    std::string out;
+    for (int i = 7; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+std::string binaryDate(double seconds) { return "\x33" + bigEndian64(std::bit_cast<std::uint64_t>(seconds)); }
+
+std::string xmlWith(const std::string& value) {
+    return xmlPlist("<key>chargeLimit</key><integer>75</integer><key>v</key>" + value);
+}
+
+WallTime utc(int year, unsigned month, unsigned day, std::chrono::microseconds time = {}) {
+    return WallTime(std::chrono::sys_days(std::chrono::year(year) / month / day)) + time;
+}
+
+TEST_F(UserDefaultsTest, AValueReadIsKeptExactlyThroughEverySaveOrDroppedByName) {
+    using std::chrono::hours, std::chrono::minutes, std::chrono::microseconds, std::chrono::milliseconds;
+    using test_support::plistRef;
+    const std::string invalid = "偏好设置项的值无效，已丢弃：v";
+    const std::string inexact = "偏好设置项的值无法原样保存，已丢弃：v";
+    const std::string badText = "偏好设置项含无效文本，已丢弃：v";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::optional<PropertyValue> kept;  // under "v"
+        std::string logged;                 // when it is not kept
+    };
+    const Case cases[] = {
+        {"a date in 2100", binaryDate(3124137600.0), PropertyValue::date(utc(2100, 1, 1)), ""},
+        {"a date in 1900", binaryDate(-3187296000.0), PropertyValue::date(utc(1900, 1, 1)), ""},
+        {"the last half second before 2001", binaryDate(-0.5),
+         PropertyValue::date(utc(2000, 12, 31, hours(23) + minutes(59) + std::chrono::seconds(59) + milliseconds(500))), ""},
+        {"a date to the microsecond", binaryDate(1450487430.693194),
+         PropertyValue::date(utc(2046, 12, 19, hours(1) + minutes(10) + std::chrono::seconds(30) + microseconds(693194))), ""},
+        {"a date that is no number", binaryDate(std::nan("")), std::nullopt, invalid},
+        {"an infinite date", binaryDate(INFINITY), std::nullopt, invalid},
+        {"a date beyond the clock", binaryDate(1e300), std::nullopt, inexact},
+        {"a 16-byte -1", "\x14" + bigEndian64(UINT64_MAX) + bigEndian64(UINT64_MAX), PropertyValue::integer(-1), ""},
+        {"an unsigned 2^64-1", "\x14" + bigEndian64(0) + bigEndian64(UINT64_MAX), std::nullopt, inexact},
+        {"an unsigned 2^63", "\x14" + bigEndian64(0) + bigEndian64(1ull << 63), std::nullopt, inexact},
+        {"a 16-byte 2^70", "\x14" + bigEndian64(64) + bigEndian64(0), std::nullopt, inexact},
+        {"ASCII text with a NUL", binaryWith("\x55" "ab\0cd"s), std::nullopt, badText},
+        {"ASCII text holding UTF-8", binaryWith("\x5C" "aaaaaaaaaa\xC3\xA9"), std::nullopt, badText},
+        {"UTF-16 with a lone surrogate", binaryWith("\x61\xD8\x00"s), std::nullopt, badText},
+        {"two keys that differ after a NUL",
+         test_support::binaryPlistOf({"\xD3" + plistRef(1) + plistRef(2) + plistRef(3) + plistRef(4) + plistRef(5) +
+                                          plistRef(6),
+                                      "\x5B" "chargeLimit", "\x54" "qa\0x"s, "\x54" "qa\0y"s, "\x10\x4B", "\x10\x01",
+                                      "\x10\x02"}),
+         std::nullopt, "偏好设置项含无效文本，已丢弃：qa"},
+        {"XML 090", xmlWith("<integer>090</integer>"), PropertyValue::integer(90), ""},
+        {"XML 010", xmlWith("<integer>010</integer>"), PropertyValue::integer(10), ""},
+        {"XML 2^64-1", xmlWith("<integer>18446744073709551615</integer>"), std::nullopt, inexact},
+        {"XML beyond 64 bits", xmlWith("<integer>99999999999999999999999</integer>"), std::nullopt, inexact},
+        {"XML abc", xmlWith("<integer>abc</integer>"), std::nullopt, invalid},
+        {"XML real 1,5", xmlWith("<real>1,5</real>"), std::nullopt, invalid},
+        {"XML date yesterday", xmlWith("<date>yesterday</date>"), std::nullopt, invalid},
+        {"XML date with an offset", xmlWith("<date>2026-12-17T12:00:00+01:00</date>"), std::nullopt, invalid},
+        {"XML data not base64", xmlWith("<data>!!!notbase64</data>"), std::nullopt, invalid},
+        {"a key twice", xmlWith("<integer>1</integer><key>v</key><integer>2</integer>"), PropertyValue::integer(1),
+         "偏好设置项重复，已丢弃后出现的一项：v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(prefs("x").parent_path());
+        const bool whole = c.file.starts_with("bplist00") || c.file.starts_with("<?xml");
+        writeFile(prefs("com.example.app"), whole ? c.file : binaryWith(c.file));
+        PropertyDict expected{{"chargeLimit", PropertyValue::integer(85)}};
+        if (c.kept) expected.emplace("v", *c.kept);
         {
+            LogCapture log;
             PlistUserDefaults d("com.example.app", prefs("com.example.app"));
-            read = d.object("d");
-            ASSERT_TRUE(read && read->isDate());
+            EXPECT_EQ(d.object("v"), c.kept);
+            if (!c.logged.empty()) {
+                EXPECT_TRUE(log.contains("[UserDefaults] " + c.logged)) << testing::PrintToString(log.lines());
+            }
             d.set("chargeLimit", PropertyValue::integer(85));
         }
+        // Saved twice, it still reads as it was read, with nothing to say.
         for (int save = 0; save < 2; ++save) {
-            PlistUserDefaults again("com.example.app", prefs("com.example.app"));
-            EXPECT_EQ(again.object("d"), read);
-            again.set("chargeLimit", PropertyValue::integer(80 + save));
+            LogCapture again;
+            PlistUserDefaults reopened("com.example.app", prefs("com.example.app"));
+            EXPECT_EQ(reopened.dictionaryRepresentation(), expected);
+            EXPECT_TRUE(again.lines().empty()) << testing::PrintToString(again.lines());
+            reopened.set("chargeLimit", PropertyValue::integer(85));
         }
     }
+}
+
+TEST_F(UserDefaultsTest, AFileThatCouldNotBeWrittenBackLosesItsCostliestEntriesInOnePass) {
+    const PropertyDict ours{{"chargeLimit", PropertyValue::integer(90)},
+                            {"hasCompletedOnboarding", PropertyValue::boolean(true)}};
+    struct Case {
+        const char* name;
+        std::string file;
+        std::size_t entries;
+        std::string logged;  // for each entry dropped
+    };
+    const Case cases[] = {
+        {"text that grows as UTF-16", test_support::xmlGrowingWhenWritten(), 1902,
+         "偏好设置项保存后将超出读取上限（256 KB），已丢弃：k"},
+        {"ASCII text holding UTF-8", test_support::binaryAsciiHoldingUtf8(), 13002, "偏好设置项含无效文本，已丢弃：k"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(prefs("x").parent_path());
+        writeFile(prefs("com.example.app"), c.file);
+        ASSERT_FALSE(PlistUserDefaults::kLimits.check(c.file));
+        LogCapture log;
+        PropertyDict read;
+        {
+            PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+            read = d.dictionaryRepresentation();
+            d.set("chargeLimit", PropertyValue::integer(90));
+        }
+        for (const auto& [key, value] : ours) EXPECT_EQ(read.at(key), value) << key;
+        // Every entry of the file is either kept or named as dropped.
+        const auto lines = log.lines();
+        const auto dropped = std::count_if(lines.begin(), lines.end(),
+                                           [&](const std::string& l) { return l.find(c.logged) != std::string::npos; });
+        EXPECT_GT(dropped, 0);
+        EXPECT_EQ(static_cast<std::size_t>(dropped), lines.size());
+        EXPECT_EQ(static_cast<std::size_t>(dropped) + read.size(), c.entries);
+        LogCapture again;
+        EXPECT_EQ(PlistUserDefaults("com.example.app", prefs("com.example.app")).dictionaryRepresentation(), read);
+        EXPECT_TRUE(again.lines().empty());
+    }
+}
+
+TEST_F(UserDefaultsTest, EntriesTheApplicationNeverAskedForMakeRoomForItsOwn) {
+    const auto data = [](std::size_t kib) { return PropertyValue::data(PropertyData(kib * 1024, 0x5A)); };
+    writeFile(prefs("com.example.app"),
+              platform::sim::BinaryPlistWriter::write({{"unknown", data(150)},
+                                             {"unknownToo", data(40)},
+                                             {"history", data(60)},
+                                             {"chargeLimit", PropertyValue::integer(80)}}));
+    LogCapture log;
+    {
+        PlistUserDefaults d("com.example.app", prefs("com.example.app"));
+        EXPECT_TRUE(d.object("history"));
+        EXPECT_TRUE(d.object("chargeLimit"));
+        // Only the costliest entry of no owner goes, not the larger one of ours.
+        d.set("tasks", data(20));
+        EXPECT_TRUE(log.contains("[UserDefaults] 偏好设置项保存后将超出读取上限（256 KB），已丢弃：unknown"));
+        EXPECT_FALSE(log.contains("已丢弃：unknownToo"));
+        // A value of ours that would not fit even so is refused, and nothing else goes for it.
+        d.set("widgets", data(200));
+        EXPECT_TRUE(log.contains("[UserDefaults] 偏好设置项未保存，保存后文件将超出读取上限（256 KB）：widgets"));
+        d.set("chargeLimit", PropertyValue::integer(85));
+    }
+    EXPECT_EQ(PlistUserDefaults("com.example.app", prefs("com.example.app")).dictionaryRepresentation(),
+              (PropertyDict{{"unknownToo", data(40)},
+                            {"history", data(60)},
+                            {"tasks", data(20)},
+                            {"chargeLimit", PropertyValue::integer(85)}}));
 }
 
 TEST_F(UserDefaultsTest, AnEarlierDamagedCopyIsNeverOverwritten) {

@@ -92,4 +92,35 @@ inline std::string nestedXmlPlist(int depth, std::string_view key = "chargeLimit
     return xmlPlist(body);
 }
 
+// chargeLimit, hasCompletedOnboarding and 1,900 entries of 70 "a" and an
+// "é": as UTF-8 in XML the file is within the preferences' limits, but
+// written as UTF-16 and weighed at each reference it is not.
+inline std::string xmlGrowingWhenWritten() {
+    std::string body = "<key>chargeLimit</key><integer>90</integer><key>hasCompletedOnboarding</key><true/>";
+    for (int i = 0; i < 1900; ++i) {
+        body += "<key>k" + std::to_string(10000 + i) + "</key><string>" + std::string(70, 'a') + "é</string>";
+    }
+    return xmlPlist(body);
+}
+
+// chargeLimit, hasCompletedOnboarding and 13,000 keys whose values are one
+// string marked ASCII that holds UTF-8: within the preferences' limits.
+inline std::string binaryAsciiHoldingUtf8() {
+    constexpr int kKeys = 13000;
+    std::string root = "\xDF\x11" + std::string{static_cast<char>((kKeys + 2) >> 8), static_cast<char>((kKeys + 2) & 0xFF)};
+    std::vector<std::string> objects{""};
+    for (int i = 0; i < kKeys; ++i) objects.push_back("\x56k" + std::to_string(10000 + i));
+    objects.push_back("\x5B" "chargeLimit");
+    objects.push_back("\x5F\x10\x16" "hasCompletedOnboarding");
+    const auto shared = objects.size();
+    objects.push_back("\x5C" "aaaaaaaaaa\xC3\xA9");
+    objects.push_back("\x10\x5A");
+    objects.push_back("\x09");
+    for (std::size_t key = 1; key < shared; ++key) root += plistRef(key);
+    for (int i = 0; i < kKeys; ++i) root += plistRef(shared);
+    root += plistRef(shared + 1) + plistRef(shared + 2);
+    objects[0] = root;
+    return binaryPlistOf(objects);
+}
+
 }  // namespace kelvara::test_support

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/PlistText.h"
+#include "base/Utf8.h"
 #include "platform/sim/PlistDate.h"
 
 namespace kelvara::platform::sim {
@@ -42,17 +43,6 @@ DecodedText asciiText(std::string_view raw) {
         return byte != 0 && byte < 0x80;
     });
     return {std::string(whole ? raw : validTextPrefix(raw)), whole};
-}
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-        return;
-    }
-    static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
-    const int continuations = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
-    out += static_cast<char>(kLead[continuations] | code >> (6 * continuations));
-    for (int k = continuations - 1; k >= 0; --k) out += static_cast<char>(0x80 | (code >> (6 * k) & 0x3F));
 }
 
 // Big-endian UTF-16: a NUL, or a surrogate outside its pair, ends the text.

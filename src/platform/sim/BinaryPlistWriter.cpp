@@ -127,6 +127,43 @@ public:
         return at;
     }
 
+    // The root, remembering which of its entries each object serves.
+    BinaryPlistWriter::Costs addRoot(const PropertyDict& root) {
+        BinaryPlistWriter::Costs costs;
+        reserve(0xD);
+        costs.weight = 1;
+        std::vector<std::uint64_t> refs(root.size() * 2);
+        std::size_t i = 0;
+        for (const auto& [key, entry] : root) {
+            entry_ = i;
+            weight_ = 0;
+            std::string bytes;
+            appendString(bytes, key);
+            refs[i] = addLeaf(std::move(bytes));
+            refs[root.size() + i] = add(entry);
+            costs.entries.push_back({key, weight_, 0});
+            costs.weight += weight_;
+            ++i;
+        }
+        objects_[0].refs = std::move(refs);
+
+        const unsigned refWidth = widthFor(objects_.size() - 1);
+        std::size_t offset = 8;
+        for (const auto& object : objects_) {
+            const std::size_t size = objectSize(object, refWidth);
+            if (object.entry != kShared && object.entry != kRoot) costs.entries[object.entry].bytes += size;
+            offset += size;
+        }
+        const unsigned offsetWidth = widthFor(offset - objectSize(objects_.back(), refWidth));
+        for (const auto& object : objects_) {
+            if (object.entry != kShared && object.entry != kRoot) costs.entries[object.entry].bytes += offsetWidth;
+        }
+        // The root's two references to each entry.
+        for (auto& cost : costs.entries) cost.bytes += 2 * refWidth;
+        costs.bytes = offset + objects_.size() * offsetWidth + 32;
+        return costs;
+    }
+
     std::string write() const {
         std::string out = "bplist00";
         const unsigned refWidth = widthFor(objects_.size() - 1);
@@ -138,8 +175,7 @@ public:
                 out += *object.bytes;
                 continue;
             }
-            appendMarker(out, object.kind, object.kind == 0xD ? object.refs.size() / 2 : object.refs.size());
-            for (auto ref : object.refs) appendBigEndian(out, ref, refWidth);
+            appendContainerHead(out, object, refWidth);
         }
         const std::uint64_t table = out.size();
         const unsigned offsetWidth = widthFor(offsets.back());
@@ -154,26 +190,59 @@ public:
     }
 
 private:
+    static constexpr std::size_t kRoot = SIZE_MAX;
+    static constexpr std::size_t kShared = SIZE_MAX - 1;
+
     struct Object {
         unsigned kind = 0;                   // 0xA or 0xD for a container, 0 for a leaf
         const std::string* bytes = nullptr;  // a leaf's, held by leaves_
         std::vector<std::uint64_t> refs;
+        std::size_t entry = kRoot;  // the root's entry it serves, when only one
     };
 
+    static void appendContainerHead(std::string& out, const Object& object, unsigned refWidth) {
+        appendMarker(out, object.kind, object.kind == 0xD ? object.refs.size() / 2 : object.refs.size());
+        for (auto ref : object.refs) appendBigEndian(out, ref, refWidth);
+    }
+
+    static std::size_t objectSize(const Object& object, unsigned refWidth) {
+        if (object.kind == 0) return object.bytes->size();
+        std::string head;
+        appendMarker(head, object.kind, object.kind == 0xD ? object.refs.size() / 2 : object.refs.size());
+        return head.size() + object.refs.size() * refWidth;
+    }
+
+    // As the reader weighs a reference: one, and a text's or data's bytes.
+    static std::size_t weightOf(const std::string& leaf) {
+        const unsigned kind = static_cast<unsigned char>(leaf[0]) >> 4;
+        if (kind != 0x4 && kind != 0x5 && kind != 0x6) return 1;
+        std::size_t head = 1;
+        if ((leaf[0] & 0x0F) == 0x0F) head += 1 + (std::size_t{1} << (leaf[1] & 0x0F));
+        return 1 + leaf.size() - head;
+    }
+
     std::uint64_t reserve(unsigned kind) {
-        objects_.push_back({kind, nullptr, {}});
+        objects_.push_back({kind, nullptr, {}, entry_});
+        weight_ += 1;
         return objects_.size() - 1;
     }
 
     std::uint64_t addLeaf(std::string bytes) {
+        weight_ += weightOf(bytes);
         // A map's keys stay where they are as it grows.
         auto [it, added] = leaves_.try_emplace(std::move(bytes), objects_.size());
-        if (added) objects_.push_back({0, &it->first, {}});
+        if (added) {
+            objects_.push_back({0, &it->first, {}, entry_});
+        } else if (objects_[it->second].entry != entry_) {
+            objects_[it->second].entry = kShared;
+        }
         return it->second;
     }
 
     std::vector<Object> objects_;
     std::unordered_map<std::string, std::uint64_t> leaves_;
+    std::size_t entry_ = kRoot;  // the root's entry being added
+    std::size_t weight_ = 0;     // of the entry being added
 };
 
 }  // namespace
@@ -182,6 +251,11 @@ std::string BinaryPlistWriter::write(const PropertyDict& root) {
     ObjectTable table;
     table.addDict(root);
     return table.write();
+}
+
+BinaryPlistWriter::Costs BinaryPlistWriter::costs(const PropertyDict& root) {
+    ObjectTable table;
+    return table.addRoot(root);
 }
 
 }  // namespace kelvara::platform::sim

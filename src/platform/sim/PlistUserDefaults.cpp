@@ -1,7 +1,5 @@
 #include "platform/sim/PlistUserDefaults.h"
 
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +13,9 @@
 #include "base/LoggedText.h"
 #include "base/PlistText.h"
 #include "platform/SimulationRoot.h"
+#include "platform/sim/BinaryPlistReader.h"
 #include "platform/sim/BinaryPlistWriter.h"
-#include "platform/sim/PlistDate.h"
+#include "platform/sim/XmlPlistReader.h"
 
 namespace kelvara::platform::sim {
 
@@ -24,89 +23,15 @@ namespace {
 
 constexpr const char* kLog = "UserDefaults";
 
-struct PlistDeleter {
-    void operator()(void* p) const {
-        if (p) plist_free(p);
+std::string droppedLine(EntryDamage damage) {
+    switch (damage) {
+        case EntryDamage::text: return "偏好设置项含无效文本，已丢弃：";
+        case EntryDamage::invalidValue: return "偏好设置项的值无效，已丢弃：";
+        case EntryDamage::notKeptExactly: return "偏好设置项的值无法原样保存，已丢弃：";
+        case EntryDamage::unsupportedKind: return "偏好设置项的类型不受支持，已丢弃：";
+        case EntryDamage::none: break;
     }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-// Why an entry read from the file is dropped.
-enum class Damage { none, text, nesting };
-
-// Node kinds that user defaults do not hold (keys, UIDs) give nothing and
-// are left out of their container. Text that is not plist text, or nesting
-// beyond the limit, at any depth, sets `damage`: the entry that holds it is
-// lost, not the file. The root dictionary is depth 1.
-std::optional<PropertyValue> decode(plist_t node, Damage& damage, int depth) {
-    const plist_type type = plist_get_node_type(node);
-    if ((type == PLIST_ARRAY || type == PLIST_DICT) && depth > PlistUserDefaults::kLimits.maxDepth) {
-        damage = Damage::nesting;
-        return std::nullopt;
-    }
-    switch (type) {
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return PropertyValue::boolean(b != 0);
-        }
-        case PLIST_UINT: {
-            // Signed values are stored in two's complement.
-            uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            return PropertyValue::integer(static_cast<std::int64_t>(u));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return PropertyValue::real(d);
-        }
-        case PLIST_STRING: {
-            auto text = plistString(node);
-            if (!text) {
-                damage = Damage::text;
-                return std::nullopt;
-            }
-            return PropertyValue::string(std::move(*text));
-        }
-        case PLIST_DATA: {
-            char* bytes = nullptr;
-            uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            PropertyData data(bytes, bytes + length);
-            std::free(bytes);
-            return PropertyValue::data(std::move(data));
-        }
-        case PLIST_DATE: {
-            int32_t sec = 0;
-            int32_t usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            auto date = dateFromPlistSeconds(sec < 0 ? sec - usec / 1e6 : sec + usec / 1e6);
-            if (!date) return std::nullopt;
-            return PropertyValue::date(*date);
-        }
-        case PLIST_ARRAY: {
-            PropertyArray items;
-            for (plist_t item : plistItems(node)) {
-                if (auto v = decode(item, damage, depth + 1)) items.push_back(std::move(*v));
-                if (damage != Damage::none) return std::nullopt;
-            }
-            return PropertyValue::array(std::move(items));
-        }
-        case PLIST_DICT: {
-            PropertyDict entries;
-            for (const auto& [keyNode, valueNode] : plistEntries(node)) {
-                auto key = plistKey(keyNode);
-                if (!key) damage = Damage::text;
-                auto value = key ? decode(valueNode, damage, depth + 1) : std::nullopt;
-                if (damage != Damage::none) return std::nullopt;
-                if (value) entries.emplace(std::move(*key), std::move(*value));
-            }
-            return PropertyValue::dict(std::move(entries));
-        }
-        default:
-            return std::nullopt;
-    }
+    return {};
 }
 
 // Whether every key and string inside value can be written and read back.
@@ -145,24 +70,16 @@ void PlistUserDefaults::load() {
     if (!std::filesystem::exists(file_, ec)) return;
 
     auto bytes = kLimits.readFile(file_);
-    std::optional<PlistRefusal> refusal;
-    PlistPtr root(bytes ? kLimits.parse(*bytes, &refusal) : nullptr);
-    if (root && plist_get_node_type(root.get()) == PLIST_DICT) {
-        for (const auto& [keyNode, valueNode] : plistEntries(root.get())) {
-            auto key = plistKey(keyNode);
-            Damage damage = key ? Damage::none : Damage::text;
-            auto value = key ? decode(valueNode, damage, 2) : std::nullopt;
-            const std::string named = loggedText(key ? *key : plistTextPrefix(keyNode));
-            if (damage == Damage::text) {
-                Log::writef(kLog, "偏好设置项含无效文本，已丢弃：%s", named.c_str());
-            } else if (damage == Damage::nesting) {
-                Log::writef(kLog, "偏好设置项嵌套超过 %d 层，已丢弃：%s", kLimits.maxDepth, named.c_str());
-            } else if (value) {
-                values_.emplace(std::move(*key), std::move(*value));
-            }
+    std::optional<PlistRefusal> refusal = bytes ? kLimits.check(*bytes) : std::nullopt;
+    if (bytes && !refusal) {
+        auto read = std::string_view(*bytes).starts_with("bplist00") ? BinaryPlistReader::read(*bytes, kLimits)
+                                                                     : XmlPlistReader::read(*bytes, kLimits);
+        if (auto* entries = std::get_if<std::vector<PreferencesEntry>>(&read)) {
+            takeLocked(*entries);
+            fitLocked([](const std::string&) { return true; });
+            return;
         }
-        dropWhatCannotBeSavedLocked();
-        return;
+        refusal = std::get<PlistRefusal>(read);
     }
     damagedFileOnDisk_ = true;
     if (refusal == PlistRefusal::tooLarge) {
@@ -177,29 +94,59 @@ void PlistUserDefaults::load() {
     }
 }
 
-void PlistUserDefaults::dropWhatCannotBeSavedLocked() {
-    // A file within the limits can still hold what no file within them can
-    // be written from: shared objects are written out once per reference.
-    // The entries that cost most go, not the domain.
-    for (;;) {
-        const std::string bytes = BinaryPlistWriter::write(values_);
-        if (values_.empty() || !kLimits.check(bytes)) return;
-        std::vector<std::pair<std::size_t, std::string>> costs;
-        for (const auto& [key, value] : values_) costs.emplace_back(BinaryPlistWriter::write({{key, value}}).size(), key);
-        std::sort(costs.rbegin(), costs.rend());
-        std::size_t size = bytes.size();
-        for (const auto& [cost, key] : costs) {
-            Log::writef(kLog, "偏好设置项保存后将超出读取上限（%zu KB），已丢弃：%s", kLimits.maxBytes / 1024,
-                        loggedText(key).c_str());
-            values_.erase(key);
-            size -= std::min(size, cost);
-            if (size <= kLimits.maxBytes) break;
+void PlistUserDefaults::takeLocked(std::vector<PreferencesEntry>& entries) {
+    for (auto& entry : entries) {
+        const std::string named = loggedText(entry.key);
+        if (entry.damage != EntryDamage::none) {
+            Log::write(kLog, droppedLine(entry.damage) + named);
+        } else if (!values_.emplace(std::move(entry.key), std::move(*entry.value)).second) {
+            // Only one of them could be written back.
+            Log::writef(kLog, "偏好设置项重复，已丢弃后出现的一项：%s", named.c_str());
         }
+    }
+}
+
+std::optional<std::string> PlistUserDefaults::fitLocked(const std::function<bool(const std::string&)>& mayDrop) {
+    // A file within the limits can still hold what no file within them can
+    // be written from: shared objects are written out once per reference,
+    // and text the writer stores wider. The entries that cost most go, not
+    // the domain; the costs are exact for the unfolded weight and never
+    // above what dropping saves of the size, so one round is enough.
+    for (;;) {
+        std::string bytes = BinaryPlistWriter::write(values_);
+        const auto refusal = kLimits.check(bytes);
+        if (!refusal) return bytes;
+        if (refusal != PlistRefusal::tooLarge && refusal != PlistRefusal::unfoldsTooLarge) return std::nullopt;
+        auto costs = BinaryPlistWriter::costs(values_);
+        std::size_t weight = costs.weight;
+        std::size_t size = costs.bytes;
+        const bool heavy = weight > kLimits.maxBytes;
+        const bool large = size > kLimits.maxBytes;
+        const auto cost = [&](const BinaryPlistWriter::EntryCost& c) {
+            return (heavy ? c.weight : 0) + (large ? c.bytes : 0);
+        };
+        std::erase_if(costs.entries, [&](const auto& c) { return !mayDrop(c.key); });
+        std::sort(costs.entries.begin(), costs.entries.end(),
+                  [&](const auto& a, const auto& b) { return cost(a) > cost(b); });
+        std::size_t drop = 0;
+        while (drop < costs.entries.size() && (weight > kLimits.maxBytes || size > kLimits.maxBytes)) {
+            weight -= costs.entries[drop].weight;
+            size -= std::min(size, costs.entries[drop].bytes);
+            ++drop;
+        }
+        if (drop == 0 || weight > kLimits.maxBytes || size > kLimits.maxBytes) return std::nullopt;
+        for (std::size_t i = 0; i < drop; ++i) {
+            Log::writef(kLog, "偏好设置项保存后将超出读取上限（%zu KB），已丢弃：%s", kLimits.maxBytes / 1024,
+                        loggedText(costs.entries[i].key).c_str());
+            values_.erase(costs.entries[i].key);
+        }
+        dirty_ = true;
     }
 }
 
 std::optional<PropertyValue> PlistUserDefaults::object(const std::string& key) const {
     std::lock_guard lock(mutex_);
+    known_.insert(key);
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     return it->second;
@@ -212,11 +159,13 @@ void PlistUserDefaults::set(const std::string& key, PropertyValue value) {
         return;
     }
     std::lock_guard lock(mutex_);
+    known_.insert(key);
     auto it = values_.find(key);
     std::optional<PropertyValue> previous;
     if (it != values_.end()) previous = std::move(it->second);
     values_[key] = std::move(value);
-    auto bytes = encodeLocked();
+    // Entries the application has not asked for make room for its own.
+    auto bytes = fitLocked([this](const std::string& k) { return !known_.contains(k); });
     if (!bytes) {
         // The next start could not read the file: every setting would go.
         if (previous) {
@@ -234,6 +183,7 @@ void PlistUserDefaults::set(const std::string& key, PropertyValue value) {
 
 void PlistUserDefaults::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
+    known_.insert(key);
     if (values_.erase(key) == 0 && !dirty_) return;
     dirty_ = true;
     saveLocked();
@@ -261,14 +211,8 @@ bool PlistUserDefaults::moveDamagedFileAsideLocked() {
     return true;
 }
 
-std::optional<std::string> PlistUserDefaults::encodeLocked() const {
-    auto bytes = BinaryPlistWriter::write(values_);
-    if (kLimits.check(bytes)) return std::nullopt;
-    return bytes;
-}
-
 bool PlistUserDefaults::saveLocked() {
-    auto bytes = encodeLocked();
+    auto bytes = fitLocked([this](const std::string& k) { return !known_.contains(k); });
     if (!bytes) {
         Log::writef(kLog, "偏好设置超出读取上限，未写入：%s", domain_.c_str());
         return false;

@@ -3,13 +3,17 @@
 // ~/Library/Preferences/<domain>.plist under the simulation root, read once
 // when opened and rewritten (temp file + rename) on every change.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/PlistLimits.h"
 #include "platform/UserDefaults.h"
+#include "platform/sim/PreferencesEntry.h"
 
 namespace kelvara::platform::sim {
 
@@ -19,12 +23,17 @@ public:
     // nested two deep; a file beyond these is no domain's.
     static constexpr PlistLimits kLimits{256 * 1024, 16};
 
-    // Reads the file now. A missing file is an empty domain; an unreadable
-    // one, or one beyond kLimits, is logged, treated as empty and moved
-    // aside (never overwritten) before the domain is first written. An entry
-    // whose key or text is not plist text, or that would take the written
-    // file beyond kLimits, is dropped with a log line, and `set` refuses
-    // one, so no write holds what a read would refuse.
+    // Reads the file now, binary or XML, with our own readers: every value
+    // is held exactly as the file has it. A missing file is an empty
+    // domain; an unreadable one, or one beyond kLimits, is logged, treated
+    // as empty and moved aside (never overwritten) before the domain is
+    // first written. An entry whose value could not be held exactly (text
+    // that is not plist text, a value of no valid form, one beyond what the
+    // application holds, a key repeated) is dropped with a log line naming
+    // it, and so are the costliest entries when the file could not be
+    // written back within kLimits. `set` refuses what no file within
+    // kLimits could hold, so no write holds what a read would refuse;
+    // entries the application never asked for make room for its own first.
     PlistUserDefaults(std::string domain, std::filesystem::path file);
 
     // Where a domain lives under the current simulation root; empty for a
@@ -42,10 +51,12 @@ public:
 
 private:
     void load();
-    void dropWhatCannotBeSavedLocked();
-    // The file's bytes for the values as they are now; nullopt when kLimits
-    // would refuse them.
-    std::optional<std::string> encodeLocked() const;
+    void takeLocked(std::vector<PreferencesEntry>& entries);
+    // The file's bytes for the values, once the entries `mayDrop` allows
+    // have gone, costliest first and each logged, as far as needed to fit
+    // kLimits; nullopt, with nothing dropped, when dropping them all would
+    // not do.
+    std::optional<std::string> fitLocked(const std::function<bool(const std::string&)>& mayDrop);
     bool saveLocked();
     bool writeLocked(const std::string& bytes);
     bool moveDamagedFileAsideLocked();
@@ -54,6 +65,8 @@ private:
     const std::filesystem::path file_;
     mutable std::mutex mutex_;
     PropertyDict values_;
+    // The keys the application asked for or wrote: its own.
+    mutable std::set<std::string> known_;
     bool damagedFileOnDisk_ = false;
     bool dirty_ = false;
 };

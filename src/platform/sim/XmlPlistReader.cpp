@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/PlistText.h"
+#include "base/Utf8.h"
 #include "platform/sim/XmlElementValue.h"
 
 namespace kelvara::platform::sim {
@@ -30,24 +31,6 @@ bool allXmlSpace(std::string_view text) {
         if (!isXmlSpace(c)) return false;
     }
     return true;
-}
-
-void appendUtf8(std::string& out, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | codePoint >> 6);
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | codePoint >> 12);
-        out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | codePoint >> 18);
-        out += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
 }
 
 // The text an entity or character reference (between "&" and ";") stands
