@@ -9,18 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/BinaryPlistLayout.h"
+
 namespace kelvara {
 
 namespace {
 
 constexpr std::string_view kBinaryMagic = "bplist00";
-constexpr std::size_t kTrailerBytes = 32;
-
-std::uint64_t bigEndian(const unsigned char* p, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value = value << 8 | p[i];
-    return value;
-}
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
@@ -30,29 +25,14 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT6
 // so shared objects cost one visit, and the walk keeps its own stack.
 class BinaryMeasure {
 public:
-    BinaryMeasure(std::string_view bytes, const PlistLimits& limits)
-        : data_(reinterpret_cast<const unsigned char*>(bytes.data())), limits_(limits) {
-        if (bytes.size() < kBinaryMagic.size() + kTrailerBytes) return;
-        end_ = bytes.size() - kTrailerBytes;
-        const unsigned char* trailer = data_ + end_;
-        offsetWidth_ = trailer[6];
-        refWidth_ = trailer[7];
-        count_ = bigEndian(trailer + 8, 8);
-        root_ = bigEndian(trailer + 16, 8);
-        table_ = bigEndian(trailer + 24, 8);
-        // As libplist checks them, and the table inside the bytes before
-        // the trailer, so count_ is bounded by the file's size.
-        valid_ = offsetWidth_ >= 1 && offsetWidth_ <= 8 && refWidth_ >= 1 && refWidth_ <= 8 && count_ > 0 &&
-                 root_ < count_ && table_ >= kBinaryMagic.size() && table_ < end_ &&
-                 count_ <= (end_ - table_) / offsetWidth_;
-    }
+    BinaryMeasure(std::string_view bytes, const PlistLimits& limits) : layout_(bytes), limits_(limits) {}
 
     std::optional<PlistRefusal> run() {
-        if (!valid_) return PlistRefusal::malformed;
-        state_.assign(count_, State::unseen);
-        depth_.assign(count_, 0);
-        weight_.assign(count_, 0);
-        if (auto refusal = enter(root_)) return refusal;
+        if (!layout_.valid) return PlistRefusal::malformed;
+        state_.assign(layout_.count, State::unseen);
+        depth_.assign(layout_.count, 0);
+        weight_.assign(layout_.count, 0);
+        if (auto refusal = enter(layout_.root)) return refusal;
         while (!stack_.empty()) {
             Frame& frame = stack_.back();
             if (frame.refsLeft == 0) {
@@ -65,10 +45,10 @@ public:
                 if (auto refusal = add(done.object)) return refusal;
                 continue;
             }
-            const std::uint64_t child = bigEndian(data_ + frame.next, refWidth_);
-            frame.next += refWidth_;
+            const std::uint64_t child = layout_.referenceAt(frame.next);
+            frame.next += layout_.refWidth;
             --frame.refsLeft;
-            if (child >= count_) return PlistRefusal::malformed;
+            if (child >= layout_.count) return PlistRefusal::malformed;
             if (state_[child] == State::onPath) return PlistRefusal::malformed;
             if (state_[child] == State::unseen) {
                 if (auto refusal = enter(child)) return refusal;
@@ -91,25 +71,12 @@ private:
         std::uint64_t weight = 1;
     };
 
-    // The count or length an object's marker announces, and where its body
-    // starts; nullopt when it runs past the objects.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> sizeAndBody(std::uint64_t at) const {
-        std::uint64_t size = data_[at] & 0x0F;
-        std::uint64_t body = at + 1;
-        if (size != 0x0F) return std::pair{size, body};
-        if (body >= end_) return std::nullopt;
-        const unsigned char marker = data_[body];
-        if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3) return std::nullopt;
-        const std::uint64_t width = std::uint64_t{1} << (marker & 0x0F);
-        if (width > end_ - body - 1) return std::nullopt;
-        return std::pair{bigEndian(data_ + body + 1, width), body + 1 + width};
-    }
-
     // Measures a leaf at once; pushes a container.
     std::optional<PlistRefusal> enter(std::uint64_t object) {
-        const std::uint64_t at = bigEndian(data_ + table_ + object * offsetWidth_, offsetWidth_);
-        if (at < kBinaryMagic.size() || at >= end_) return PlistRefusal::malformed;
-        const unsigned kind = data_[at] >> 4;
+        const auto offset = layout_.offsetOf(object);
+        if (!offset) return PlistRefusal::malformed;
+        const std::uint64_t at = *offset;
+        const unsigned kind = layout_.data[at] >> 4;
         const bool isDict = kind == 0xD;
         if (kind != 0xA && kind != 0xC && !isDict) {
             // Data and strings are copied once per reference: their length
@@ -117,19 +84,19 @@ private:
             // sharing makes the weight pass the file's size.
             std::uint64_t weight = 1;
             if (kind == 0x4 || kind == 0x5 || kind == 0x6) {
-                auto sized = sizeAndBody(at);
+                auto sized = layout_.countAndBody(at);
                 const std::uint64_t unit = kind == 0x6 ? 2 : 1;
-                if (!sized || sized->first > (end_ - sized->second) / unit) return PlistRefusal::malformed;
+                if (!sized || sized->first > (layout_.end - sized->second) / unit) return PlistRefusal::malformed;
                 weight += sized->first * unit;
             }
             state_[object] = State::done;
             weight_[object] = weight;
             return std::nullopt;
         }
-        auto sized = sizeAndBody(at);
+        auto sized = layout_.countAndBody(at);
         if (!sized) return PlistRefusal::malformed;
         const auto [count, body] = *sized;
-        const std::uint64_t room = (end_ - body) / refWidth_;
+        const std::uint64_t room = (layout_.end - body) / layout_.refWidth;
         if (count > (isDict ? room / 2 : room)) return PlistRefusal::malformed;
         if (stack_.size() >= static_cast<std::size_t>(limits_.maxDepth)) return PlistRefusal::tooDeep;
         state_[object] = State::onPath;
@@ -150,15 +117,8 @@ private:
         return std::nullopt;
     }
 
-    const unsigned char* data_;
+    const BinaryPlistLayout layout_;
     const PlistLimits& limits_;
-    std::uint64_t end_ = 0;  // where the trailer starts
-    unsigned offsetWidth_ = 0;
-    unsigned refWidth_ = 0;
-    std::uint64_t count_ = 0;
-    std::uint64_t root_ = 0;
-    std::uint64_t table_ = 0;
-    bool valid_ = false;
     std::vector<State> state_;
     std::vector<int> depth_;
     std::vector<std::uint64_t> weight_;

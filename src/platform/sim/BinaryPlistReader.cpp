@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/BinaryPlistLayout.h"
 #include "base/PlistText.h"
 #include "base/Utf8.h"
 #include "platform/sim/PlistDate.h"
@@ -19,15 +20,6 @@
 namespace kelvara::platform::sim {
 
 namespace {
-
-constexpr std::string_view kHeader = "bplist00";
-constexpr std::size_t kTrailerSize = 32;
-
-std::uint64_t readBigEndian(const unsigned char* p, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value = value << 8 | p[i];
-    return value;
-}
 
 // A string object's text: whole when it is plist text, else its part
 // before the first NUL or bad character, to name the entry it drops.
@@ -94,33 +86,19 @@ using Read = std::variant<Decoded, PlistRefusal>;
 class ObjectReader {
 public:
     ObjectReader(std::string_view bytes, const PlistLimits& limits)
-        : data_(reinterpret_cast<const unsigned char*>(bytes.data())), limits_(limits) {
-        if (bytes.size() < kHeader.size() + kTrailerSize || !bytes.starts_with(kHeader)) return;
-        end_ = bytes.size() - kTrailerSize;
-        const unsigned char* trailer = data_ + end_;
-        offsetWidth_ = trailer[6];
-        refWidth_ = trailer[7];
-        count_ = readBigEndian(trailer + 8, 8);
-        root_ = readBigEndian(trailer + 16, 8);
-        table_ = readBigEndian(trailer + 24, 8);
-        // The offset table lies before the trailer, so count_ is bounded by
-        // the file's size.
-        valid_ = offsetWidth_ >= 1 && offsetWidth_ <= 8 && refWidth_ >= 1 && refWidth_ <= 8 && count_ > 0 &&
-                 root_ < count_ && table_ >= kHeader.size() && table_ < end_ &&
-                 count_ <= (end_ - table_) / offsetWidth_;
-    }
+        : layout_(bytes), data_(layout_.data), end_(layout_.end), refWidth_(layout_.refWidth), limits_(limits) {}
 
     PreferencesRead run() {
-        if (!valid_) return PlistRefusal::malformed;
-        const auto at = offsetOf(root_);
+        if (!layout_.valid) return PlistRefusal::malformed;
+        const auto at = layout_.offsetOf(layout_.root);
         if (!at || data_[*at] >> 4 != 0xD) return PlistRefusal::malformed;
         if (limits_.maxDepth < 1) return PlistRefusal::tooDeep;
         const auto sized = sizedBody(*at, 2 * refWidth_);
         if (!sized) return PlistRefusal::malformed;
         const auto [count, body] = *sized;
-        state_.assign(count_, State::unseen);
-        results_.resize(count_);
-        state_[root_] = State::onPath;
+        state_.assign(layout_.count, State::unseen);
+        results_.resize(layout_.count);
+        state_[layout_.root] = State::onPath;
 
         std::vector<PreferencesEntry> entries;
         entries.reserve(count);
@@ -143,35 +121,16 @@ private:
     enum class State : std::uint8_t { unseen, onPath, done };
 
     std::uint64_t refAt(std::uint64_t body, std::uint64_t index) const {
-        return readBigEndian(data_ + body + index * refWidth_, refWidth_);
+        return layout_.referenceAt(body + index * refWidth_);
     }
 
-    // Where an object starts; nullopt outside the objects.
-    std::optional<std::uint64_t> offsetOf(std::uint64_t object) const {
-        if (object >= count_) return std::nullopt;
-        const std::uint64_t at = readBigEndian(data_ + table_ + object * offsetWidth_, offsetWidth_);
-        if (at < kHeader.size() || at >= end_) return std::nullopt;
-        return at;
-    }
-
-    // The count a marker announces, in its low four bits or in an integer
-    // after it, and where the body starts; nullopt when that many units of
-    // unitBytes run past the objects.
+    // The count a marker announces and where the body starts; nullopt when
+    // that many units of unitBytes run past the objects.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> sizedBody(std::uint64_t at,
                                                                      std::uint64_t unitBytes) const {
-        std::uint64_t count = data_[at] & 0x0F;
-        std::uint64_t body = at + 1;
-        if (count == 0x0F) {
-            if (body >= end_) return std::nullopt;
-            const unsigned char marker = data_[body];
-            if ((marker & 0xF0) != 0x10 || (marker & 0x0F) > 3) return std::nullopt;
-            const std::uint64_t width = std::uint64_t{1} << (marker & 0x0F);
-            if (width > end_ - body - 1) return std::nullopt;
-            count = readBigEndian(data_ + body + 1, width);
-            body += 1 + width;
-        }
-        if (count > (end_ - body) / unitBytes) return std::nullopt;
-        return std::pair{count, body};
+        const auto sized = layout_.countAndBody(at);
+        if (!sized || sized->first > (end_ - sized->second) / unitBytes) return std::nullopt;
+        return sized;
     }
 
     // The body of a fixed-size object; nullopt past the objects.
@@ -192,7 +151,7 @@ private:
 
     // Nullopt for a key outside the objects.
     std::optional<DecodedKey> readKey(std::uint64_t object) const {
-        const auto at = offsetOf(object);
+        const auto at = layout_.offsetOf(object);
         if (!at) return std::nullopt;
         const unsigned kind = data_[*at] >> 4;
         if (kind != 0x5 && kind != 0x6) return DecodedKey{{}, EntryDamage::invalidValue};
@@ -204,13 +163,13 @@ private:
     // Reads an object into results_ unless it was read before. It sits
     // `depth` containers deep, the root dictionary being 1.
     std::optional<PlistRefusal> decode(std::uint64_t object, int depth) {
-        if (object >= count_ || state_[object] == State::onPath) return PlistRefusal::malformed;
+        if (object >= layout_.count || state_[object] == State::onPath) return PlistRefusal::malformed;
         if (state_[object] == State::done) {
             // A shared container may be met deeper than where it was read.
             if (results_[object].height > limits_.maxDepth - depth + 1) return PlistRefusal::tooDeep;
             return std::nullopt;
         }
-        const auto at = offsetOf(object);
+        const auto at = layout_.offsetOf(object);
         if (!at) return PlistRefusal::malformed;
         const unsigned kind = data_[*at] >> 4;
         const bool container = kind == 0xA || kind == 0xC || kind == 0xD;
@@ -337,15 +296,11 @@ private:
         return Decoded{PropertyValue::dict(std::move(entries)), EntryDamage::none, height + 1};
     }
 
+    const BinaryPlistLayout layout_;
     const unsigned char* data_;
+    const std::uint64_t end_;  // where the trailer starts
+    const unsigned refWidth_;
     const PlistLimits& limits_;
-    std::uint64_t end_ = 0;  // where the trailer starts
-    unsigned offsetWidth_ = 0;
-    unsigned refWidth_ = 0;
-    std::uint64_t count_ = 0;
-    std::uint64_t root_ = 0;
-    std::uint64_t table_ = 0;
-    bool valid_ = false;
     std::vector<State> state_;
     std::vector<Decoded> results_;
 };
