@@ -419,6 +419,8 @@ TEST_F(UserDefaultsTest, AValueReadIsKeptExactlyThroughEverySaveOrDroppedByName)
             LogCapture log;
             PlistUserDefaults d("com.example.app", prefs("com.example.app"));
             EXPECT_EQ(d.object("v"), c.kept);
+            // A value dropped never costs the file's other entries.
+            EXPECT_EQ(d.object("chargeLimit"), PropertyValue::integer(75));
             if (!c.logged.empty()) {
                 EXPECT_TRUE(log.contains("[UserDefaults] " + c.logged)) << testing::PrintToString(log.lines());
             }
