@@ -144,6 +144,11 @@ std::optional<std::string> PlistUserDefaults::fitLocked(const std::function<bool
     }
 }
 
+std::optional<std::string> PlistUserDefaults::fitForOwnLocked() {
+    // Entries the application has not asked for make room for its own.
+    return fitLocked([this](const std::string& key) { return !known_.contains(key); });
+}
+
 std::optional<PropertyValue> PlistUserDefaults::object(const std::string& key) const {
     std::lock_guard lock(mutex_);
     known_.insert(key);
@@ -164,8 +169,7 @@ void PlistUserDefaults::set(const std::string& key, PropertyValue value) {
     std::optional<PropertyValue> previous;
     if (it != values_.end()) previous = std::move(it->second);
     values_[key] = std::move(value);
-    // Entries the application has not asked for make room for its own.
-    auto bytes = fitLocked([this](const std::string& k) { return !known_.contains(k); });
+    auto bytes = fitForOwnLocked();
     if (!bytes) {
         // The next start could not read the file: every setting would go.
         if (previous) {
@@ -212,7 +216,7 @@ bool PlistUserDefaults::moveDamagedFileAsideLocked() {
 }
 
 bool PlistUserDefaults::saveLocked() {
-    auto bytes = fitLocked([this](const std::string& k) { return !known_.contains(k); });
+    auto bytes = fitForOwnLocked();
     if (!bytes) {
         Log::writef(kLog, "偏好设置超出读取上限，未写入：%s", domain_.c_str());
         return false;

@@ -57,6 +57,8 @@ private:
     // kLimits; nullopt, with nothing dropped, when dropping them all would
     // not do.
     std::optional<std::string> fitLocked(const std::function<bool(const std::string&)>& mayDrop);
+    // The same, dropping only entries the application never asked for.
+    std::optional<std::string> fitForOwnLocked();
     bool saveLocked();
     bool writeLocked(const std::string& bytes);
     bool moveDamagedFileAsideLocked();
